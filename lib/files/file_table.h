@@ -1,0 +1,124 @@
+// The file layer: 20 file slots (3 to 19 in use), BTPARMS.SYS registries,
+// records that carry their own length word, keys given as text, walks that
+// keep their own place, sort-file walks, record locks by key, and creation
+// of files by rule. Every record-manager file is reached through here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/recman/recman.h"
+
+constexpr int kFileSlots = 20;
+constexpr int kFirstHandle = 3;
+constexpr int kLastHandle = 19;
+constexpr int kKeyBufferSize = 100;
+constexpr int kPathSize = 67;
+constexpr int kFileLockedRetries = 100;
+
+// Open modes.
+constexpr int16_t kModeNormal = 0;
+constexpr int16_t kModeAccelerated = -1;
+constexpr int16_t kModeReadOnly = -2;
+
+// The library's own statuses (the record manager's are in recman.h).
+constexpr int16_t kAlreadyOpen = -1;
+constexpr int16_t kNoControlBlock = 3;
+constexpr int16_t kNotRegistered = 12;
+constexpr int16_t kOldRecordManager = 20;
+constexpr int16_t kReadOnlyHandle = 99;
+constexpr int16_t kNoCollatingFile = 202;
+constexpr int16_t kBadHandle = 206;
+constexpr int16_t kBadCloseHandle = 210;
+constexpr int16_t kNoSlot = 211;
+constexpr int16_t kCollatingCloseFailed = 299;
+constexpr int16_t kDamagedRecord = 300;   // a stored length word that cannot be right
+constexpr int16_t kNoWorkBuffer = 999;
+constexpr int16_t kNoStatBuffer = 1030;
+
+struct FileControlBlock {
+    uint16_t key_length = 0;
+    uint16_t max_record_length = 0;
+    uint16_t fixed_record_length = 0;
+    int16_t first_read = 0;
+    int16_t key_number = 0;
+    uint32_t record_count = 0;
+    int16_t open_mode = 0;
+    uint32_t saved_position = 0;
+    int16_t lock_held = 0;
+    int16_t placeholder_inserted = 0;
+    char path[kPathSize + 1] = {};
+    unsigned char key_buffer[kKeyBufferSize] = {};
+    unsigned char lock_key[kKeyBufferSize] = {};
+    unsigned char position_block[kPositionBlockSize] = {};
+};
+
+#pragma pack(push, 1)
+// One record of BTPARMS.SYS.
+struct FileParamsRecord {
+    uint16_t length;             // 64
+    char file_name[12];          // upper case, blank-padded; key 0
+    uint16_t key_length;
+    uint16_t fixed_record_length;
+    uint16_t max_record_length;
+    uint8_t zero[44];
+};
+static_assert(sizeof(FileParamsRecord) == 64);
+static_assert(offsetof(FileParamsRecord, file_name) == 2);
+static_assert(offsetof(FileParamsRecord, key_length) == 14);
+static_assert(offsetof(FileParamsRecord, fixed_record_length) == 16);
+static_assert(offsetof(FileParamsRecord, max_record_length) == 18);
+static_assert(offsetof(FileParamsRecord, zero) == 20);
+#pragma pack(pop)
+
+struct FileTable {
+    FileControlBlock* slots[kFileSlots] = {};
+    bool initialised = false;
+};
+
+FileTable& file_table();
+
+// The control block of an open handle, or nullptr.
+FileControlBlock* file_block(int handle);
+
+int16_t init_file_table();
+int16_t open_file(int* handle, char* path, int16_t mode);
+int16_t open_file(int* handle, const char* path, int16_t mode);  // upper-cases a copy
+int16_t close_file(int handle);
+int16_t stat_file(int handle);
+// Reads copy the record by its own length word, never more than the record
+// manager returned or `capacity` (default: the file's maximum record length).
+constexpr uint16_t kWholeRecord = 0;
+int16_t read_record(int handle, const char* key, void* record, uint16_t capacity = kWholeRecord);
+int16_t write_record(int handle, const char* key, const void* record);
+int16_t delete_record(int handle, const char* key);
+int16_t start_read(int handle, int16_t key_number, const char* key);
+int16_t read_forward(int data_handle, int sort_handle, void* record, uint16_t capacity = kWholeRecord);
+int16_t read_backward(int data_handle, int sort_handle, void* record, uint16_t capacity = kWholeRecord);
+int16_t read_key(int handle, char* out);
+int16_t add_sort_entry(int data_handle, int sort_handle, const void* key);
+int16_t lock_name(int handle, const char* key);
+int16_t unlock_name(int handle, const char* key);
+int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
+int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
+int16_t close_all_files();
+
+// Enters a file in the BTPARMS.SYS of its directory (made when missing);
+// create_file does this for its files, the sample builder for the files it
+// creates with several key paths.
+int16_t register_file(const char* path, uint16_t key_length, uint16_t fixed_record_length,
+                      uint16_t max_record_length);
+
+// The record length and page size create_file chooses (exposed for tests).
+struct CreateShape {
+    uint16_t record_length;
+    uint16_t fixed_length;
+    uint16_t page_size;
+};
+CreateShape create_shape(const char* upper_path, uint16_t key_length, uint16_t max_record_length,
+                         uint16_t fixed_record_length);
+
+// How close_all_files reports a failed reset; the screen layer installs one
+// that writes "BTRIEVE ERROR: %d" at row 20 and waits for a key.
+using ShutdownErrorReporter = void (*)(int16_t status);
+void set_shutdown_error_reporter(ShutdownErrorReporter reporter);
+

@@ -1,0 +1,96 @@
+// taskrun's start-up order, command line and end. Steps whose subsystems
+// are not in this build say so on standard error and are passed over;
+// none pretends to have run.
+#include "tasks/taskrun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/settings/run_settings.h"
+
+namespace {
+
+constexpr size_t kFormBlockSize = 4232;
+
+void not_in_build(const char* step) { std::fprintf(stderr, "taskrun: %s is not available in this build\n", step); }
+
+void free_form_block() {
+    RunSettings& rs = run_settings();
+    delete[] rs.form_block;
+    rs.form_block = nullptr;
+}
+
+// Trailing blanks off a fixed-width field.
+std::string trimmed(const char* field, size_t width) {
+    std::string s(field, strnlen(field, width));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+int open_control_file(const char* name, const char* operation) {
+    int handle = 0;
+    int16_t st = open_file(&handle, name, kModeReadOnly);
+    check_file_error(operation, 0, st);
+    return handle;
+}
+
+}  // namespace
+
+void load_word_processor_settings() {
+    RunSettings& rs = run_settings();
+    int parm = 0;
+    int16_t st = open_file(&parm, "PARM.SYS", kModeReadOnly);
+    check_file_error("open parm.sys", 0, st);
+    char buffer[200] = {};
+    if (st == 0 || st == kAlreadyOpen) {
+        read_record(parm, "*******", buffer, sizeof buffer);
+        if (st == 0) close_file(parm);
+    }
+    rs.word_processor_kind = buffer[39];
+    std::string docs = trimmed(buffer + 70, 30);
+    if (!docs.empty()) docs += "\\";
+    std::snprintf(rs.documents_dir, sizeof rs.documents_dir, "%s", docs.c_str());
+    std::string ext = "." + trimmed(buffer + 100, 3);
+    if (ext == ".") ext.clear();
+    std::snprintf(rs.document_extension, sizeof rs.document_extension, "%s", ext.c_str());
+}
+
+int taskrun_startup(int, char** argv, const CommandWords& words) {
+    RunSettings& rs = run_settings();
+    rs.user_code[0] = '\0';
+    init_file_table();
+    not_in_build("the main frame");
+    rs.multi_user = words.multi_user >= 0 ? 2 : 1;
+    open_control_file("MENU.SYS", "open MENU.SYS");
+    open_control_file("VOLUME.SYS", "open VOLUME.SYS");
+    if (words.user < 0) not_in_build("the interactive log-in");
+    if (words.database < 0) not_in_build("the database pick");
+    if (words.task_list < 0) not_in_build("the task-list prompt");
+    take_command_line_values(words, argv);
+    if (words.user < 0 && rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
+    not_in_build("the log-in check and database settings");
+    load_word_processor_settings();
+    return 0;
+}
+
+int taskrun_main(int argc, char** argv) {
+    RunSettings& rs = run_settings();
+    rs.form_block = new (std::nothrow) unsigned char[kFormBlockSize]();
+    if (rs.form_block == nullptr) return 1;
+    CommandWords words = scan_command_line(argc, argv);
+    not_in_build("the printer translation table");
+    int rc = taskrun_startup(argc, argv, words);
+    if (rc != 0) {
+        close_all_files();
+        free_form_block();
+        return rc;
+    }
+    not_in_build(words.company ? "the company task-list runner" : "the contact task-list runner");
+    free_form_block();
+    close_all_files();
+    return 0;
+}

@@ -1,0 +1,15 @@
+// taskrun: the batch task manager's entry point and start-up order.
+#pragma once
+
+#include "tasks/command_line.h"
+
+int taskrun_main(int argc, char** argv);
+
+// Start-up after the command line: file table, frame, control files, what
+// the command line did not give, the log-in check and the word-processor
+// settings. Returns 0 to go on, or the exit code to end with.
+int taskrun_startup(int argc, char** argv, const CommandWords& words);
+
+// The word-processor kind, documents directory and document extension
+// from PARM.SYS's record "*******".
+void load_word_processor_settings();

@@ -1,0 +1,12 @@
+# Writes description files into one C++ string, each part its own YAML document.
+set(text "")
+separate_arguments(parts UNIX_COMMAND "${PARTS}")
+foreach(p ${parts})
+  file(READ ${p} body)
+  get_filename_component(name ${p} NAME)
+  string(APPEND text "---\n# ${name}\n${body}\n")
+endforeach()
+string(LENGTH "${text}" len)
+string(HEX "${text}" hex)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+file(WRITE ${OUT} "// Generated from tools/sampledb descriptions; do not edit.\n#include <cstddef>\nextern const char ${SYMBOL}[];\nextern const std::size_t ${SYMBOL}Size;\nconst char ${SYMBOL}[] = {\n${bytes}0x00};\nconst std::size_t ${SYMBOL}Size = ${len};\n")
