@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "lib/files/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/settings/run_settings.h"
+#include "platform/video/console.h"
 
 namespace {
 
@@ -18,9 +18,10 @@ constexpr size_t kFormBlockSize = 4232;
 
 void not_in_build(const char* step) { std::fprintf(stderr, "taskrun: %s is not available in this build\n", step); }
 
+// The form block is malloc'd: every orderly end frees it the same way.
 void free_form_block() {
     RunSettings& rs = run_settings();
-    delete[] rs.form_block;
+    std::free(rs.form_block);
     rs.form_block = nullptr;
 }
 
@@ -79,8 +80,10 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
 
 int taskrun_main(int argc, char** argv) {
     RunSettings& rs = run_settings();
-    rs.form_block = new (std::nothrow) unsigned char[kFormBlockSize]();
+    rs.form_block = static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1));
     if (rs.form_block == nullptr) return 1;
+    console_start();
+    install_shutdown_error_reporter();
     CommandWords words = scan_command_line(argc, argv);
     not_in_build("the printer translation table");
     int rc = taskrun_startup(argc, argv, words);

@@ -1,0 +1,16 @@
+// The fatal file-error report: the one answer to a file status a caller
+// does not expect. Statuses callers handle come back; any other is shown
+// on rows 22 to 24, and after Esc or X every file is closed and the
+// program ends with exit code 0.
+#pragma once
+
+#include <cstdint>
+
+// Returns the status when it is -1, 0, 4, 9 or 84 (clearing the recorded
+// system error number); for any other status it does not return.
+int16_t check_file_error(const char* operation, int handle, int16_t status);
+
+// The file layer's report of a failed final reset: "BTRIEVE ERROR: %d" at
+// row 20 and a wait for a key. Installed by check_file_error; programs
+// install it at start so their own orderly end reports the same way.
+void install_shutdown_error_reporter();

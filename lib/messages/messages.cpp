@@ -1,0 +1,91 @@
+// Numbered messages: reading a text from MESSAGES.SYS, formatting it with
+// the caller's typed arguments, writing it at a place or in the message
+// box of rows 22 and 23, and the plain wait of whole seconds.
+#include "lib/messages/messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "lib/edit/line_editor.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/message_records.h"
+#include "lib/screen/screen_area.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/kit_clock.h"
+
+namespace {
+
+constexpr const char* kMessageFile = "MESSAGES.SYS";
+constexpr const char* kMismatchNote = " [arguments do not match]";
+
+char g_text[kMessageTextMax + 1];
+
+// The stored text, up to its NUL and never past the record's length.
+std::string_view stored_text(const MessageRecord& rec) {
+    int length = rec.length < kMessageRecordSize ? rec.length : kMessageRecordSize;
+    if (length <= kMessageTextOffset) return {};
+    size_t room = static_cast<size_t>(length - kMessageTextOffset);
+    const void* nul = std::memchr(rec.text, '\0', room);
+    return {rec.text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - rec.text) : room};
+}
+
+// A text whose conversions do not fit its arguments is shown as written,
+// with a note, so the fault is visible and nothing is read past the
+// arguments.
+void fallback_text(std::string_view raw) {
+    const size_t note = std::strlen(kMismatchNote);
+    const size_t keep = raw.size() < kMessageTextMax - note ? raw.size() : kMessageTextMax - note;
+    std::memcpy(g_text, raw.data(), keep);
+    std::memcpy(g_text + keep, kMismatchNote, note);
+    g_text[keep + note] = '\0';
+}
+
+}  // namespace
+
+const char* message_text(int number, MessageArgs args) {
+    std::memset(g_text, 0, sizeof g_text);
+    int handle = 0;
+    int16_t st = open_file(&handle, kMessageFile, kModeReadOnly);
+    if (st != 0 && st != kAlreadyOpen) {
+        std::snprintf(g_text, sizeof g_text, "Unable to open the message file - File Error: %d", st);
+        return g_text;
+    }
+    char key[16] = {};
+    std::snprintf(key, sizeof key, "%04d", number);
+    MessageRecord rec{};
+    if (number < 0 || number > 9999 || read_record(handle, key, &rec, sizeof rec) != 0) {
+        std::snprintf(g_text, sizeof g_text, "Message %s is missing", key);
+        return g_text;
+    }
+    const std::string_view text = stored_text(rec);
+    if (!format_message_text(text, args, g_text, sizeof g_text)) fallback_text(text);
+    return g_text;
+}
+
+int show_message_at_with(int row, int column, int colour, int number, MessageArgs args) {
+    const char* text = message_text(number, args);
+    write_text_at(row, column, colour, text, 0);
+    return static_cast<int>(std::strlen(text));
+}
+
+uint16_t show_message_box_with(int number, MessageArgs args) {
+    const RunSettings& rs = run_settings();
+    uint16_t* saved = nullptr;
+    save_screen_area(&saved, 0, 22, 2, 80);   // without memory the rows are not restored
+    clear_area(22, 1, 23, 78);
+    show_message_at_with(22, 2, rs.error_colour, number, args);
+    int prompt_length = show_message_at_with(23, 2, rs.error_colour, kMsgPressAKey, {});
+    int cursor_column = 2 + prompt_length + 1;
+    wait_key_with_clock(23, cursor_column < 79 ? cursor_column : 79);
+    uint16_t key = get_key();
+    restore_screen_area(saved);
+    return key;
+}
+
+void wait_seconds(int count) {
+    if (count <= 0) return;
+    const int64_t end = monotonic_ms() + static_cast<int64_t>(count) * 1000;
+    for (int64_t now = monotonic_ms(); now < end; now = monotonic_ms()) sleep_ms(end - now);
+}

@@ -1,0 +1,46 @@
+// The BIOS keyboard: the raw key read (waits, returns the 16-bit code),
+// the status test, a wait with timeout for idle loops, and the break
+// signal. Keys come from the key script (PELLMARK_KEYS), from the terminal,
+// or from nowhere (headless); a read with nothing left ends the program
+// with "key script ended" and exit code 66.
+//
+// Break: Ctrl-C typed on the terminal, SIGINT, or "Break" in a key script.
+// A program installs its handler with set_break_handler; it runs in the
+// normal flow (never inside the signal), the next time the program tests
+// the keyboard or reads a key. Without a handler a break ends the program
+// as SIGINT does, after restoring the terminal. A handler that wants the
+// default action while it asks its question sets nullptr and installs
+// itself again afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr int kKeyScriptEndedExit = 66;
+
+// Waits for a key and returns it. Draws the screen and appends a screen
+// dump first.
+uint16_t bios_read_key();
+// A key can be read without waiting.
+bool bios_key_ready();
+// Waits up to timeout_ms for a key; true when one is ready. Returns at
+// once when no key can ever come (see keyboard_exhausted).
+bool bios_wait_key(int timeout_ms);
+// No key will ever come: the key script is used up, or headless.
+bool keyboard_exhausted();
+// Writes "key script ended" to standard error and exits with 66.
+[[noreturn]] void end_of_key_script();
+
+using BreakHandler = void (*)();
+void set_break_handler(BreakHandler handler);
+bool break_handler_installed();
+// From a signal handler: a break is pending (async-signal-safe).
+void note_break_signal();
+// Runs the installed handler when a break is pending.
+void dispatch_pending_break();
+
+// Tests: keys come from this script text from now on (headless console).
+// Returns false and leaves no keys when the script does not parse.
+bool keyboard_use_script(std::string_view script_text);
+// Keys left in the script, or -1 when keys come from the terminal.
+int keyboard_keys_left();

@@ -1,0 +1,149 @@
+// Positioning and stepping with a read-ahead window. A step that stays in
+// the window costs no SQL; the window grows while a walk goes on in one
+// direction and is dropped whenever the file's change counter moves.
+#include "platform/recman/cursor.h"
+
+#include <algorithm>
+
+namespace recman::detail {
+namespace {
+
+constexpr int kFirstWindow = 8;
+constexpr int kLargestWindow = 256;
+constexpr size_t kWindowBytes = 256 * 1024;
+
+}  // namespace
+
+bool Cursor::window_usable(FileStore& store) const {
+    return count_ > 0 && version_ == store.counter().value();
+}
+
+const Row& Cursor::take(int index) {
+    index_ = index;
+    const Row& r = rows_[static_cast<size_t>(index)];
+    pos_.kind = Position::kAt;
+    pos_.key = r.key;
+    pos_.address = r.address;
+    pos_.on_record = true;
+    return r;
+}
+
+int Cursor::load(FileStore& store, bool forward, const Position& from, int limit) {
+    count_ = 0;
+    version_ = store.counter().value();  // read before the rows: a later write moves it
+    start_known_ = end_known_ = false;
+    if (from.kind == (forward ? Position::kAfterAll : Position::kBeforeAll)) return kOk;
+    const std::string* key = from.kind == Position::kAt ? &from.key : nullptr;
+    int s = store.fetch(path_, forward, key, from.address, limit, rows_, count_);
+    if (s != kOk) {
+        count_ = 0;
+        return s;
+    }
+    const bool short_read = static_cast<int>(count_) < limit;
+    if (forward) {
+        end_known_ = short_read;
+        index_ = -1;
+    } else {
+        std::reverse(rows_.begin(), rows_.begin() + static_cast<long>(count_));
+        start_known_ = short_read;
+        index_ = static_cast<int>(count_);
+    }
+    return kOk;
+}
+
+int Cursor::seek(FileStore& store, int path, Seek how, const std::string& key, const Row*& row) {
+    path_ = path;
+    limit_ = kFirstWindow;
+    Position from;
+    from.kind = Position::kAt;
+    from.key = key;
+    bool forward = true;
+    switch (how) {
+    case Seek::kEqual: case Seek::kGreaterOrEqual: from.address = 0; break;
+    case Seek::kGreater: from.address = kAfterAll; break;
+    case Seek::kLess: from.address = 0; forward = false; break;
+    case Seek::kLessOrEqual: from.address = kAfterAll; forward = false; break;
+    case Seek::kFirst: from = Position{Position::kBeforeAll, {}, 0, false}; break;
+    case Seek::kLast: from = Position{Position::kAfterAll, {}, 0, false}; forward = false; break;
+    }
+    int s = load(store, forward, from, how == Seek::kEqual ? 1 : limit_);
+    if (s != kOk) {
+        clear();
+        return s;
+    }
+    pos_ = from;
+    if (how == Seek::kEqual && (count_ == 0 || rows_[0].key != key)) return kKeyNotFound;
+    if (count_ == 0) return kEndOfFile;
+    row = &take(forward ? 0 : static_cast<int>(count_) - 1);
+    return kOk;
+}
+
+int Cursor::step(FileStore& store, bool forward, const Row*& row) {
+    if (pos_.kind == Position::kNone || path_ < 0) return kInvalidPositioning;
+    if (window_usable(store)) {
+        const int next = index_ + (forward ? 1 : -1);
+        if (next >= 0 && next < static_cast<int>(count_)) {
+            row = &take(next);
+            return kOk;
+        }
+        if (forward ? end_known_ : start_known_) return kEndOfFile;
+        if (!rows_.empty() && count_ > 0) {
+            const size_t bytes = std::max<size_t>(rows_[0].data.size(), 1);
+            limit_ = static_cast<int>(std::min<size_t>(kWindowBytes / bytes, static_cast<size_t>(limit_) * 2));
+        }
+    } else {
+        limit_ = kFirstWindow;
+    }
+    limit_ = std::clamp(limit_, 1, kLargestWindow);
+    const Position from = pos_;
+    int s = load(store, forward, from, limit_);
+    if (s != kOk) return s;
+    if (count_ == 0) return kEndOfFile;
+    row = &take(forward ? 0 : static_cast<int>(count_) - 1);
+    return kOk;
+}
+
+int Cursor::direct(FileStore& store, int path, uint32_t address, const Row*& row) {
+    if (path == path_ && window_usable(store)) {
+        if (index_ >= 0 && index_ < static_cast<int>(count_) && rows_[static_cast<size_t>(index_)].address == address) {
+            row = &take(index_);
+            return kOk;
+        }
+        for (size_t i = 0; i < count_; ++i)
+            if (rows_[i].address == address) {
+                row = &take(static_cast<int>(i));
+                return kOk;
+            }
+    }
+    const uint64_t version = store.counter().value();
+    std::string data;
+    if (int s = store.read(address, data); s != kOk) return s;
+    path_ = path;
+    limit_ = kFirstWindow;
+    count_ = 0;
+    version_ = version;
+    if (rows_.empty()) rows_.emplace_back();
+    Row& r = rows_[0];
+    r.data = std::move(data);
+    r.address = address;
+    row = &r;
+    if (!store.record_key(path, reinterpret_cast<const uint8_t*>(r.data.data()), r.data.size(), r.key)) {
+        pos_ = Position{};  // a null key has no place on this path
+        return kOk;
+    }
+    count_ = 1;
+    start_known_ = end_known_ = false;
+    take(0);
+    return kOk;
+}
+
+void Cursor::place(int path, const std::string& key, uint32_t address) {
+    path_ = path;
+    pos_.kind = Position::kAt;
+    pos_.key = key;
+    pos_.address = address;
+    pos_.on_record = true;
+    drop();
+}
+
+}  // namespace recman::detail

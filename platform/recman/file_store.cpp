@@ -1,0 +1,300 @@
+// SQLite access of the engine: schema, create-and-replace, prepared
+// statements, and the mapping of SQLite's results to the record manager's
+// statuses. Every write is one autocommit statement, so each is atomic.
+#include "platform/recman/file_store.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace recman::detail {
+namespace {
+
+constexpr int kApplicationId = 0x504D5246;  // marks the files this engine made
+constexpr int kBusyWaitMs = 50;
+
+int status_of(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_OK: case SQLITE_ROW: case SQLITE_DONE: return kOk;
+    case SQLITE_BUSY: case SQLITE_LOCKED: return kFileLocked;
+    case SQLITE_CONSTRAINT: return kDuplicateKey;
+    case SQLITE_FULL: return kDiskFull;
+    case SQLITE_READONLY: case SQLITE_PERM: return kAccessDenied;
+    case SQLITE_NOTADB: return kNotRecordManagerFile;
+    default: return kIoError;
+    }
+}
+
+std::string column(int n) { return "k" + std::to_string(n); }
+
+int exec(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+int prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st) {
+    return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, st, nullptr);
+}
+
+// Resets a statement when it goes out of scope, ending its read.
+struct Using {
+    sqlite3_stmt* st;
+    ~Using() { sqlite3_reset(st); }
+};
+
+void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const void* key, int key_length,
+                const void* data, int data_length) {
+    if (count == rows.size()) rows.emplace_back();
+    Row& r = rows[count++];
+    r.address = address;
+    r.key.assign(static_cast<const char*>(key), static_cast<size_t>(key_length));
+    r.data.assign(static_cast<const char*>(data), static_cast<size_t>(data_length));
+}
+
+}  // namespace
+
+FileStore::~FileStore() {
+    for (PathStatements& p : paths_)
+        for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {read_, insert_, update_, erase_, count_}) sqlite3_finalize(st);
+    if (db_) sqlite3_close_v2(db_);
+}
+
+int FileStore::create(const std::string& path, const FileShape& shape) {
+    const std::string temp = path + ".new-" + std::to_string(getpid());
+    std::remove(temp.c_str());
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    std::string sql = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                      "; PRAGMA journal_mode=WAL; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
+                      " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL";
+    for (size_t i = 0; i < shape.paths.size(); ++i) sql += ", " + column(static_cast<int>(i)) + " BLOB";
+    sql += ");";
+    for (size_t i = 0; i < shape.paths.size(); ++i) {
+        const std::string k = column(static_cast<int>(i));
+        // A unique index carries the address anyway; duplicates need it for their order.
+        sql += shape.paths[i].duplicates ? " CREATE INDEX key" + k + " ON records(" + k + ", addr);"
+                                         : " CREATE UNIQUE INDEX key" + k + " ON records(" + k + ");";
+    }
+    if (rc == SQLITE_OK) rc = exec(db, sql);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const std::string spec = encode_shape(shape);
+        rc = sqlite3_prepare_v2(db, "INSERT INTO shape VALUES(?1)", -1, &st, nullptr);
+        if (rc == SQLITE_OK) sqlite3_bind_blob(st, 1, spec.data(), static_cast<int>(spec.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
+    // The old file's journal must not be taken for the new file's.
+    if (rc == SQLITE_OK) {
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+        if (std::rename(temp.c_str(), path.c_str()) != 0) rc = SQLITE_CANTOPEN;
+    }
+    if (rc != SQLITE_OK) {
+        std::remove(temp.c_str());
+        std::remove((temp + "-wal").c_str());
+        std::remove((temp + "-shm").c_str());
+        return kCreateIoError;
+    }
+    return kOk;
+}
+
+int FileStore::open(const std::string& path) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return kIoError;
+    }
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr);
+    int id = 0;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) id = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return rc == SQLITE_NOTADB ? kNotRecordManagerFile : status_of(rc);
+    if (id != kApplicationId) return kNotRecordManagerFile;
+
+    rc = sqlite3_prepare_v2(db_, "SELECT spec FROM shape", -1, &st, nullptr);
+    int status = kNotRecordManagerFile;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        status = parse_shape(static_cast<const uint8_t*>(sqlite3_column_blob(st, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(st, 0)), shape_) == kOk
+                     ? kOk
+                     : kNotRecordManagerFile;
+    else if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        status = status_of(rc);
+    sqlite3_finalize(st);
+    if (status != kOk) return status;
+
+    exec(db_, "PRAGMA synchronous=NORMAL");
+    uint16_t longest = 0;
+    for (const KeyPath& p : shape_.paths) longest = std::max(longest, p.length);
+    open_end_.assign(longest + 1u, '\xFF');
+    counter_.map(lock_path_for(path));
+    return prepare_all();
+}
+
+int FileStore::prepare_all() {
+    const int n = static_cast<int>(shape_.paths.size());
+    paths_.resize(static_cast<size_t>(n));
+    int rc = SQLITE_OK;
+    for (int i = 0; i < n && rc == SQLITE_OK; ++i) {
+        const std::string k = column(i);
+        PathStatements& p = paths_[static_cast<size_t>(i)];
+        const std::string from = "SELECT addr, " + k + ", data FROM records WHERE ";
+        rc = prepare(db_, from + k + " = ?1 AND addr > ?2 ORDER BY addr LIMIT ?3", &p.run_forward);
+        if (rc == SQLITE_OK)
+            rc = prepare(db_, from + k + " = ?1 AND addr < ?2 ORDER BY addr DESC LIMIT ?3", &p.run_backward);
+        if (rc == SQLITE_OK)
+            rc = prepare(db_, from + k + " > ?1 ORDER BY " + k + ", addr LIMIT ?2", &p.after);
+        if (rc == SQLITE_OK)
+            rc = prepare(db_, from + k + " < ?1 ORDER BY " + k + " DESC, addr DESC LIMIT ?2", &p.before);
+        if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(" + k + ") FROM records", &p.count);
+    }
+    std::string columns, values, sets;
+    for (int i = 0; i < n; ++i) {
+        columns += ", " + column(i);
+        values += ", ?" + std::to_string(i + 2);
+        sets += ", " + column(i) + " = ?" + std::to_string(i + 2);
+    }
+    if (rc == SQLITE_OK) rc = prepare(db_, "SELECT data FROM records WHERE addr = ?1", &read_);
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, "INSERT INTO records(data" + columns + ") VALUES(?1" + values + ")", &insert_);
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, "UPDATE records SET data = ?1" + sets + " WHERE addr = ?" + std::to_string(n + 2),
+                     &update_);
+    if (rc == SQLITE_OK) rc = prepare(db_, "DELETE FROM records WHERE addr = ?1", &erase_);
+    if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(*) FROM records", &count_);
+    return status_of(rc);
+}
+
+void FileStore::relax_durability(bool relaxed) {
+    exec(db_, relaxed ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+}
+
+int FileStore::fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
+                     std::vector<Row>& rows, size_t& count) {
+    PathStatements& p = paths_[static_cast<size_t>(path)];
+    const size_t start = count;
+    auto take = [&](sqlite3_stmt* st) {
+        Using use{st};
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), sqlite3_column_blob(st, 1),
+                       sqlite3_column_bytes(st, 1), sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2));
+        return rc == SQLITE_DONE ? kOk : status_of(rc);
+    };
+    const bool run_left = key != nullptr && (forward ? address != kAfterAll : address > 0);
+    if (run_left) {
+        sqlite3_stmt* st = forward ? p.run_forward : p.run_backward;
+        sqlite3_bind_blob(st, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, address);
+        sqlite3_bind_int(st, 3, limit);
+        if (int s = take(st); s != kOk) return s;
+    }
+    const int left = limit - static_cast<int>(count - start);
+    if (left <= 0) return kOk;
+    sqlite3_stmt* st = forward ? p.after : p.before;
+    if (key != nullptr)
+        sqlite3_bind_blob(st, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+    else if (forward)
+        sqlite3_bind_zeroblob(st, 1, 0);
+    else
+        sqlite3_bind_blob(st, 1, open_end_.data(), static_cast<int>(open_end_.size()), SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, left);
+    return take(st);
+}
+
+int FileStore::read(uint32_t address, std::string& data) {
+    Using use{read_};
+    sqlite3_bind_int64(read_, 1, address);
+    int rc = sqlite3_step(read_);
+    if (rc == SQLITE_DONE) return kInvalidRecordAddress;
+    if (rc != SQLITE_ROW) return status_of(rc);
+    data.assign(static_cast<const char*>(sqlite3_column_blob(read_, 0)),
+                static_cast<size_t>(sqlite3_column_bytes(read_, 0)));
+    return kOk;
+}
+
+bool FileStore::record_key(int path, const uint8_t* data, size_t length, std::string& out) {
+    const KeyPath& kp = shape_.paths[static_cast<size_t>(path)];
+    uint8_t raw[256];
+    raw_key(kp, data, length, raw);
+    return collate_key(shape_, kp, raw, out);
+}
+
+void FileStore::caller_key(int path, const uint8_t* raw, std::string& out) {
+    collate_key(shape_, shape_.paths[static_cast<size_t>(path)], raw, out, true);
+}
+
+int FileStore::bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length) {
+    for (size_t i = 0; i < shape_.paths.size(); ++i) {
+        const int at = first + static_cast<int>(i);
+        if (record_key(static_cast<int>(i), data, length, scratch_))
+            sqlite3_bind_blob(st, at, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, at);
+    }
+    return kOk;
+}
+
+// The counter moves before and after, so a reader whose read-ahead began
+// between the two still sees the change.
+int FileStore::write(sqlite3_stmt* st) {
+    Using use{st};
+    counter_.bump();
+    int rc = sqlite3_step(st);
+    counter_.bump();
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE ? kOk : status_of(sqlite3_extended_errcode(db_));
+}
+
+int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address) {
+    sqlite3_bind_blob(insert_, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    bind_keys(insert_, 2, data, length);
+    int s = write(insert_);
+    if (s == kOk) address = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    return s;
+}
+
+int FileStore::update(uint32_t address, const uint8_t* data, size_t length) {
+    sqlite3_bind_blob(update_, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    bind_keys(update_, 2, data, length);
+    sqlite3_bind_int64(update_, static_cast<int>(shape_.paths.size()) + 2, address);
+    int s = write(update_);
+    if (s == kOk && sqlite3_changes(db_) == 0) return kInvalidRecordAddress;
+    return s;
+}
+
+int FileStore::erase(uint32_t address) {
+    sqlite3_bind_int64(erase_, 1, address);
+    int s = write(erase_);
+    if (s == kOk && sqlite3_changes(db_) == 0) return kInvalidRecordAddress;
+    return s;
+}
+
+int FileStore::count_records(uint32_t& count) {
+    Using use{count_};
+    int rc = sqlite3_step(count_);
+    if (rc != SQLITE_ROW) return status_of(rc);
+    count = static_cast<uint32_t>(sqlite3_column_int64(count_, 0));
+    return kOk;
+}
+
+int FileStore::count_keys(int path, uint32_t& count) {
+    sqlite3_stmt* st = paths_[static_cast<size_t>(path)].count;
+    Using use{st};
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) return status_of(rc);
+    count = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    return kOk;
+}
+
+}  // namespace recman::detail

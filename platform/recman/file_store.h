@@ -1,0 +1,87 @@
+// One record-manager file as a SQLite database: the records under their
+// stable addresses, one index per key path over the translated key bytes,
+// and the prepared statements every operation runs. No statement is left
+// open between calls, so no read snapshot outlives an operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/recman/key_codec.h"
+#include "platform/recman/record_locks.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace recman::detail {
+
+// One record as read along a key path.
+struct Row {
+    uint32_t address = 0;
+    std::string key;    // translated key of the path
+    std::string data;
+};
+
+// Bounds of a fetch. Addresses run from 1, so (key, 0) lies before every
+// record with that key and (key, kAfterAll) after them.
+constexpr int64_t kAfterAll = INT64_MAX;
+
+class FileStore {
+public:
+    FileStore() = default;
+    ~FileStore();
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    // Builds a new empty file beside `path` and puts it in its place.
+    static int create(const std::string& path, const FileShape& shape);
+
+    int open(const std::string& path);
+    const FileShape& shape() const { return shape_; }
+    ChangeCounter& counter() { return counter_; }
+    // Accelerated files give up durability against power loss.
+    void relax_durability(bool relaxed);
+
+    // Rows of `path` strictly beyond (key, address) in the direction given,
+    // in that order, appended to rows[count...]. A null key is the open end.
+    int fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
+              std::vector<Row>& rows, size_t& count);
+    int read(uint32_t address, std::string& data);                  // 43 when there is none
+    int insert(const uint8_t* data, size_t length, uint32_t& address);
+    int update(uint32_t address, const uint8_t* data, size_t length);  // 43 when gone
+    int erase(uint32_t address);                                     // 43 when gone
+    int count_records(uint32_t& count);
+    int count_keys(int path, uint32_t& count);
+
+    // Translated key of `path` for a record; false when the key is null.
+    bool record_key(int path, const uint8_t* data, size_t length, std::string& out);
+    // Translated form of the key bytes a caller gives in the key buffer.
+    void caller_key(int path, const uint8_t* raw, std::string& out);
+
+private:
+    struct PathStatements {
+        sqlite3_stmt* run_forward = nullptr;    // same key, later address
+        sqlite3_stmt* run_backward = nullptr;   // same key, earlier address
+        sqlite3_stmt* after = nullptr;          // greater keys, in order
+        sqlite3_stmt* before = nullptr;         // smaller keys, in reverse order
+        sqlite3_stmt* count = nullptr;
+    };
+    int prepare_all();
+    int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
+    int write(sqlite3_stmt* st);
+
+    sqlite3* db_ = nullptr;
+    FileShape shape_;
+    ChangeCounter counter_;
+    std::vector<PathStatements> paths_;
+    sqlite3_stmt* read_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
+    std::string scratch_;
+    std::string open_end_;   // the bound above every key of the longest path
+};
+
+}  // namespace recman::detail

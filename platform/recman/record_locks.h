@@ -1,0 +1,56 @@
+// The lock file beside each data file: record locks as open-file-description
+// byte locks (one description per position block, so they die with their
+// process), an "in use" mark that create respects, and a shared change
+// counter that tells every station's read-ahead when the file changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace recman::detail {
+
+std::string lock_path_for(const std::string& data_path);
+
+// The change counter, mapped once per file and process.
+class ChangeCounter {
+public:
+    ChangeCounter() = default;
+    ~ChangeCounter();
+    ChangeCounter(const ChangeCounter&) = delete;
+    ChangeCounter& operator=(const ChangeCounter&) = delete;
+    bool map(const std::string& lock_path);
+    uint64_t value() const;
+    void bump();
+private:
+    uint64_t* word_ = nullptr;
+    uint64_t local_ = 0;   // stands in when the page cannot be mapped
+};
+
+// The locks of one position block.
+class BlockLocks {
+public:
+    BlockLocks() = default;
+    ~BlockLocks() { close(); }
+    BlockLocks(const BlockLocks&) = delete;
+    BlockLocks& operator=(const BlockLocks&) = delete;
+    // 0, or 85 while a create holds the file, or 2 when the lock file fails.
+    int open(const std::string& lock_path);
+    void close();
+    // False when another position block (any process) holds the record.
+    bool lock(uint32_t address);
+    void unlock(uint32_t address);
+private:
+    int fd_ = -1;
+};
+
+// Held by create while it replaces a file: nobody may have it open.
+class ExclusiveUse {
+public:
+    ~ExclusiveUse();
+    // 0, or 85 when some position block has the file open.
+    int take(const std::string& lock_path);
+private:
+    int fd_ = -1;
+};
+
+}  // namespace recman::detail

@@ -1,0 +1,44 @@
+// The start key of a task list: positioning the walk over the data file
+// on the key path it names, and deciding record by record whether the
+// walk is still in range (the selection's walk and the steps' walk).
+#pragma once
+
+#include <cstdint>
+
+#include <cstddef>
+
+#include "lib/records/contact_record.h"
+#include "lib/records/record_io.h"
+#include "tasks/selection/condition_records.h"
+
+// A start key whose key number is not a key path of the current key
+// set-up: refused with a message before anything is read.
+constexpr int16_t kStartKeyOutsideSetup = 301;
+
+// Positions the walk: at the first key (NE, LT, LE, NF, SF, codes above
+// 8), after every key that begins with the value (GT), or at the value.
+// Returns the start's status after `check` (statuses 0 and 4 both start a
+// walk), or kStartKeyOutsideSetup.
+int16_t start_at_start_key(int data_handle, const StartKey& key, FileErrorCheck check = nullptr);
+
+// The next record of the range in `record`: 1, or 0 at its end. Keys are
+// compared upper-cased over value_length characters of value.
+int next_in_start_range(int data_handle, void* record, const StartKey& key, int value_length, const char* value,
+                        FileErrorCheck check = nullptr, uint16_t capacity = kWholeRecord);
+
+constexpr size_t kContactOwnerOffset = offsetof(ContactRecord, owner);
+constexpr size_t kCompanyOwnerOffset = offsetof(CompanyRecord, owner);
+
+// What the steps' walk needs beside its handles.
+struct StepWalk {
+    size_t owner_offset = kContactOwnerOffset;
+    // The rights test on the record's owner; nullptr lets every record through.
+    bool (*can_view)(const char* owner) = nullptr;
+    FileErrorCheck check = nullptr;
+    uint16_t capacity = kWholeRecord;
+};
+
+// The next record a step works on: 1, or 0 at the end of the walk or when
+// the user answered Esc to message 205 (then esc_flag is set). The walk
+// handle is the sort file, or the data handle itself.
+int next_step_record(int data_handle, int walk_handle, void* record, const StartKey& key, const StepWalk& walk = {});

@@ -1,0 +1,118 @@
+// The records of a task file (P7.DAT for contacts, CP7.DAT for companies):
+// the header, the step list, the restart record and the step parameters.
+// Key 0 is the 10-character list name and two bytes of record kind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tasks/selection/condition_records.h"
+
+constexpr int kTaskStepCount = 12;
+constexpr size_t kTaskHeaderSize = 146;
+constexpr size_t kContactStepListBuffer = 908;
+constexpr size_t kCompanyStepListBuffer = 876;
+constexpr size_t kRestartSize = 200;
+constexpr size_t kResumeKeySize = 101;
+constexpr size_t kOutputParamsSize = 2048;
+constexpr size_t kContactDosParamsSize = 94;
+constexpr size_t kCompanyDosParamsSize = 256;
+// The key-number byte that says: no sort file, walk the data file itself.
+constexpr unsigned char kNoSortFileMarker = 254;
+
+#pragma pack(push, 1)
+struct TaskListHeader {
+    uint16_t length;
+    char name[10];
+    char kind[2];               // two zero bytes
+    char description[30];
+    char selection_kind;        // 'A' all, 'F' conditions, 'S' sample, 'R' by hand
+    char unused45;
+    unsigned char sample[6];    // 'S': interval, start, maximum; 'F': 32-bit maximum count
+    uint16_t sort_fields[10];   // field numbers; 0 ends the list
+    char sort_descending[10];   // 'D' = descending
+    char next_list[10];
+    char unattended;            // 'Y': no questions
+    char start_test;            // StartTest 0 to 8
+    char key_number;            // '0' to '9', or the marker 254
+    char start_value[41];
+    char unused136[10];
+};
+static_assert(sizeof(TaskListHeader) == kTaskHeaderSize);
+static_assert(offsetof(TaskListHeader, description) == 14);
+static_assert(offsetof(TaskListHeader, selection_kind) == 44);
+static_assert(offsetof(TaskListHeader, sample) == 46);
+static_assert(offsetof(TaskListHeader, sort_fields) == 52);
+static_assert(offsetof(TaskListHeader, sort_descending) == 72);
+static_assert(offsetof(TaskListHeader, next_list) == 82);
+static_assert(offsetof(TaskListHeader, unattended) == 92);
+static_assert(offsetof(TaskListHeader, start_test) == 93);
+static_assert(offsetof(TaskListHeader, key_number) == 94);
+static_assert(offsetof(TaskListHeader, start_value) == 95);
+static_assert(offsetof(TaskListHeader, unused136) == 136);
+
+struct TaskStep {
+    char type_name[10];
+    char parameter[6];
+};
+static_assert(sizeof(TaskStep) == 16);
+
+struct TaskStepList {
+    uint16_t length;
+    char name[10];
+    char kind[2];               // "02"
+    TaskStep steps[kTaskStepCount];
+};
+static_assert(offsetof(TaskStepList, steps) == 14);
+static_assert(sizeof(TaskStepList) == 206);
+
+struct TaskRestart {
+    uint16_t length;            // 200
+    char name[10];
+    char kind[2];               // "RS"
+    char step[2];               // "01" to "13"
+    char resume_key[kResumeKeySize];
+    char zero[83];
+};
+static_assert(sizeof(TaskRestart) == kRestartSize);
+static_assert(offsetof(TaskRestart, step) == 14);
+static_assert(offsetof(TaskRestart, resume_key) == 16);
+static_assert(offsetof(TaskRestart, zero) == 117);
+
+// A step's parameter record: key name + the step number plus 9 ("10".."21").
+struct StepParameterRecord {
+    uint16_t length;
+    char name[10];
+    char kind[2];
+};
+static_assert(sizeof(StepParameterRecord) == 14);
+
+struct DosStepParams {
+    uint16_t length;
+    char key[12];
+    char command[kCompanyDosParamsSize - 14];  // NUL-terminated; 80 bytes in contact lists
+};
+static_assert(offsetof(DosStepParams, command) == 14);
+static_assert(sizeof(DosStepParams) == kCompanyDosParamsSize);
+
+struct OutputStepParams {
+    uint16_t length;
+    char key[12];
+    char activity_order;
+    char output_device;         // '1'-'3' LPT, 'S' screen, 'F' file, 'E' e-mail; below '$': ask
+    char printer_code[6];
+    char output_file[30];
+    uint16_t copies;
+    char activity_formula[134];
+    ConditionLine conditions[26];
+    unsigned char rest[kOutputParamsSize - 188 - 26 * 28];
+};
+static_assert(sizeof(OutputStepParams) == kOutputParamsSize);
+static_assert(offsetof(OutputStepParams, activity_order) == 14);
+static_assert(offsetof(OutputStepParams, output_device) == 15);
+static_assert(offsetof(OutputStepParams, printer_code) == 16);
+static_assert(offsetof(OutputStepParams, output_file) == 22);
+static_assert(offsetof(OutputStepParams, copies) == 52);
+static_assert(offsetof(OutputStepParams, activity_formula) == 54);
+static_assert(offsetof(OutputStepParams, conditions) == 188);
+#pragma pack(pop)

@@ -1,0 +1,46 @@
+// The fatal file-error report: statuses that go back, and the report that
+// ends the program after Esc or X.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "lib/files/file_error.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/keyboard.h"
+#include "tests/support/screen_cells.h"
+
+namespace {
+
+TEST(FileError, HandledStatusesComeBackAndClearTheSystemError) {
+    reset_text_screen();
+    for (int16_t status : {-1, 0, 4, 9, 84}) {
+        errno = ENOENT;
+        EXPECT_EQ(check_file_error("read", 3, status), status);
+        EXPECT_EQ(errno, 0);
+    }
+    EXPECT_EQ(screen_text(22), std::string(80, ' '));   // the screen is untouched
+}
+
+TEST(FileError, OtherStatusesReportAndExitWithZeroAfterEscOrX) {
+    for (const char* keys : {"Esc", "\"a\" Enter \"X\"", "\"x\""}) {
+        EXPECT_EXIT(
+            {
+                keyboard_use_script(keys);
+                check_file_error("insert", 0, 5);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << keys;
+    }
+}
+
+TEST(FileError, ReportWaitsForAKey) {
+    EXPECT_EXIT(
+        {
+            keyboard_use_script("\"a\"");
+            check_file_error("open p1.dat", 0, 12);
+        },
+        ::testing::ExitedWithCode(66), "key script ended");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Two stations on the same files: a forked child and the test process.
+// Children are forked while the test process has no file open, since
+// SQLite connections must not cross a fork.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include "tests/platform/recman_client.h"
+#include "tests/support/temp_dir.h"
+
+using namespace recman;
+using rmtest::Handle;
+using rmtest::Pipe;
+
+namespace {
+
+#pragma pack(push, 1)
+struct Rec {
+    uint16_t length;
+    char name[8];
+    int32_t number;
+    char rest[18];
+};
+#pragma pack(pop)
+static_assert(sizeof(Rec) == 32);
+
+Rec make(const char* name, int32_t number = 0) {
+    Rec r{};
+    r.length = sizeof r;
+    std::memset(r.name, ' ', sizeof r.name);
+    std::memcpy(r.name, name, std::strlen(name));
+    r.number = number;
+    return r;
+}
+
+std::string key_of(const char* name) {
+    std::string k(8, ' ');
+    k.replace(0, std::strlen(name), name);
+    return k;
+}
+
+class RecmanStations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Handle h;
+        ASSERT_EQ(h.create("S.DAT", rmtest::file_spec(sizeof(Rec), {{{3, 8}}})), 0);
+        ASSERT_EQ(h.open("S.DAT"), 0);
+        for (const char* n : {"A", "B", "C"}) {
+            Rec r = make(n);
+            ASSERT_EQ(h.call(kInsert, &r, sizeof r, 0), 0);
+        }
+        reset();
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        Handle any;
+        any.call(kReset, nullptr, 0, 0);
+    }
+    static int16_t get_equal(Handle& h, const char* name, Rec* r, uint16_t op = kGetEqual) {
+        h.set_key(key_of(name));
+        return h.call(op, r, sizeof *r, 0);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(RecmanStations, WritesAreSeenAtOnce) {
+    Pipe go, done;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        if (h.open("S.DAT") != 0) return 1;
+        go.receive();
+        Rec r = make("AA", 1);
+        if (h.call(kInsert, &r, sizeof r, 0) != 0) return 2;
+        Rec b{};
+        if (get_equal(h, "B", &b) != 0) return 3;
+        b.number = 77;
+        if (h.call(kUpdate, &b, sizeof b, 0) != 0) return 4;
+        done.send();
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    Rec r{};
+    ASSERT_EQ(h.call(kGetFirst, &r, sizeof r, 0), 0);  // a read-ahead of the whole file
+    go.send();
+    ASSERT_EQ(done.receive(), 'x');
+    ASSERT_EQ(h.call(kGetNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(std::string(r.name, 2), "AA");
+    ASSERT_EQ(h.call(kGetNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(+r.number, 77);
+    EXPECT_EQ(rmtest::wait_exit(child), 0);
+}
+
+TEST_F(RecmanStations, LockHeldElsewhereGives84AndDiesWithItsHolder) {
+    Pipe locked;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        Rec r{};
+        if (h.open("S.DAT") != 0 || get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock) != 0) return 1;
+        locked.send();
+        pause();
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    ASSERT_EQ(locked.receive(), 'x');
+    Rec r{};
+    EXPECT_EQ(get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock), kRecordLocked);
+    ASSERT_EQ(get_equal(h, "A", &r), 0);
+    r.number = 5;
+    EXPECT_EQ(h.call(kUpdate, &r, sizeof r, 0), kRecordLocked);
+    EXPECT_EQ(h.call(kDelete, nullptr, 0, 0), kRecordLocked);
+    EXPECT_EQ(get_equal(h, "B", &r, kGetEqual + kSingleNoWaitLock), 0);
+    kill(child, SIGKILL);
+    rmtest::wait_exit(child);
+    EXPECT_EQ(get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock), 0);
+}
+
+TEST_F(RecmanStations, FileKeptBusyGives85) {
+    Pipe busy, release;
+    pid_t child = rmtest::spawn([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open("S.DAT", &db) != SQLITE_OK) return 1;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+        busy.send();
+        release.receive();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    ASSERT_EQ(busy.receive(), 'x');
+    Rec r = make("D");
+    EXPECT_EQ(h.call(kInsert, &r, sizeof r, 0), kFileLocked);
+    Rec a{};
+    EXPECT_EQ(get_equal(h, "A", &a), 0) << "reads go on while a writer holds the file";
+    release.send();
+    EXPECT_EQ(rmtest::wait_exit(child), 0);
+    EXPECT_EQ(h.call(kInsert, &r, sizeof r, 0), 0);
+}
+
+TEST_F(RecmanStations, CreateDoesNotReplaceAFileAnotherStationHasOpen) {
+    Pipe opened, quit;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        if (h.open("S.DAT") != 0) return 1;
+        opened.send();
+        quit.receive();
+        return 0;
+    });
+    ASSERT_EQ(opened.receive(), 'x');
+    Handle c;
+    EXPECT_EQ(c.create("S.DAT", rmtest::file_spec(sizeof(Rec), {{{3, 8}}})), kFileLocked);
+    quit.send();
+    EXPECT_EQ(rmtest::wait_exit(child), 0);
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    Rec r{};
+    EXPECT_EQ(get_equal(h, "C", &r), 0) << "the file kept its records";
+}
+
+}  // namespace
