@@ -33,9 +33,7 @@ struct TaskListHeader {
     char sort_descending[10];   // 'D' = descending
     char next_list[10];
     char unattended;            // 'Y': no questions
-    char start_test;            // StartTest 0 to 8
-    char key_number;            // '0' to '9', or the marker 254
-    char start_value[41];
+    StartKey start_key;         // test 0 to 8, key path '0'-'9' (or the marker 254), value
     char unused136[10];
 };
 static_assert(sizeof(TaskListHeader) == kTaskHeaderSize);
@@ -46,9 +44,9 @@ static_assert(offsetof(TaskListHeader, sort_fields) == 52);
 static_assert(offsetof(TaskListHeader, sort_descending) == 72);
 static_assert(offsetof(TaskListHeader, next_list) == 82);
 static_assert(offsetof(TaskListHeader, unattended) == 92);
-static_assert(offsetof(TaskListHeader, start_test) == 93);
-static_assert(offsetof(TaskListHeader, key_number) == 94);
-static_assert(offsetof(TaskListHeader, start_value) == 95);
+static_assert(offsetof(TaskListHeader, start_key) == 93);
+static_assert(offsetof(TaskListHeader, start_key) + offsetof(StartKey, key_number) == 94);
+static_assert(offsetof(TaskListHeader, start_key) + offsetof(StartKey, start_value) == 95);
 static_assert(offsetof(TaskListHeader, unused136) == 136);
 
 struct TaskStep {

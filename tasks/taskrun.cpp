@@ -1,16 +1,23 @@
 // taskrun's start-up order, command line and end. Steps whose subsystems
-// are not in this build say so on standard error and are passed over;
-// none pretends to have run.
+// are not in this build say so on standard error; none pretends to have run.
 #include "tasks/taskrun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lib/files/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/dos/command_runner.h"
+#include "platform/keyboard/kit_clock.h"
 #include "platform/video/console.h"
+#include "tasks/break_handler.h"
+#include "tasks/login_check.h"
+#include "tasks/main_frame.h"
+#include "tasks/task_list_runner.h"
 
 namespace {
 
@@ -25,6 +32,10 @@ void free_form_block() {
     rs.form_block = nullptr;
 }
 
+// A test seam: the allocation failure of the form block, which a test
+// cannot cause otherwise.
+bool form_block_refused() { return std::getenv("PELLMARK_TEST_NO_FORM_BLOCK") != nullptr; }
+
 // Trailing blanks off a fixed-width field.
 std::string trimmed(const char* field, size_t width) {
     std::string s(field, strnlen(field, width));
@@ -37,6 +48,24 @@ int open_control_file(const char* name, const char* operation) {
     int16_t st = open_file(&handle, name, kModeReadOnly);
     check_file_error(operation, 0, st);
     return handle;
+}
+
+// What the command line did not give. Returns 0, or the exit code.
+int ask_missing_start_values(const CommandWords& words) {
+    if (words.user < 0) {
+        // Without the interactive log-in nobody is let in unchecked.
+        not_in_build("the interactive log-in");
+        return 2;
+    }
+    if (words.database < 0) {
+        not_in_build("the database pick");
+        return 2;
+    }
+    if (words.task_list < 0) {
+        not_in_build("the task-list prompt");
+        return 2;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -64,36 +93,38 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     RunSettings& rs = run_settings();
     rs.user_code[0] = '\0';
     init_file_table();
-    not_in_build("the main frame");
+    draw_main_frame("Task Manager");
     rs.multi_user = words.multi_user >= 0 ? 2 : 1;
-    open_control_file("MENU.SYS", "open MENU.SYS");
-    open_control_file("VOLUME.SYS", "open VOLUME.SYS");
-    if (words.user < 0) not_in_build("the interactive log-in");
-    if (words.database < 0) not_in_build("the database pick");
-    if (words.task_list < 0) not_in_build("the task-list prompt");
+    const int menu = open_control_file("MENU.SYS", "open MENU.SYS");
+    const int volume = open_control_file("VOLUME.SYS", "open VOLUME.SYS");
+    if (int rc = ask_missing_start_values(words)) return rc;
     take_command_line_values(words, argv);
     if (words.user < 0 && rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
-    not_in_build("the log-in check and database settings");
+    if (check_user_and_load_settings(rs.user_code, menu, volume, words.user >= 0) != 0) return 4;
     load_word_processor_settings();
     return 0;
 }
 
 int taskrun_main(int argc, char** argv) {
     RunSettings& rs = run_settings();
-    rs.form_block = static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1));
+    rs.form_block = form_block_refused() ? nullptr : static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1));
     if (rs.form_block == nullptr) return 1;
+    rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();
+    install_break_handler();
     CommandWords words = scan_command_line(argc, argv);
     not_in_build("the printer translation table");
-    int rc = taskrun_startup(argc, argv, words);
-    if (rc != 0) {
+    if (int rc = taskrun_startup(argc, argv, words)) {
         close_all_files();
         free_form_block();
         return rc;
     }
-    not_in_build(words.company ? "the company task-list runner" : "the contact task-list runner");
+    refresh_date_time();
+    if (words.company) run_company_task_list();
+    else run_contact_task_list();
     free_form_block();
     close_all_files();
+    dos::run_command("CLS");
     return 0;
 }

@@ -66,7 +66,7 @@ uint16_t edit_time(char* time, int row, int column) {
         int minute = read_signed_part(time + 2, 2);
         // 24 stands only for the midnight at the end of a day.
         if (hour >= 0 && minute >= 0 && minute <= 59 && (hour < 24 || (hour == 24 && minute == 0))) {
-            char text[8];
+            char text[16];
             std::snprintf(text, sizeof text, "%02d%02d", hour, minute);
             std::memcpy(time, text, kTimeSize);
             show_time(time, row, column);

@@ -28,6 +28,7 @@
 #include "lib/settings/run_settings.h"
 #include "platform/dos/command_runner.h"
 #include "platform/dos/dos_command_line.h"
+#include "platform/dos/dos_commands.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/console.h"
 #include "platform/video/text_screen.h"
@@ -73,7 +74,7 @@ bool ask_for_command(char* out, size_t out_size) {
     const RunSettings& rs = run_settings();
     for (;;) {
         clear_area(kPromptRow, 1, kPromptRow + 1, 78);
-        show_dos_message(kMsgCommandPrompt, false, kPromptRow, 1, rs.prompt_colour);
+        show_dos_message(kDosMsgCommandPrompt, false, kPromptRow, 1, rs.prompt_colour);
         char field[kTypedCommandChars + 1];
         std::memset(field, ' ', kTypedCommandChars);
         field[kTypedCommandChars] = '\0';
@@ -108,12 +109,14 @@ void reopen_files(const OpenFiles& list) {
         open_file_in_slot(list.files[i].slot, list.files[i].path, list.files[i].mode);
 }
 
-// Step 6, and the terminal handed over.
+// Step 6, and the terminal handed over on an empty screen. (There is no
+// border colour on a terminal.)
 void hand_screen_to_command() {
     scroll_up(0, 0, kScreenRows - 1, kScreenColumns - 1, 0, kWhiteOnBlack);
     set_cursor(0, 0, 0);
     console_refresh(true);
     console_suspend();
+    dos::clear_terminal();
 }
 
 void take_screen_back() { console_resume(); }
@@ -163,7 +166,7 @@ int run(const char* given, const char* directory, const Variant& v) {
     if (!rs.dos_commands_allowed) return kDosCommandDone;
     uint16_t* saved = nullptr;
     if (save_screen_area(&saved, 0, 0, kScreenRows, kScreenColumns) != 0) {
-        show_dos_message(kMsgNoScreenMemory, true);
+        show_dos_message(kDosMsgNoScreenMemory, true);
         return kDosCommandDone;
     }
     char old_directory[PATH_MAX] = {};
@@ -194,15 +197,14 @@ int run(const char* given, const char* directory, const Variant& v) {
     }
     if (!failure.empty()) std::fprintf(stderr, "DOS command did not run: %s\n", failure.c_str());
     if (typed) std::fputs("\n", stdout);
-    std::fflush(stdout);
-    take_screen_back();
-
     if (have_directory && chdir(old_directory) != 0)
         std::fprintf(stderr, "cannot return to directory %s\n", old_directory);
     if (v.compdesk && !internal) restart_file_layer(v);
+    std::fflush(nullptr);
+    take_screen_back();
     reopen_files(files);
     if (typed) {
-        show_dos_message(kMsgPressAKey, false, kNoteRow, 0, rs.prompt_colour);
+        show_dos_message(kDosMsgPressAKey, false, kNoteRow, 0, rs.prompt_colour);
         get_key();
     }
     restore_screen_area(saved);

@@ -1,11 +1,11 @@
 // open_file_in_slot: the file layer takes the lowest free slot, so every
-// free slot below the wanted one is held by a stand-in block for the length
-// of the open. When the file's registry (BTPARMS.SYS of its directory) was
-// not open, the registry lands in the wanted slot; it is then opened again
-// above it and the file opened once more.
+// other free slot is held by a stand-in block for the length of the open.
+// When the file's registry (BTPARMS.SYS of its directory) was not open, the
+// layer opens it first and it lands in the wanted slot; it is then moved to
+// the highest free slot, where it is least in the way, and the file opened
+// once more.
 #include "lib/files/file_slots.h"
 
-#include <cstdio>
 #include <string>
 
 #include "lib/files/file_table.h"
@@ -14,34 +14,26 @@ namespace {
 
 FileControlBlock g_stand_in;
 
-// Holds the free slots from 3 up to (not including) `below`; frees them again.
-class HeldSlots {
-public:
-    explicit HeldSlots(int below) {
-        for (int h = kFirstHandle; h < below; ++h)
-            if (file_table().slots[h] == nullptr) {
-                file_table().slots[h] = &g_stand_in;
-                held_[h] = true;
-            }
-    }
-    ~HeldSlots() {
-        for (int h = kFirstHandle; h <= kLastHandle; ++h)
-            if (held_[h]) file_table().slots[h] = nullptr;
-    }
-    void hold(int h) {
-        file_table().slots[h] = &g_stand_in;
-        held_[h] = true;
-    }
-    void release(int h) {
-        file_table().slots[h] = nullptr;
-        held_[h] = false;
-    }
-    HeldSlots(const HeldSlots&) = delete;
-    HeldSlots& operator=(const HeldSlots&) = delete;
+// Opens path with every free slot but `slot` held; *handle gets the slot.
+int16_t open_with_only(int slot, const char* path, int16_t mode, int* handle) {
+    bool held[kFileSlots] = {};
+    FileTable& table = file_table();
+    for (int h = kFirstHandle; h <= kLastHandle; ++h)
+        if (h != slot && table.slots[h] == nullptr) {
+            table.slots[h] = &g_stand_in;
+            held[h] = true;
+        }
+    const int16_t st = open_file(handle, path, mode);
+    for (int h = kFirstHandle; h <= kLastHandle; ++h)
+        if (held[h]) table.slots[h] = nullptr;
+    return st;
+}
 
-private:
-    bool held_[kFileSlots] = {};
-};
+int highest_free_slot_but(int slot) {
+    for (int h = kLastHandle; h >= kFirstHandle; --h)
+        if (h != slot && file_table().slots[h] == nullptr) return h;
+    return 0;
+}
 
 }  // namespace
 
@@ -50,27 +42,20 @@ int16_t open_file_in_slot(int slot, const char* path, int16_t mode) {
     int h = 0;
     if (file_table().slots[slot] != nullptr) {
         // Already back in its slot (a registry the table reopened itself)?
-        int16_t st = open_file(&h, path, mode);
+        const int16_t st = open_file(&h, path, mode);
         if (st == kAlreadyOpen && h == slot) return kAlreadyOpen;
         if (st == 0) close_file(h);
         return kNoSlot;
     }
-    HeldSlots held(slot);
-    int16_t st = open_file(&h, path, mode);
-    if (st != 0 || h == slot) return st;
-    // Something else (the file's registry) took the slot: move it up.
-    const std::string registry = file_block(slot) ? file_block(slot)->path : "";
-    close_file(h);
+    int16_t st = open_with_only(slot, path, mode, &h);
+    if (st != kNoSlot || file_block(slot) == nullptr) return st;
+    // The registry took the slot: move it out of the way and try again.
+    const std::string registry = file_block(slot)->path;
     close_file(slot);
-    held.hold(slot);
+    const int other = highest_free_slot_but(slot);
+    if (other == 0) return kNoSlot;
     int registry_handle = 0;
-    st = open_file(&registry_handle, registry.c_str(), kModeNormal);
-    held.release(slot);
+    st = open_with_only(other, registry.c_str(), kModeNormal, &registry_handle);
     if (st != 0) return st;
-    st = open_file(&h, path, mode);
-    if (st == 0 && h != slot) {
-        close_file(h);
-        return kNoSlot;
-    }
-    return st;
+    return open_with_only(slot, path, mode, &h);
 }

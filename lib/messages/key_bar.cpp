@@ -47,7 +47,7 @@ void draw_key_bar() {
     for (int i = 0; i < kKeys; ++i) {
         uint16_t* row_cells = rows + (i / 5) * kScreenColumns;
         const int column = 2 + 15 * (i % 5);
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "F%d", i + 1);
         put_text(row_cells, column, name, frame);
         char label[kLabelWidth + 1] = {};

@@ -22,6 +22,7 @@ public:
     BoundedOutput(char* out, size_t size) : out_(out), room_(size ? size - 1 : 0) {}
     void add(std::string_view s) {
         size_t n = s.size() < room_ - used_ ? s.size() : room_ - used_;
+        if (n == 0) return;
         std::memcpy(out_ + used_, s.data(), n);
         used_ += n;
     }

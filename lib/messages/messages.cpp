@@ -37,7 +37,7 @@ std::string_view stored_text(const MessageRecord& rec) {
 void fallback_text(std::string_view raw) {
     const size_t note = std::strlen(kMismatchNote);
     const size_t keep = raw.size() < kMessageTextMax - note ? raw.size() : kMessageTextMax - note;
-    std::memcpy(g_text, raw.data(), keep);
+    if (keep > 0) std::memcpy(g_text, raw.data(), keep);
     std::memcpy(g_text + keep, kMismatchNote, note);
     g_text[keep + note] = '\0';
 }

@@ -88,12 +88,6 @@ std::string command_processor() {
     return comspec && *comspec ? std::string(comspec) : std::string("/bin/sh");
 }
 
-bool needs_command_processor(std::string_view command) {
-    const CommandLine line = split_command_line(command);
-    if (line.words.empty()) return true;
-    return !is_internal_command(line) && !is_loader(line) && batch_of(line).empty();
-}
-
 RunOutcome run_command(std::string_view command, const std::vector<std::string>* environment) {
     const CommandLine line = split_command_line(command);
     if (line.words.empty()) return run_through_processor(std::string_view(), environment);

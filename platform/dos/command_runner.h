@@ -15,10 +15,6 @@ namespace dos {
 // $COMSPEC when it is set and not empty, else /bin/sh.
 std::string command_processor();
 
-// Whether running the command needs the command processor (anything that
-// is not an internal command, a batch file or the loader).
-bool needs_command_processor(std::string_view command);
-
 // Runs the command and waits for it. An empty command runs the processor
 // alone, as an interactive shell. The caller hands the terminal over.
 // Whatever could not be started comes back as a status other than kRan

@@ -174,7 +174,8 @@ int compile(const char* formula, CompiledCondition& out, const ErrorTable& error
         number = c.error(kGroupOpenAtEnd);
         at = kFormulaSize;
     }
-    out.code[c.emitted] = kCodeEnd;
+    // A formula in error evaluates as false, so nothing is selected by it.
+    out.code[number == 0 ? c.emitted : 0] = kCodeEnd;
     if (number != 0) show_formula_error(number, c, formula, at);
     return number;
 }

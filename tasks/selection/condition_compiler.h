@@ -1,7 +1,8 @@
 // The two formula compilers: a task list's selection formula and an output
 // step's activity formula, each turned into a CompiledCondition. On an
 // error they show message 113 (error number, word, next characters of the
-// formula) and return the number; the compiled bytes are then of no use.
+// formula) and return the number; the compiled form then holds only the
+// end mark, so it selects nothing.
 #pragma once
 
 #include "tasks/selection/condition_records.h"

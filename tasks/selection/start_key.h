@@ -15,6 +15,7 @@
 // set-up: refused with a message before anything is read.
 constexpr int16_t kStartKeyOutsideSetup = 301;
 
+
 // Positions the walk: at the first key (NE, LT, LE, NF, SF, codes above
 // 8), after every key that begins with the value (GT), or at the value.
 // Returns the start's status after `check` (statuses 0 and 4 both start a

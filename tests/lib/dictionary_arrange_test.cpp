@@ -36,7 +36,7 @@ TEST(DictionaryArrange, StoredFieldsStartAtTwentyOne) {
     d.entries[0] = entry("Record Number", kUpperAlpha, 10, 0);
     d.entries[2] = entry("Phone", kPhone, 20, 162);
     ASSERT_EQ(arrange_field_dictionary(d, true), 0);
-    EXPECT_EQ(d.field_count, 24);
+    EXPECT_EQ(+d.field_count, 24);
     EXPECT_EQ(std::string(d.field(21)->name, 13), "Record Number");
     EXPECT_EQ(d.field(23)->type, kPhone);
     EXPECT_EQ(d.field(24), nullptr);
@@ -57,13 +57,13 @@ TEST(DictionaryArrange, ContactsGetTheActivityFieldsCompaniesDoNot) {
         const FieldEntry& e = contact.entries[w.n];
         EXPECT_EQ(std::string(e.name, 15), w.name);
         EXPECT_EQ(e.type, w.type) << w.n;
-        EXPECT_EQ(e.length, w.length) << w.n;
+        EXPECT_EQ(+e.length, w.length) << w.n;
         EXPECT_EQ(e.decimals, w.decimals) << w.n;
-        EXPECT_EQ(e.offset, 0) << w.n;
+        EXPECT_EQ(+e.offset, 0) << w.n;
     }
     FieldDictionary company = stored(2);
     ASSERT_EQ(arrange_field_dictionary(company, false), 0);
-    for (int n = 0; n < kFirstStoredField; ++n) EXPECT_EQ(company.entries[n].length, 0) << n;
+    for (int n = 0; n < kFirstStoredField; ++n) EXPECT_EQ(+company.entries[n].length, 0) << n;
 }
 
 TEST(DictionaryArrange, ListsThatDoNotFitAreRefusedAndLeaveNothing) {
@@ -84,7 +84,7 @@ TEST(DictionaryArrange, ListsThatDoNotFitAreRefusedAndLeaveNothing) {
         const int16_t status = arrange_field_dictionary(d, true);
         EXPECT_EQ(status, fits ? 0 : kDictionaryDamaged) << c.what;
         if (fits) {
-            EXPECT_EQ(d.field_count, 200) << c.what;
+            EXPECT_EQ(+d.field_count, 200) << c.what;
             continue;
         }
         const FieldDictionary zero{};
@@ -108,18 +108,18 @@ TEST(FieldTable, StoredFieldsPointIntoTheRecordWithTheirWidths) {
     unsetenv("EUROPHON");
     bind_stored_fields(table, d, base);
     EXPECT_EQ(table[21].value, base + 2);
-    EXPECT_EQ(table[21].width, 10);
+    EXPECT_EQ(+table[21].width, 10);
     EXPECT_EQ(table[22].value, reinterpret_cast<unsigned char*>(record.phone));
-    EXPECT_EQ(table[22].width, 10);
-    EXPECT_EQ(table[23].width, 8);
-    EXPECT_EQ(table[24].width, 4);
-    EXPECT_EQ(table[25].width, 8);
-    EXPECT_EQ(table[26].width, 2);
+    EXPECT_EQ(+table[22].width, 10);
+    EXPECT_EQ(+table[23].width, 8);
+    EXPECT_EQ(+table[24].width, 4);
+    EXPECT_EQ(+table[25].width, 8);
+    EXPECT_EQ(+table[26].width, 2);
     EXPECT_EQ(table[12].value, nullptr);  // activity fields are the caller's
 
     setenv("EUROPHON", "1", 1);
     bind_stored_fields(table, d, base);
-    EXPECT_EQ(table[22].width, 20);
+    EXPECT_EQ(+table[22].width, 20);
     unsetenv("EUROPHON");
 }
 

@@ -52,18 +52,18 @@ TEST_F(DictionaryLoad, ContactFieldsAreNumberedAsTheProgramsExpect) {
     build(kDictionaries);
     ASSERT_EQ(load_field_dictionary(dictionary_, "DDB.SYS", record_check), 0);
     EXPECT_TRUE(g_seen.empty());
-    EXPECT_EQ(dictionary_.field_count, 21 + 36 + 2);
+    EXPECT_EQ(+dictionary_.field_count, 21 + 36 + 2);
     EXPECT_EQ(name(dictionary_, 21), "Record Number");
     EXPECT_EQ(name(dictionary_, kFieldState), "State");
-    EXPECT_EQ(dictionary_.entries[kFieldState].offset, 150);
+    EXPECT_EQ(+dictionary_.entries[kFieldState].offset, 150);
     EXPECT_EQ(name(dictionary_, 47), "Changed On");
     EXPECT_EQ(name(dictionary_, kFieldCountry), "Country");
     EXPECT_EQ(name(dictionary_, 56), "Company Number");
-    EXPECT_EQ(dictionary_.entries[56].offset, 394);
+    EXPECT_EQ(+dictionary_.entries[56].offset, 394);
     EXPECT_EQ(name(dictionary_, 57), "Industry");
-    EXPECT_EQ(dictionary_.entries[57].offset, 404);  // right after the fixed part
-    EXPECT_EQ(dictionary_.entries[58].offset, 407);
-    EXPECT_EQ(dictionary_.record_length, 406 + 3 + 8);
+    EXPECT_EQ(+dictionary_.entries[57].offset, 404);  // right after the fixed part
+    EXPECT_EQ(+dictionary_.entries[58].offset, 407);
+    EXPECT_EQ(+dictionary_.record_length, 406 + 3 + 8);
     EXPECT_EQ(name(dictionary_, 12), "Activity Date");
     EXPECT_EQ(dictionary_.entries[13].type, kUpperAlpha);
 
@@ -74,7 +74,7 @@ TEST_F(DictionaryLoad, ContactFieldsAreNumberedAsTheProgramsExpect) {
     ASSERT_EQ(read_record(h, "FINDUSTRY       ", &def, sizeof def), 0);
     EXPECT_EQ(def.type_letter, 'A');
     EXPECT_EQ(def.coded, 'F');
-    EXPECT_EQ(def.width, 3);
+    EXPECT_EQ(+def.width, 3);
     EXPECT_EQ(field_text(def.code_file), "P3.DAT");
     EXPECT_EQ(def.code_prefix[0], 'I');
     ASSERT_EQ(read_record(h, "FSTATE          ", &def, sizeof def), 0);
@@ -84,12 +84,12 @@ TEST_F(DictionaryLoad, ContactFieldsAreNumberedAsTheProgramsExpect) {
 TEST_F(DictionaryLoad, CompanyDictionariesHaveNoActivityFields) {
     build(kDictionaries);
     ASSERT_EQ(load_company_dictionary(dictionary_, record_check), 0);
-    EXPECT_EQ(dictionary_.field_count, 21 + 21 + 1);
-    for (int n = 0; n < kFirstStoredField; ++n) EXPECT_EQ(dictionary_.entries[n].length, 0) << n;
+    EXPECT_EQ(+dictionary_.field_count, 21 + 21 + 1);
+    for (int n = 0; n < kFirstStoredField; ++n) EXPECT_EQ(+dictionary_.entries[n].length, 0) << n;
     EXPECT_EQ(name(dictionary_, 38), "Country");
     EXPECT_EQ(name(dictionary_, 40), "Fax");
     EXPECT_EQ(name(dictionary_, 42), "Website");
-    EXPECT_EQ(dictionary_.entries[42].offset, 242);  // company record offset 244
+    EXPECT_EQ(+dictionary_.entries[42].offset, 242);  // company record offset 244
     // The same file through the general loader.
     FieldDictionary again;
     ASSERT_EQ(load_field_dictionary(again, "DCB.SYS"), 0);
@@ -100,9 +100,9 @@ TEST_F(DictionaryLoad, AMissingFieldListLeavesOnlyTheSystemFields) {
     build("databases: [{name: DEMO, data_dir: DEMO}]");  // DDB.SYS without records
     std::memset(&dictionary_, 0x5A, sizeof dictionary_);
     EXPECT_EQ(load_field_dictionary(dictionary_, "DDB.SYS", record_check), 4);
-    EXPECT_EQ(dictionary_.field_count, kFirstStoredField);
+    EXPECT_EQ(+dictionary_.field_count, kFirstStoredField);
     EXPECT_EQ(name(dictionary_, 20), "Completed By");
-    EXPECT_EQ(dictionary_.entries[21].length, 0);
+    EXPECT_EQ(+dictionary_.entries[21].length, 0);
 }
 
 TEST_F(DictionaryLoad, AStoredCountThatDoesNotFitIsRefused) {

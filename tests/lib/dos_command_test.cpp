@@ -78,10 +78,10 @@ protected:
 };
 
 TEST_F(DosCommand, FilesReturnToTheirSlotsAndADeletedOneLeavesItsSlotEmpty) {
-    ASSERT_EQ(slot_path(3), "BTPARMS.SYS");
     ASSERT_EQ(make_and_open("A.DAT"), 4);
     ASSERT_EQ(make_and_open("B.DAT"), 5);
     ASSERT_EQ(make_and_open("C.DAT", kModeReadOnly), 6);
+    ASSERT_EQ(slot_path(3), "BTPARMS.SYS");
     close_file(5);
 
     EXPECT_EQ(run_dos_command("DEL A.DAT", ""), kDosCommandDone);
@@ -102,6 +102,7 @@ TEST_F(DosCommand, AFileWhoseRegistryWasClosedStillGetsItsSlotBack) {
     run_dos_command("CLS", "");
     EXPECT_EQ(slot_path(4), "A.DAT");
     EXPECT_EQ(slot_path(5), "B.DAT");
+    EXPECT_EQ(slot_path(19), "BTPARMS.SYS");   // reopened by the layer, out of the way
     EXPECT_EQ(open_file_in_slot(5, "B.DAT", kModeNormal), kAlreadyOpen);
     EXPECT_EQ(open_file_in_slot(5, "A.DAT", kModeNormal), kNoSlot);
     EXPECT_EQ(open_file_in_slot(2, "A.DAT", kModeNormal), kNoSlot);
@@ -112,25 +113,24 @@ TEST_F(DosCommand, ATypedCommandRunsThenMessageFiveWaitsForAKey) {
     keyboard_use_script("\"echo typed > typed.txt\" Enter Esc");
     EXPECT_EQ(run_dos_command("", ""), kDosCommandDone);
     EXPECT_EQ(read_file("typed.txt"), "typed\n");
-    EXPECT_EQ(g_shown, (std::vector<int>{kMsgCommandPrompt, kMsgPressAKey}));
+    EXPECT_EQ(g_shown, (std::vector<int>{kDosMsgCommandPrompt, kDosMsgPressAKey}));
     EXPECT_EQ(keyboard_keys_left(), 0);
     EXPECT_EQ(slot_path(a), "A.DAT");
 }
 
 TEST_F(DosCommand, EndEscOrF10AtThePromptLeavesScreenAndFilesAlone) {
     make_and_open("A.DAT");
-    write_text_at(5, 3, 7, "kept text", 0);
-    const std::string before = screen_row(5);
+    write_text_at(22, 3, 7, "key bar text", 0);
+    const std::string before = screen_row(22);
     for (const char* key : {"Esc", "End", "F10"}) {
         g_shown.clear();
         const FileControlBlock* fcb = file_block(4);
         keyboard_use_script(std::string("Enter \"touch no.txt\" ") + key);   // a blank line asks again
         EXPECT_EQ(run_dos_command(nullptr, ""), kDosCommandDone);
         EXPECT_EQ(file_block(4), fcb) << key;   // never closed
-        EXPECT_EQ(screen_row(5), before);
-        EXPECT_EQ(screen_row(22).substr(0, 40), std::string(40, ' ')) << key;
+        EXPECT_EQ(screen_row(22), before) << key;
         EXPECT_FALSE(fs::exists("no.txt"));
-        EXPECT_EQ(g_shown, (std::vector<int>{kMsgCommandPrompt, kMsgCommandPrompt})) << key;
+        EXPECT_EQ(g_shown, (std::vector<int>{kDosMsgCommandPrompt, kDosMsgCommandPrompt})) << key;
     }
 }
 
@@ -229,13 +229,15 @@ TEST_F(DosCommand, CompdeskStopsTheRecordManagerAndLoadsItAgain) {
 }
 
 TEST_F(DosCommand, AStoppedEngineAnswers20UntilTheLoaderHasRun) {
-    const int a = make_and_open("A.DAT");
-    close_file(a);
+    make_and_open("A.DAT");
+    close_all_files();
     EXPECT_EQ(stop_record_manager(), 0);
     EXPECT_TRUE(recman::engine_stopped());
+    init_file_table();
     EXPECT_EQ(open_file_in_slot(4, "A.DAT", kModeNormal), recman::kRecordManagerInactive);
     EXPECT_EQ(dos::run_command("BTRIEVE.EXE >NUL").exit_code, 0);
     EXPECT_FALSE(recman::engine_stopped());
+    init_file_table();
     EXPECT_EQ(open_file_in_slot(4, "A.DAT", kModeNormal), 0);
 }
 

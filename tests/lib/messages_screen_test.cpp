@@ -163,7 +163,7 @@ TEST_F(MessageScreen, KeyBarDrawsTheTenLabelsWithTheActiveKeyInTheDataColour) {
 TEST_F(MessageScreen, HelpFollowsItsLinksAndRestoresTheScreen) {
     fill_screen();
     const std::vector<uint16_t> before = all_cells();
-    int shown = with_keys("Break PgDn Break PgUp Break Esc", [] { return show_help("PG-002"); });
+    int shown = with_keys("Break PgUp Break PgDn Break Esc", [] { return show_help("PG-002"); });
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(g_seen.size(), 3u);
     // Both links: message 37; the text in the help area, rows 4 to 20.
@@ -172,9 +172,11 @@ TEST_F(MessageScreen, HelpFollowsItsLinksAndRestoresTheScreen) {
     EXPECT_EQ(g_seen[0][4].substr(1, 78), std::string(78, '\0'));
     EXPECT_EQ(g_seen[0][3], before_row(before, 3));   // not framed: row 3 stays
     EXPECT_EQ(g_seen[0][22].substr(2, 22), "PgUp: back  PgDn: more");
-    EXPECT_EQ(g_seen[1][5].substr(3, 10), "Third page");
-    EXPECT_EQ(g_seen[1][6].substr(3, 11), std::string(11, '\0'));   // nothing left of the page before
+    // PgUp: the previous page, with nothing left of the page before.
+    EXPECT_EQ(g_seen[1][5].substr(3, 10), "First page");
+    EXPECT_EQ(g_seen[1][6].substr(3, 11), std::string(11, '\0'));
     EXPECT_EQ(g_seen[2][5].substr(3, 11), "Second page");
+    // Esc: the screen as it was.
     EXPECT_EQ(all_cells(), before);
 }
 

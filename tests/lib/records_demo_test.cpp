@@ -50,9 +50,9 @@ TEST_F(DemoRecords, SettingsAndDictionariesLoad) {
     const RunSettings& s = run_settings();
     EXPECT_STREQ(s.company_name, "Harbourside Office Supply");
     EXPECT_EQ(s.company_file_in_use, 'Y');
-    EXPECT_EQ(s.current_key_setup.key_count, 4);
-    EXPECT_EQ(s.current_key_setup.key_fields[4], 56);
-    EXPECT_EQ(s.second_key_setup.key_count, 3);
+    EXPECT_EQ(+s.current_key_setup.key_count, 4);
+    EXPECT_EQ(+s.current_key_setup.key_fields[4], 56);
+    EXPECT_EQ(+s.second_key_setup.key_count, 3);
 
     FieldDictionary contacts, companies;
     ASSERT_EQ(load_field_dictionary(contacts, "DDB.SYS"), 0);
@@ -60,7 +60,7 @@ TEST_F(DemoRecords, SettingsAndDictionariesLoad) {
     std::vector<bool> types(kDictionaryTypes, false);
     for (int n = 57; n < contacts.field_count; ++n) types[contacts.entries[n].type] = true;
     for (int t = 0; t < kDictionaryTypes; ++t) EXPECT_TRUE(types[t]) << "no user field of type " << t;
-    EXPECT_GT(companies.field_count, 42);
+    EXPECT_GT(+companies.field_count, 42);
 }
 
 TEST_F(DemoRecords, CodeTablesHoldEveryKind) {
@@ -92,7 +92,7 @@ TEST_F(DemoRecords, ContactsCarryTheirCompaniesAndActivitySummaries) {
 
     ContactRecord daniel{};
     ASSERT_EQ(read_contact(p1, "         1", daniel), 0);
-    EXPECT_EQ(daniel.length, dictionary.record_length);
+    EXPECT_EQ(+daniel.length, +dictionary.record_length);
     EXPECT_EQ(field_text(daniel.address_block.company_name), "Casco Bay Marine Supply");
     EXPECT_EQ(std::string(daniel.first_activity_date, 8), "19941003");
     EXPECT_EQ(std::string(daniel.last_activity_date, 8), "19941024");
@@ -100,7 +100,7 @@ TEST_F(DemoRecords, ContactsCarryTheirCompaniesAndActivitySummaries) {
     EXPECT_EQ(std::string(daniel.next_follow_up, 11), "19941107CAL");
     ActivityRecord quote{};
     ASSERT_EQ(read_activity(p4, "         1", "19941024", 0, quote), 0);
-    EXPECT_DOUBLE_EQ(quote.amount, 4375.50);
+    EXPECT_DOUBLE_EQ(+quote.amount, 4375.50);
     EXPECT_EQ(note_line(quote, 1), "two offices.");
     EXPECT_EQ(note_line(quote, 3), "Wants delivery before the holidays.");
 
@@ -110,7 +110,7 @@ TEST_F(DemoRecords, ContactsCarryTheirCompaniesAndActivitySummaries) {
     start_read(p1, 0, "");
     while (read_forward(p1, 0, &c, sizeof c) == 0) {
         ++count;
-        EXPECT_EQ(c.length, dictionary.record_length);
+        EXPECT_EQ(+c.length, +dictionary.record_length);
         if (!field_is_blank(c.company_number)) {
             CompanyRecord company{};
             EXPECT_EQ(read_company(p2, std::string(c.company_number, 10), company), 0);
@@ -129,7 +129,7 @@ TEST_F(DemoRecords, ContactsCarryTheirCompaniesAndActivitySummaries) {
 
     CounterRecord counter{};
     ASSERT_EQ(read_stored(volume_, volume_key(kCounterKind, "DEMO"), &counter, sizeof counter), 0);
-    EXPECT_EQ(counter.last_contact_number, count);
+    EXPECT_EQ(+counter.last_contact_number, count);
 }
 
 }  // namespace

@@ -88,21 +88,21 @@ TEST_F(RecordFiles, ActivitiesTakeTheirLengthFromTheNotes) {
     a.sequence = 0;
     pack_note_lines(a, nullptr, 0);
     ASSERT_EQ(write_activity(p4, a), 0);
-    EXPECT_EQ(a.length, 128);
+    EXPECT_EQ(+a.length, 128);
 
     const std::string full(78, 'q');
     const std::vector<std::string_view> lines(60, full);
     a.sequence = 1;  // same contact and date: a second record
     pack_note_lines(a, lines.data(), lines.size());
     ASSERT_EQ(write_activity(p4, a), 0);
-    EXPECT_EQ(a.length, 4807);
+    EXPECT_EQ(+a.length, 4807);
 
     ActivityRecord first{}, second{};
     ASSERT_EQ(read_activity(p4, "        17", "19941024", 0, first), 0);
     ASSERT_EQ(read_activity(p4, "        17", "19941024", 1, second), 0);
-    EXPECT_EQ(first.length, 128);
+    EXPECT_EQ(+first.length, 128);
     EXPECT_EQ(note_line(first, 0), "");
-    EXPECT_EQ(second.length, 4807);
+    EXPECT_EQ(+second.length, 4807);
     EXPECT_EQ(note_line(second, 59), full);
 }
 
@@ -127,7 +127,7 @@ TEST_F(RecordFiles, CodesAreFoundUnderTheLetterAndTheCodeWithZeroPadding) {
     CodeRecord found{};
     ASSERT_EQ(read_code(p3, '3', "NY", found), 0);
     EXPECT_EQ(code_description(found), "New York");
-    EXPECT_EQ(found.length, 32);
+    EXPECT_EQ(+found.length, 32);
     EXPECT_EQ(read_record(p3, "3NY       ", nullptr), 4);  // blanks are not the padding
 
     RepRecord rep = code_record<RepRecord>('2', "JDS");
@@ -153,7 +153,7 @@ TEST_F(RecordFiles, HeadsOfLongerRecordsAndRefusalsOfRecordsTooLongForTheirType)
     CodeRecord small;
     std::memset(&small, 0x11, sizeof small);
     EXPECT_EQ(read_stored(volume, volume_key(kDatabaseKind, "DEMO"), &small, sizeof small), kRecordTooLong);
-    EXPECT_EQ(small.length, 0x1111);
+    EXPECT_EQ(+small.length, 0x1111);
 }
 
 TEST_F(RecordFiles, DefinitionHeadsAreKeyedByKindAndCode) {

@@ -26,12 +26,12 @@ TEST(ActivityNotes, EmptyAndFullRecordsHaveTheTwoExtremeLengths) {
     size_t used = 0;
     const ActivityRecord empty = packed({}, &used);
     EXPECT_EQ(used, 60u);
-    EXPECT_EQ(empty.length, 128);
+    EXPECT_EQ(+empty.length, 128);
     const std::string full(78, 'n');
     const std::vector<std::string_view> lines(60, full);
     const ActivityRecord big = packed(lines, &used);
     EXPECT_EQ(used, 60u * 79);
-    EXPECT_EQ(big.length, 4807);
+    EXPECT_EQ(+big.length, 4807);
     EXPECT_EQ(note_line(big, 59), full);
 }
 

@@ -65,14 +65,14 @@ TEST_F(SettingsLoad, TakesTheDatabaseRecordAndBothKeySetUps) {
 
     const KeySetup& contacts = s.current_key_setup;
     EXPECT_EQ(std::string(contacts.key, 12), "05DEMO      ");
-    EXPECT_EQ(contacts.key_count, 3);
-    EXPECT_EQ(contacts.key_fields[1], 35);
-    EXPECT_EQ(contacts.key_fields[3], 56);  // the company-number key follows the user keys
+    EXPECT_EQ(+contacts.key_count, 3);
+    EXPECT_EQ(+contacts.key_fields[1], 35);
+    EXPECT_EQ(+contacts.key_fields[3], 56);  // the company-number key follows the user keys
     EXPECT_EQ(field_text(contacts.key_names[1]), "Last Name");
     EXPECT_EQ(contacts.key_widths[1], 20);  // from the dictionary
     EXPECT_EQ(contacts.key_types[2], 7);    // Budget: numeric, display width 10
     EXPECT_EQ(contacts.key_widths[2], 10);
-    EXPECT_EQ(s.second_key_setup.key_count, 2);
+    EXPECT_EQ(+s.second_key_setup.key_count, 2);
     EXPECT_EQ(std::string(s.second_key_setup.key, 2), "35");
 }
 
@@ -83,7 +83,7 @@ TEST_F(SettingsLoad, WithoutACompanyFileTheSecondKeySetUpStaysZero) {
     ASSERT_EQ(load_database_settings(s, volume_), 0);
     const KeySetup zero{};
     EXPECT_EQ(std::memcmp(&s.second_key_setup, &zero, sizeof zero), 0);
-    EXPECT_EQ(s.current_key_setup.key_count, 3);
+    EXPECT_EQ(+s.current_key_setup.key_count, 3);
 }
 
 TEST_F(SettingsLoad, AMissingDatabaseRecordFailsTheLoad) {
@@ -119,15 +119,15 @@ database_settings: [{database: DEMO, counter: {contacts: 120, companies: 40},
 )");
     CounterRecord counter{};
     ASSERT_EQ(read_stored(volume_, volume_key(kCounterKind, "DEMO"), &counter, sizeof counter), 0);
-    EXPECT_EQ(counter.length, 38);
-    EXPECT_EQ(counter.last_contact_number, 120);
-    EXPECT_EQ(counter.last_company_number, 40);
+    EXPECT_EQ(+counter.length, 38);
+    EXPECT_EQ(+counter.last_contact_number, 120);
+    EXPECT_EQ(+counter.last_company_number, 40);
     AccessListRecord list{};
     ASSERT_EQ(read_stored(volume_, volume_key(kAccessListKind, "DEMO"), &list, sizeof list), 0);
     EXPECT_EQ(std::string(list.entries[0].user_id, 3), "JDS");
     EXPECT_EQ(list.entries[0].group, 'A');
-    EXPECT_EQ(list.entries[0].access_level, 90);
-    EXPECT_EQ(list.entries[1].access_level, 50);
+    EXPECT_EQ(+list.entries[0].access_level, 90);
+    EXPECT_EQ(+list.entries[1].access_level, 50);
     EXPECT_EQ(list.entries[2].user_id[0], 0);
 }
 

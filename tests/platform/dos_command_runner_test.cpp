@@ -68,7 +68,6 @@ TEST_F(DosCommandRunner, ABatchFileRunsByItsNameWithOrWithoutBat) {
     ScopedEnv path("PATH", path_with(dir_.file("bin")).c_str());
     ScopedEnv comspec("COMSPEC", "/nonexistent/shell");
     write_file("FAXABC.BAT", "@echo off\r\ncls\r\nfaxer [doc] 5551234\r\n");
-    EXPECT_FALSE(dos::needs_command_processor("FAXABC"));
     EXPECT_EQ(dos::run_command("faxabc").status, dos::kRan);
     EXPECT_EQ(dos::run_command("FAXABC.BAT").status, dos::kRan);
     EXPECT_EQ(read_file(log_), "faxer|" + dir_.path() + "|[[doc]][5551234]\nfaxer|" + dir_.path() + "|[[doc]][5551234]\n");
@@ -79,7 +78,6 @@ TEST_F(DosCommandRunner, ABatchFileRunsByItsNameWithOrWithoutBat) {
 TEST_F(DosCommandRunner, TheLoaderRunsAsAProgramWithItsOutputDiscarded) {
     ScopedEnv comspec("COMSPEC", "/nonexistent/shell");
     ASSERT_TRUE(fs::exists(std::string(PELLMARK_BIN_DIR) + "/btrieve")) << "build the btrieve target";
-    EXPECT_FALSE(dos::needs_command_processor("btrieve >NUL"));
     const dos::RunOutcome o = dos::run_command("btrieve >NUL");
     EXPECT_EQ(o.status, dos::kRan) << o.reason;
     EXPECT_EQ(o.exit_code, 0);

@@ -126,6 +126,12 @@ TEST_F(Formulas, AnErrorShowsMessage113WithTheWordAndWhatFollows) {
     g_shown.clear();
     EXPECT_EQ(task("A AND B"), 0);
     EXPECT_TRUE(g_shown.empty());
+
+    CompiledCondition failed;
+    ASSERT_EQ(task("A OR B C", &failed), 6);
+    int16_t all[kConditionLines];
+    for (int16_t& r : all) r = 1;
+    EXPECT_FALSE(evaluate_condition_formula(failed, all));   // selects nothing
 }
 
 TEST_F(Formulas, GroupsNestOnlyAsDeepAsTheEvaluatorsFrames) {

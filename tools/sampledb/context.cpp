@@ -45,11 +45,13 @@ bool BuildContext::put(int handle, const std::string& key, const void* record, c
 }
 
 std::string text(const YAML::Node& n, const char* key, const std::string& fallback) {
+    if (!n || !n.IsMap()) return fallback;
     const YAML::Node v = n[key];
     return v && v.IsScalar() ? v.as<std::string>() : fallback;
 }
 
 long number(const YAML::Node& n, const char* key, long fallback) {
+    if (!n || !n.IsMap()) return fallback;
     const YAML::Node v = n[key];
     return v && v.IsScalar() ? v.as<long>() : fallback;
 }

@@ -1,0 +1,27 @@
+// Ctrl-C: message 17 asks; Y closes every file and ends with 0, any other
+// key lets the interrupted work go on where it was.
+#include "tasks/break_handler.h"
+
+#include <cstdlib>
+
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/keyboard.h"
+
+void handle_ctrl_c() {
+    // A second break while the question is shown takes the default action.
+    set_break_handler(nullptr);
+    const uint16_t key = show_message_box(17);
+    const char answer = static_cast<char>(key & 0xFF);
+    if (answer == 'y' || answer == 'Y') {
+        close_all_files();
+        RunSettings& rs = run_settings();
+        std::free(rs.form_block);
+        rs.form_block = nullptr;
+        std::exit(0);
+    }
+    install_break_handler();
+}
+
+void install_break_handler() { set_break_handler(handle_ctrl_c); }

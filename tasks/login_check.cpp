@@ -1,0 +1,75 @@
+// check_user_and_load_settings: user tables 0 and 1 searched for the
+// command-line user and password, then the database settings and the
+// access-list test.
+#include "tasks/login_check.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/rights/record_rights.h"
+#include "lib/settings/run_settings.h"
+#include "lib/settings/settings_loader.h"
+#include "tasks/user_table.h"
+
+namespace {
+
+// 1 when the user is known, 0 when the tables refuse, -1 when no table
+// could be read (no user check then).
+int search_user_tables(const char* user_code, int menu_handle) {
+    RunSettings& rs = run_settings();
+    std::unique_ptr<UserTableRecord> table(new (std::nothrow) UserTableRecord());
+    if (!table) {
+        show_message_box(30);
+        return 0;
+    }
+    bool any_read = false;
+    bool matched = false;
+    for (int t = 0; t < 2; ++t) {
+        if (read_user_table(menu_handle, t, *table) != 0) continue;
+        any_read = true;
+        for (const UserEntry& e : table->users) {
+            if (strncasecmp(e.user_id, user_code, 3) != 0) continue;
+            if (!same_secret(e.password, rs.password, 4, true)) continue;
+            std::snprintf(rs.user_name, sizeof rs.user_name, "%.30s", e.name);
+            if (t == 0) {
+                rs.frame_colour = e.colours[0];
+                rs.prompt_colour = e.colours[1];
+                rs.data_colour = e.colours[2];
+                rs.error_colour = e.colours[3];
+                rs.background_colour = e.colours[4];
+                rs.clear_attribute = static_cast<int16_t>(rs.background_colour * 16);
+            }
+            matched = true;
+            break;
+        }
+    }
+    if (!any_read) return -1;
+    return matched ? 1 : 0;
+}
+
+}  // namespace
+
+int check_user_and_load_settings(const char* user_code, int menu_handle, int volume_handle,
+                                 bool from_command_line) {
+    int refused = 0;
+    if (from_command_line) {
+        const int found = search_user_tables(user_code, menu_handle);
+        // "NNN" stands for no user: it is taken only where no user table exists.
+        if (strncasecmp(user_code, "NNN", 3) == 0) refused = found != -1;
+        else refused = found == 0;
+    }
+    close_file(menu_handle);
+    if (refused) return 1;
+    if (load_database_settings(run_settings(), volume_handle, check_file_error) != 0) {
+        close_all_files();
+        return 1;
+    }
+    return check_access_list(run_settings().database_name, volume_handle) ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// Walking a task list's selection one record at a time: over the sort file
+// when the list built one, else over the data file in start-key order with
+// the start test ending or filtering the walk. Owns the five forms the
+// steps use (key question, rights test, key handling) and the view-rights seam.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tasks/selection/start_key.h"
+#include "tasks/task_list_records.h"
+
+constexpr int kMsgReportKeyQuestion = 240;
+constexpr int kMsgDeleteActKeyQuestion = 262;
+constexpr int kWalkKeySize = 100;            // the caller's key buffer
+constexpr int kWalkValueSize = 42;           // the caller's value text
+constexpr int16_t kWalkKeyOutsideSetup = kStartKeyOutsideSetup;
+
+// How one user of the iterator walks.
+struct ScanForm {
+    const char* resume_start_text;   // the start at the resume key or the sort file
+    const char* key_start_text;      // the start at the start key
+    bool read_company;               // contact REPORT: the contact's company too
+    int question;                    // message of the key question; 0: none
+    bool rights;                     // pass over records the user may not see
+    size_t owner_offset;
+    bool read_key_first;             // the key is read before the range test
+    bool report_read_key;            // a failed key read goes to the fatal report
+    bool upper_key;                  // the key is upper-cased before comparing
+    bool caseless;                   // letters compared without regard to case
+    int search_trim;                 // characters cut from the key for NF and SF
+};
+
+extern const ScanForm kContactReportScan;
+extern const ScanForm kCompanyReportScan;
+extern const ScanForm kCompanyContactsScan;
+extern const ScanForm kLetterFollowUpScan;
+extern const ScanForm kDeleteActivityScan;
+
+// A walk over a sort file: the file's path contains "P8.SRT".
+bool is_sort_file_walk(int walk_handle);
+
+// Positions the walk: at the resume key when it is not empty (on key path
+// 0 of a sort file, on the start key's path in a data-file walk), else at
+// the first sort entry, else by the start key. Returns the status the fatal
+// file-error report handed back, or kWalkKeyOutsideSetup when a data-file
+// walk names a key path the key set-up does not have (shown as a message).
+// The marker 254 in the key number walks key path 0.
+int16_t start_selection_scan(int walk_handle, const TaskListHeader& header, const char* resume_key,
+                             const ScanForm& form = kContactReportScan);
+
+// 1 with the next selected record in record (and its walk key in key, 100
+// bytes, when given), 0 when the walk is over: end of file, end of the
+// start-key range, Esc at the key question (esc_flag then 1), or a walk
+// over a key path outside the key set-up. company_handle and company are
+// used by the contact REPORT form only.
+int next_selected_record(int data_handle, int walk_handle, void* record, int company_handle, void* company,
+                         const TaskListHeader& header, const char* value, int value_length, char* key,
+                         const ScanForm& form = kContactReportScan);
+
+// Record rights are not built yet: until they are, every record may be
+// seen. The rights module (and tests) install the real test here.
+using ViewRightsTest = bool (*)(const char* owner);
+void set_view_rights_test(ViewRightsTest test);   // nullptr: every record
+bool may_view_record(const char* owner);

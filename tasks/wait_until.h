@@ -1,0 +1,9 @@
+// The WAIT UNTIL step: waits for a time of day given as "HH:MM", showing
+// the time left; a key brings up message 18, and Esc there ends the wait.
+#pragma once
+
+void wait_until(const char parameter[6], bool company);
+
+// Minutes from now until hour:minute, counting it as tomorrow when its hour
+// has passed; 0 or less means the time has come.
+int minutes_left(int target_hour, int target_minute, int now_hour, int now_minute, bool next_day);
