@@ -16,6 +16,7 @@
 #include "lib/rights/record_rights.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
+#include "tasks/login/user_entry.h"
 #include "tasks/user_table.h"
 
 namespace {
@@ -38,14 +39,7 @@ int search_user_tables(const char* user_code, int menu_handle) {
             if (strncasecmp(e.user_id, user_code, 3) != 0) continue;
             if (!same_secret(e.password, rs.password, 4, true)) continue;
             std::snprintf(rs.user_name, sizeof rs.user_name, "%.30s", e.name);
-            if (t == 0) {
-                rs.frame_colour = e.colours[0];
-                rs.prompt_colour = e.colours[1];
-                rs.data_colour = e.colours[2];
-                rs.error_colour = e.colours[3];
-                rs.background_colour = e.colours[4];
-                rs.clear_attribute = static_cast<int16_t>(rs.background_colour * 16);
-            }
+            if (t == 0) take_user_colours(e);
             matched = true;
             break;
         }
@@ -59,7 +53,10 @@ int search_user_tables(const char* user_code, int menu_handle) {
 int check_user_and_load_settings(const char* user_code, int menu_handle, int volume_handle,
                                  bool from_command_line) {
     int refused = 0;
-    if (from_command_line) {
+    // The id names the user's work files: one that would lead out of their
+    // directory is refused, whatever the tables say.
+    if (!user_id_is_safe(user_code, 3)) refused = 1;
+    else if (from_command_line) {
         const int found = search_user_tables(user_code, menu_handle);
         // "NNN" stands for no user: it is taken only where no user table exists.
         if (strncasecmp(user_code, "NNN", 3) == 0) refused = found != -1;

@@ -197,7 +197,7 @@ int run_steps(TaskRunContext& ctx, bool company) {
             }
         }
         if (result != kResumeLater) {
-            char next[3];
+            char next[12];
             std::snprintf(next, sizeof next, "%02d", n + 1);
             std::memcpy(ctx.restart->step, next, 2);
             std::memset(ctx.restart->resume_key, 0, kResumeKeySize);

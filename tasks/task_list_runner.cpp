@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
+
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_error.h"
@@ -17,17 +17,10 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
-#include "platform/dos/dos_path.h"
 #include "platform/keyboard/kit_clock.h"
-#include "platform/recman/remove_file.h"
 #include "tasks/selection/date_conditions.h"
+#include "tasks/selection/sort_selection.h"
 #include "tasks/step_dispatcher.h"
-
-// TEMPORARY until the selection lands.
-int select_contacts(int task_handle, TaskListHeader* header, const char* sort_path, FieldDictionary* contacts,
-                    FieldDictionary* companies, int ask);
-int select_companies(int task_handle, TaskListHeader* header, const char* sort_path, FieldDictionary* companies,
-                     int ask);
 
 namespace {
 
@@ -43,16 +36,6 @@ struct Side {
 
 const Side kContactSide{false, "P7.DAT", "open p7.dat", kContactStepListBuffer, 94};
 const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer, 96};
-
-std::string sort_file_path() {
-    std::string code = run_settings().user_code;
-    while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.pop_back();
-    return join_path(run_settings().definitions_dir, (code + "P8.SRT").c_str());
-}
-
-void delete_sort_file(const std::string& path) {
-    if (!path.empty()) recman::remove_file(dos::to_linux_path(path));
-}
 
 void show_running_list(const TaskListHeader& header) {
     const RunSettings& rs = run_settings();
@@ -101,13 +84,14 @@ bool load_dictionaries(const Side& side, Dictionaries& d) {
 
 // One list of the chain: S1 to S10. Returns the kept result of its steps.
 int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, TaskRestart& restart,
-                 Dictionaries& dicts, std::string& sort_path) {
+                 Dictionaries& dicts, char* sort_path) {
     RunSettings& rs = run_settings();
     int kept = 0;
     show_running_list(header);
     const auto* raw = reinterpret_cast<const unsigned char*>(&header);
     const bool no_sort_file = header.selection_kind == 'A' && raw[side.marker_offset] == kNoSortFileMarker;
-    sort_path = no_sort_file ? std::string() : sort_file_path();
+    sort_path[0] = '\0';
+    if (!no_sort_file) build_sort_file_path(sort_path);
 
     std::memset(&restart, 0, sizeof restart);
     restart.length = kRestartSize;
@@ -127,8 +111,8 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
     if (rs.esc_flag) return 0;
 
     const int selected = side.company
-        ? select_companies(task_handle, &header, sort_path.c_str(), dicts.companies.get(), 0)
-        : select_contacts(task_handle, &header, sort_path.c_str(), dicts.contacts.get(), dicts.companies.get(), 0);
+        ? select_companies(task_handle, header, sort_path, *dicts.companies, 0)
+        : select_contacts(task_handle, header, sort_path, *dicts.contacts, dicts.companies.get(), 0);
     if (selected != 0) return 0;
 
     // The restart record is on disk before any step runs.
@@ -151,7 +135,7 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
         std::memcpy(&steps, buffer.get(), sizeof steps);
         TaskRunContext ctx;
         ctx.task_handle = task_handle;
-        ctx.sort_path = sort_path.c_str();
+        ctx.sort_path = sort_path;
         ctx.restart_key = restart_key;
         ctx.restart = &restart;
         ctx.steps = &steps;
@@ -184,7 +168,7 @@ void run_chain(const Side& side) {
         close_file(task_handle);
         return;
     }
-    std::string sort_path;
+    char sort_path[kPathSize + 1] = {};
     for (;;) {
         if (side.company) load_key_setup("35");
         const int kept = run_one_list(side, task_handle, *header, *restart, dicts, sort_path);

@@ -16,14 +16,16 @@
 #include "platform/video/console.h"
 #include "tasks/break_handler.h"
 #include "tasks/login_check.h"
+#include "tasks/login/login.h"
+#include "tasks/login/task_list_prompt.h"
+#include "tasks/selection/hand_pick.h"
 #include "tasks/main_frame.h"
 #include "tasks/task_list_runner.h"
+#include "tasks/steps/record_steps.h"
 
 namespace {
 
 constexpr size_t kFormBlockSize = 4232;
-
-void not_in_build(const char* step) { std::fprintf(stderr, "taskrun: %s is not available in this build\n", step); }
 
 // The form block is malloc'd: every orderly end frees it the same way.
 void free_form_block() {
@@ -50,21 +52,27 @@ int open_control_file(const char* name, const char* operation) {
     return handle;
 }
 
-// What the command line did not give. Returns 0, or the exit code.
-int ask_missing_start_values(const CommandWords& words) {
+// What the command line did not give, in order: the log-in, the database,
+// the task list. Returns 0, or the exit code.
+int ask_missing_start_values(const CommandWords& words, char** argv, int menu, int volume) {
+    RunSettings& rs = run_settings();
+    install_hand_picker();
     if (words.user < 0) {
-        // Without the interactive log-in nobody is let in unchecked.
-        not_in_build("the interactive log-in");
-        return 2;
+        if (login_interactive(menu, volume) != 0) return 2;
+        // No user table: the run is user "NNN" from here on, the pick's test included.
+        if (rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
+    } else {
+        // The pick's access-list test needs the command-line user already.
+        std::snprintf(rs.user_code, sizeof rs.user_code, "%-3.3s ", word_value(argv[words.user]).c_str());
     }
     if (words.database < 0) {
-        not_in_build("the database pick");
-        return 2;
+        if (pick_database(menu, volume) != 0) return 2;
+    } else if (words.task_list < 0) {
+        // The task-list prompt needs the database's definitions directory.
+        std::snprintf(rs.database_name, sizeof rs.database_name, "%-10.10s", word_value(argv[words.database]).c_str());
+        load_database_record(volume);
     }
-    if (words.task_list < 0) {
-        not_in_build("the task-list prompt");
-        return 2;
-    }
+    if (words.task_list < 0 && prompt_task_list(words.company) != 0) return 2;
     return 0;
 }
 
@@ -97,7 +105,7 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     rs.multi_user = words.multi_user >= 0 ? 2 : 1;
     const int menu = open_control_file("MENU.SYS", "open MENU.SYS");
     const int volume = open_control_file("VOLUME.SYS", "open VOLUME.SYS");
-    if (int rc = ask_missing_start_values(words)) return rc;
+    if (int rc = ask_missing_start_values(words, argv, menu, volume)) return rc;
     take_command_line_values(words, argv);
     if (words.user < 0 && rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
     if (check_user_and_load_settings(rs.user_code, menu, volume, words.user >= 0) != 0) return 4;
@@ -112,9 +120,10 @@ int taskrun_main(int argc, char** argv) {
     rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();
+    register_record_steps();
     install_break_handler();
     CommandWords words = scan_command_line(argc, argv);
-    not_in_build("the printer translation table");
+    load_printer_translation();
     if (int rc = taskrun_startup(argc, argv, words)) {
         close_all_files();
         free_form_block();

@@ -99,6 +99,16 @@ int16_t deliver(const FileControlBlock* fcb, const unsigned char* rec, uint16_t 
     return 0;
 }
 
+// Makes the record whose key 0 is `padded` the current one (the data read
+// is not wanted): the first half of every write and delete.
+int16_t position_on(FileControlBlock* fcb, const unsigned char* padded) {
+    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
+    WorkBuffer buf(fcb->max_record_length);
+    if (!buf.ok()) return kNoWorkBuffer;
+    uint16_t len = fcb->max_record_length;
+    return rm(recman::kGetEqual, fcb, buf.data, &len, 0);
+}
+
 int16_t save_position(FileControlBlock* fcb) {
     unsigned char pos[4] = {};
     uint16_t len = sizeof pos;
@@ -299,11 +309,7 @@ int16_t write_record(int handle, const char* key, const void* record) {
     if (word < 2) return kDamagedRecord;
     unsigned char padded[kKeyBufferSize];
     pad_key(padded, key, fcb->key_length);
-    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
-    WorkBuffer buf(fcb->max_record_length);
-    if (!buf.ok()) return kNoWorkBuffer;
-    uint16_t len = fcb->max_record_length;
-    int16_t st = rm(recman::kGetEqual, fcb, buf.data, &len, 0);
+    int16_t st = position_on(fcb, padded);
     uint16_t op;
     if (st == recman::kKeyNotFound) op = recman::kInsert;
     else if (st == 0) op = recman::kUpdate;
@@ -318,7 +324,7 @@ int16_t write_record(int handle, const char* key, const void* record) {
         std::memcpy(padded_record.data(), rec, word);
         data = padded_record.data();
     }
-    len = send;
+    uint16_t len = send;
     st = rm(op, fcb, const_cast<unsigned char*>(data), &len, 0);
     if (st != 0) return st;
     std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
@@ -334,13 +340,9 @@ int16_t delete_record(int handle, const char* key) {
     if (fcb->open_mode == kModeReadOnly) return kReadOnlyHandle;
     unsigned char padded[kKeyBufferSize];
     pad_key(padded, key, fcb->key_length);
-    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
-    WorkBuffer buf(fcb->max_record_length);
-    if (!buf.ok()) return kNoWorkBuffer;
-    uint16_t len = fcb->max_record_length;
-    int16_t st = rm(recman::kGetEqual, fcb, buf.data, &len, 0);
+    int16_t st = position_on(fcb, padded);
     if (st != 0) return st;
-    len = 0;
+    uint16_t len = 0;
     st = rm(recman::kDelete, fcb, nullptr, &len, 0);
     if (st != 0) return st;
     // Only the placeholder's own key ends the placeholder.

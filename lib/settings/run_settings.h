@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "lib/output/output_records.h"
 #include "lib/settings/settings_records.h"
 
 struct RunSettings {
@@ -41,6 +42,7 @@ struct RunSettings {
     int16_t esc_flag = 0;
     uint16_t display_segment = 0xB800;
     unsigned char* form_block = nullptr;
+    OutputSettings output = {kNoDestination, {}, {}, 0, 0, {}};   // the current output choice
     bool output_aborted = false;
     bool report_aborted = false;
     char work_file_name[10] = {};

@@ -92,10 +92,19 @@ struct Selection {
 
     ~Selection() { close_files(); }
 
+    // A file that was already open (the desk holds its own handles) is
+    // shared by slot and stays open for its owner.
+    bool borrowed[kFileSlots] = {};
+    int16_t open(int* handle, const char* path, int16_t mode) {
+        const int16_t st = open_file(handle, path, mode);
+        if (st == kAlreadyOpen && *handle >= 0 && *handle < kFileSlots) borrowed[*handle] = true;
+        return st;
+    }
     void close_files() {
         for (int* h : {&data, &sort, &activities, &company_file})
             if (*h) {
-                close_file(*h);
+                if (!borrowed[*h]) close_file(*h);
+                borrowed[*h] = false;
                 *h = 0;
             }
     }
@@ -255,10 +264,11 @@ enum class SortFile { kReady, kKept, kRefused };
 SortFile prepare_sort_file(Selection& s) {
     int old = 0;
     int16_t mode = kModeAccelerated;
-    if (ok(open_file(&old, s.sort_path, kModeReadOnly))) {
+    const int16_t found = open_file(&old, s.sort_path, kModeReadOnly);
+    if (ok(found)) {
         char answer = 'N';
         if (s.ask) answer = static_cast<char>(std::toupper(report_message(kMsgKeepSortFile) & 0xFF));
-        close_file(old);
+        if (found == 0) close_file(old);
         if (answer == 'Y') return SortFile::kKept;
         mode = kModeNormal;
     }
@@ -268,7 +278,7 @@ SortFile prepare_sort_file(Selection& s) {
     }
     int16_t st = create_file(s.sort_path, static_cast<uint16_t>(s.plan.key_length), 0, 0);
     if (st != 0 && check_file_error("create P8.SRT", 0, st) != 0) return SortFile::kRefused;
-    st = open_file(&s.sort, s.sort_path, mode);
+    st = s.open(&s.sort, s.sort_path, mode);
     if (!ok(st) && check_file_error("open P8.SRT", s.sort, st) != 0) return SortFile::kRefused;
     return SortFile::kReady;
 }
@@ -289,7 +299,7 @@ int prepare_scan(Selection& s) {
         return s.give_up();
     }
     if (!s.company) {
-        const int16_t st = open_file(&s.activities, join_path(rs.activity_dir, "P4.DAT"), kModeReadOnly);
+        const int16_t st = s.open(&s.activities, join_path(rs.activity_dir, "P4.DAT"), kModeReadOnly);
         if (!ok(st) && check_file_error("open P4.DAT", s.activities, st) != 0) return s.give_up();
     }
     show_progress_labels(s);
@@ -324,7 +334,7 @@ int prepare_scan(Selection& s) {
     const bool company_lines = std::find(s.line_files, s.line_files + kConditionLines, kLineTestsCompany) !=
                                s.line_files + kConditionLines;
     if (!s.company && rs.company_file_in_use == 'Y' && s.kind == 'F' && company_lines && s.companies) {
-        const int16_t st = open_file(&s.company_file, join_path(rs.data_dir, "P2.DAT"), kModeReadOnly);
+        const int16_t st = s.open(&s.company_file, join_path(rs.data_dir, "P2.DAT"), kModeReadOnly);
         if (!ok(st) && check_file_error("open p2.dat", s.company_file, st) != 0) return s.give_up();
         s.company_record = allocate_record();
         if (!s.company_record) return s.give_up();
@@ -392,7 +402,7 @@ int select_records(Selection& s, int task_handle) {
     }
     RunSettings& rs = run_settings();
     const char* data_name = s.company ? "P2.DAT" : "P1.DAT";
-    int16_t st = open_file(&s.data, join_path(rs.data_dir, data_name), kModeReadOnly);
+    int16_t st = s.open(&s.data, join_path(rs.data_dir, data_name), kModeReadOnly);
     if (!ok(st) && check_file_error(s.company ? "open p2.dat" : "open p1.dat", s.data, st) != 0) return 1;
     switch (prepare_sort_file(s)) {
         case SortFile::kKept: s.close_files(); return 0;

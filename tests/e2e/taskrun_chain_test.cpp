@@ -115,6 +115,15 @@ TEST_F(TaskrunChain, TheAnswerAfterAnInterruptedStep) {
     }
 }
 
+TEST_F(TaskrunChain, CtrlCAsksAndYEndsTheRunWhileOtherKeysGoOn) {
+    RunResult ended = taskrun(login("WAITING"), "Break \"Y\"");
+    EXPECT_EQ(ended.exit_code, 0) << ended.describe();
+    EXPECT_EQ(log(), "");
+    RunResult went_on = taskrun(login("WAITING"), "Break \"n\" Esc Esc \"x\"");
+    EXPECT_EQ(went_on.exit_code, 0) << went_on.describe();
+    EXPECT_EQ(log(), "after\n");
+}
+
 TEST_F(TaskrunChain, AStepTypeInLowerCaseDoesNothing) {
     RunResult r = taskrun(login("lower"));
     EXPECT_EQ(r.exit_code, 0) << r.describe();

@@ -32,8 +32,15 @@ protected:
 TEST_F(TaskrunStartup, RunsThroughItsStartUpAndEndsWithZero) {
     RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"});
     EXPECT_EQ(r.exit_code, 0) << r.describe();
-    // Parts of the run that are not built say so; none pretends to have run.
-    EXPECT_NE(r.err.find("is not available in this build"), std::string::npos) << r.err;
+    // Every step of the demo's weekly chain is in the build.
+    EXPECT_EQ(r.err.find("is not available in this build"), std::string::npos) << r.err;
+    // The frame is drawn before the log-in, so it names no database yet.
+    ASSERT_FALSE(r.screens.empty()) << r.describe();
+    const ScreenDump& s = r.screens.front();
+    EXPECT_NE(s.row(1).find("Task Manager"), std::string::npos) << s.text();
+    EXPECT_NE(s.row(2).find("Brenmoor Systems, Inc."), std::string::npos) << s.text();
+    EXPECT_EQ(s.cells(0, 0, 1), "\u250c") << s.text();
+    EXPECT_EQ(s.cells(21, 79, 1), "\u2524") << s.text();
 }
 
 TEST_F(TaskrunStartup, AMissingControlFileEndsInTheFileErrorReport) {

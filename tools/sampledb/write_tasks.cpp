@@ -20,13 +20,25 @@
 //         - {line: B, field: 30, test: GT, number: 100}
 //       steps:                    # up to 12, in order
 //         - {type: DOS, command: "DEL OLD.TMP"}
-//         - {type: WAIT UNTIL, time: "10:30"}
+//         - {type: WAIT UNTIL, time: "10:30"}   # "+1": a minute after the build
 //         - {type: REPORT, code: RPT001, output: {device: F, file: OUT.TXT, copies: 1,
 //            formula: "A", conditions: [...]}}
+//         - {type: UPDATE, update: [{field: Newsletter, set: "Y"}, {field: Visits, add: 1},
+//            {field: Customer Since, subtract: "00000007"}]}   # by name or number (21 on)
+//         - {type: ACTIVITY, activity: {date: "~~~~~~~~", code: CAL, follow_up: ["~~~~~~07", CAL],
+//            amount: 0, rep: "~~~", completed: ["", ""], company: "", note: "Called",
+//            layout: 118}}                               # layout: an older length word
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "lib/files/file_table.h"
+#include "lib/dates/calendar.h"
+#include "tasks/steps/activity_step.h"
+#include "tasks/steps/update_step.h"
+#include "tools/sampledb/dictionary_fields.h"
 #include "tasks/task_list_records.h"
 #include "tools/sampledb/writers.h"
 
@@ -75,10 +87,86 @@ void put_record(BuildContext& ctx, int handle, const std::string& key, void* rec
     ctx.put(handle, key, record, "task record " + key);
 }
 
+// ---- UPDATE and ACTIVITY step parameters ----------------------------------
+// The dictionary the UPDATE parameters are laid out by: the first
+// database's, set by write_tasks for the description being written.
+YAML::Node g_record_step_dictionary;
+
+// The field a step option names: a dictionary name, or a number from 21.
+const DictField* record_step_field(const std::vector<DictField>& fields, const YAML::Node& ref, int* number) {
+    const std::string given = ref.as<std::string>("");
+    char* end = nullptr;
+    const long n = std::strtol(given.c_str(), &end, 10);
+    if (!given.empty() && end && *end == '\0') {
+        *number = static_cast<int>(n);
+        return n >= kFirstStoredField && n - kFirstStoredField < static_cast<long>(fields.size())
+                   ? &fields[static_cast<size_t>(n - kFirstStoredField)]
+                   : nullptr;
+    }
+    const DictField* f = field_named(fields, given);
+    if (f) *number = kFirstStoredField + static_cast<int>(f - fields.data());
+    return f;
+}
+
+// update: [{field: F, set: V | add: V | subtract: V}]: the action byte and
+// the value in the record image (a date's amount is an 8-character offset).
+void write_update_params(const YAML::Node& changes, const std::string& key, bool company, int handle,
+                         BuildContext& ctx) {
+    const std::vector<DictField> fields = dictionary_fields(g_record_step_dictionary, !company, ctx);
+    UpdateStepParams p{};
+    std::memset(p.actions, ' ', sizeof p.actions);
+    unsigned char* image = reinterpret_cast<unsigned char*>(&p) + kUpdateImageOffset;
+    for (const YAML::Node& c : changes) {
+        int n = 0;
+        const DictField* f = record_step_field(fields, c["field"], &n);
+        if (f == nullptr) {
+            ctx.fail("UPDATE step " + key + ": no field " + c["field"].as<std::string>(""));
+            return;
+        }
+        const char* action_key = c["set"] ? "set" : c["add"] ? "add" : "subtract";
+        const std::string value = text(c, action_key);
+        p.actions[n] = c["set"] ? 'Y' : c["add"] ? '+' : '-';
+        if (f->at + sizeof(double) > sizeof p - kUpdateImageOffset) {
+            ctx.fail("UPDATE step " + key + ": field " + f->name + " lies beyond the parameter record");
+            return;
+        }
+        if (p.actions[n] != 'Y' && f->type == kDate) put_text(image + f->at, kDateSize, value);
+        else if (!put_field_value(image, *f, value, ctx)) return;
+    }
+    put_record(ctx, handle, key, &p, sizeof p);
+}
+
+// activity: the template of an ACTIVITY step; layout: 118 or 128 stores
+// an older length word (the step upgrades it).
+void write_activity_template(const YAML::Node& a, const std::string& key, int handle, BuildContext& ctx) {
+    ActivityTemplate t{};
+    put_text(t.activity_date, sizeof t.activity_date, text(a, "date"));
+    put_text(t.activity_code, sizeof t.activity_code, text(a, "code"));
+    const YAML::Node follow = a["follow_up"];
+    put_text(t.follow_up_date, sizeof t.follow_up_date, follow && follow.size() > 0 ? follow[0].as<std::string>() : "");
+    put_text(t.follow_up_code, sizeof t.follow_up_code, follow && follow.size() > 1 ? follow[1].as<std::string>() : "");
+    t.amount = a["amount"] ? a["amount"].as<double>() : 0.0;
+    put_text(t.account_rep, sizeof t.account_rep, text(a, "rep"));
+    const YAML::Node done = a["completed"];
+    put_text(t.completed_on, sizeof t.completed_on, done && done.size() > 0 ? done[0].as<std::string>() : "");
+    put_text(t.completed_by, sizeof t.completed_by, done && done.size() > 1 ? done[1].as<std::string>() : "");
+    put_text(t.company_number, sizeof t.company_number, text(a, "company"));
+    const std::string note = text(a, "note");
+    std::memcpy(t.first_note, note.data(), std::min(note.size(), sizeof t.first_note - 1));
+    put_record(ctx, handle, key, &t, static_cast<size_t>(number(a, "layout", kTemplateLength)));
+}
+
+void write_record_step_parameters(const YAML::Node& step, const std::string& key, bool company, int handle,
+                                  BuildContext& ctx) {
+    if (step["update"]) write_update_params(step["update"], key, company, handle, ctx);
+    else write_activity_template(step["activity"], key, handle, ctx);
+}
+// ---- end of UPDATE and ACTIVITY step parameters ---------------------------
+
 void write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
                            BuildContext& ctx) {
-    char kind[3];
-    std::snprintf(kind, sizeof kind, "%2d", n + 9);
+    char kind[12];
+    std::snprintf(kind, sizeof kind, "%2d", (n + 9) % 100);
     const std::string key = task_key(name, kind);
     const std::string type = text(step, "type");
     if (type == "DOS") {
@@ -87,6 +175,10 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
         const size_t size = company ? kCompanyDosParamsSize : kContactDosParamsSize;
         std::memcpy(p.command, command.data(), std::min(command.size(), size - 15));
         put_record(ctx, handle, key, &p, size);
+        return;
+    }
+    if (step["update"] || step["activity"]) {
+        write_record_step_parameters(step, key, company, handle, ctx);
         return;
     }
     const YAML::Node out = step["output"];
@@ -100,6 +192,17 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
     put_text(p.activity_formula, sizeof p.activity_formula, text(out, "formula"));
     if (!fill_conditions(out["conditions"], p.conditions, ctx)) return;
     put_record(ctx, handle, key, &p, sizeof p);
+}
+
+// A WAIT UNTIL time: "HH:MM" as given, or "+N" for N minutes after now.
+std::string wait_time(const std::string& given) {
+    if (given.empty() || given[0] != '+') return given;
+    std::time_t when = std::time(nullptr) + 60 * std::atol(given.c_str() + 1);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour % 100, local.tm_min % 100);
+    return text;
 }
 
 void write_task_list(const YAML::Node& t, BuildContext& ctx) {
@@ -170,7 +273,7 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
             return;
         }
         put_text(steps.steps[n].type_name, 10, text(step, "type"));
-        put_text(steps.steps[n].parameter, 6, text(step, "time", text(step, "code")));
+        put_text(steps.steps[n].parameter, 6, step["time"] ? wait_time(text(step, "time")) : text(step, "code"));
         write_step_parameters(step, name, n + 1, company, h, ctx);
         ++n;
     }
@@ -178,6 +281,8 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
 }
 
 void write_tasks(const YAML::Node& d, BuildContext& ctx) {
+    g_record_step_dictionary =
+        ctx.databases.empty() ? YAML::Node() : dictionary_section(d, ctx.databases.front().name);
     for (const YAML::Node& t : d["task_lists"]) {
         write_task_list(t, ctx);
         if (!ctx.errors.empty()) return;

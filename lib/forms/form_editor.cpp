@@ -1,0 +1,255 @@
+// Editing a form: one value of one field by its type with help, the F7
+// list and validation (edit_form_field), and the loop over the fields
+// with the movement table and the F7 label of coded fields (edit_form).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib/dates/value_editors.h"
+#include "lib/dictionary/field_types.h"
+#include "lib/edit/line_editor.h"
+#include "lib/forms/form_engine.h"
+#include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "lib/textwin/text_block.h"
+#include "platform/keyboard/key_codes.h"
+
+namespace {
+
+constexpr int kLabelRow = 23;
+constexpr int kLabelColumn = 20;
+constexpr uint16_t kShiftF1 = 0x5400;
+constexpr char kTextTypeLetters[] = "aAcCCZ";   // type 4 (logical) edits as C with " YN"
+
+MultiValueEditor g_repeating = nullptr;
+MultiValueEditor g_text_window = nullptr;
+
+std::string id_text(const char* id) { return std::string(id, strnlen(id, kFormHelpIdWidth)); }
+
+template <typename T>
+T stored(const unsigned char* value) {
+    T v{};
+    std::memcpy(&v, value, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(unsigned char* value, T v) {
+    std::memcpy(value, &v, sizeof v);
+}
+
+uint16_t edit_integer(FormField* f, unsigned char* value, int row, int column) {
+    double lowest = 0, highest = 0;
+    integer_type_range(f->type, &lowest, &highest);
+    double d = f->type == kInteger ? stored<int16_t>(value) : value[0];
+    const uint16_t key = edit_number_in_range(&d, row, column, f->length, 0, lowest, highest);
+    if (f->type == kInteger) store(value, static_cast<int16_t>(d));
+    else value[0] = static_cast<unsigned char>(static_cast<int>(d));
+    return key;
+}
+
+uint16_t edit_real(unsigned char* value, int row, int column, int digits, int decimals) {
+    double d = stored<double>(value);
+    const uint16_t key = edit_number(&d, row, column, digits, decimals);
+    store(value, d);
+    return key;
+}
+
+// One pass of the type's editor over the value.
+uint16_t edit_by_type(FormField* f, unsigned char* value, int row, int column, int echo) {
+    auto* text = reinterpret_cast<char*>(value);
+    const int width = static_cast<int>(field_text_size(f));
+    switch (f->type) {
+    case kAlpha: case kUpperAlpha: case kAllowedChars: case kUpperAllowedChars: case kLogical: case kZoned:
+        return edit_line(text, row, column, f->length, width, kTextTypeLetters[f->type],
+                         f->type == kLogical ? " YN" : "", echo);
+    case kInteger: case kTinyInteger: return edit_integer(f, value, row, column);
+    case kNumeric: return edit_real(value, row, column, f->length, f->width);
+    case kDollar: case kPercent:
+        f->width = 2;   // lasts until the form is read again
+        return edit_real(value, row, column, f->length, 2);
+    case kDate: return edit_date(text, row, column);
+    case kPhone:
+        if (std::getenv("EUROPHON")) return edit_field(text, row, column, 20, 'A', "", echo);
+        return edit_phone(text, row, column);
+    case kInternationalPhone: case kScreenInternationalPhone: return edit_field(text, row, column, 20, 'A', "", echo);
+    case kTime: return edit_time(text, row, column);
+    case kMultiLineText: return edit_text_block(text, std::max<int>(f->line_count, 1), f->length, column, row);
+    default: return edit_line(text, row, column, f->length, f->length, 'a', "", echo);
+    }
+}
+
+bool help_label_set(uint16_t key) {
+    const FormDefinition* form = current_form();
+    const int n = key_difference(key, kShiftF1);
+    return form != nullptr && n >= 0 && n < kFormKeys && !field_is_blank(form->key_labels[n], kFormLabelWidth);
+}
+
+void draw_f7_label() {
+    const FormDefinition* form = current_form();
+    if (form == nullptr) return;
+    char shown[kFormLabelWidth + 1];
+    std::snprintf(shown, sizeof shown, "%-12.12s", form->key_labels[6]);
+    write_text_at(kLabelRow, kLabelColumn, run_settings().frame_colour, shown, 0);
+}
+
+int first_in_order(const std::vector<FormField*>& fs, int from, int to, auto&& wanted) {
+    for (int i = from; i <= to; ++i)
+        if (wanted(*fs[static_cast<size_t>(i)])) return i;
+    return -1;
+}
+
+int last_in_order(const std::vector<FormField*>& fs, int from, int to, auto&& wanted) {
+    for (int i = to; i >= from; --i)
+        if (wanted(*fs[static_cast<size_t>(i)])) return i;
+    return -1;
+}
+
+}  // namespace
+
+void set_multi_value_editors(MultiValueEditor repeating, MultiValueEditor text_window) {
+    g_repeating = repeating;
+    g_text_window = text_window;
+}
+
+uint16_t edit_form_field(FormField* field, FormRecords records, int row, int column, int value_index) {
+    unsigned char* value = field_value(field, records, value_index);
+    if (value == nullptr) return keys::kEnter;
+    const int echo = field->access < kAccessHidden ? 1 : 0;
+    const RunSettings& rs = run_settings();
+    for (;;) {
+        uint16_t key = edit_by_type(field, value, row, column, echo);
+        if (key == keys::kF1) {
+            show_help(id_text(field->help_id).c_str());
+            continue;
+        }
+        if (is_shift_function_key(key) && help_label_set(key)) {
+            show_help(id_text(current_form()->help_ids[key_difference(key, kShiftF1)]).c_str());
+            continue;
+        }
+        if (key == keys::kEsc || key == keys::kF2) return key;
+        if (key == keys::kF7 && is_coded_field(field)) {
+            ListDescriptor d{};
+            uint16_t chosen = 0;
+            if (field_descriptor(field, &d)) {
+                const std::string title(field_text(field->name, sizeof field->name));
+                pick_from_list(&d, reinterpret_cast<char*>(value), &chosen, field->length, title.c_str());
+            }
+            if (echo) write_text_at(row, column, rs.data_colour, format_field_value(field, value, 0), 0);
+            key = chosen;
+        }
+        bool passes = true;
+        switch (field->validation) {
+        case kCheckCode: passes = show_code_description(field, value, 0, nullptr) == 1; break;
+        case kShowCode: show_code_description(field, value, 0, nullptr); break;
+        case kCheckList: case kCheckListReturn: passes = check_value_in_list(field, value) == 1; break;
+        case kCheckRange: case kCheckRangeReturn: passes = check_value_in_range(field, value) == 1; break;
+        default: break;
+        }
+        if (passes) return key;
+    }
+}
+
+int next_field_index(const std::vector<FormField*>& fs, int first, int last, int index, uint16_t* key, bool eurochar,
+                     bool* ends) {
+    *ends = false;
+    const FormField& here = *fs[static_cast<size_t>(index)];
+    const int row = here.row, column = here.column;
+    int next = index;
+    switch (*key) {
+    case keys::kEnter: case keys::kRight: next = index + 1; break;
+    case keys::kLeft: next = index - 1; break;
+    case 0: break;
+    case keys::kHome: next = first; *key = keys::kEnter; break;
+    case keys::kEnd: next = last; *key = keys::kLeft; break;
+    case keys::kTab:
+        next = first_in_order(fs, first, last, [&](const FormField& f) { return f.row == row && f.column > column; });
+        if (next < 0) next = first_in_order(fs, first + 1, last, [&](const FormField& f) { return f.row > row; });
+        if (next < 0) next = first;
+        break;
+    case keys::kShiftTab:
+        next = last_in_order(fs, first, last, [&](const FormField& f) { return f.row == row && f.column < column; });
+        if (next < 0) next = last_in_order(fs, first, last - 1, [&](const FormField& f) { return f.row < row; });
+        if (next < 0) next = last;
+        break;
+    case keys::kUp:
+        next = last_in_order(fs, first, last, [&](const FormField& f) { return f.row < row && f.column <= column; });
+        if (next < 0) next = last;
+        break;
+    case keys::kDown:
+        next = first_in_order(fs, first, last, [&](const FormField& f) { return f.row > row && f.column == column; });
+        if (next < 0) next = index + 1;
+        break;
+    default:
+        if (*key > (eurochar ? 191 : 127)) *ends = true;
+        else next = index + 1;
+        break;
+    }
+    if (next > last) next = first;
+    if (next < first) next = last;
+    return next;
+}
+
+uint16_t edit_form(int first, int last, int start, int* current_field, int* next_field, FormRecords records) {
+    FormDefinition* form = current_form();
+    if (form == nullptr) return keys::kEsc;
+    char saved_label[kFormLabelWidth];
+    std::memcpy(saved_label, form->key_labels[6], kFormLabelWidth);
+    const std::vector<FormField*> fs = form_fields(form);
+    if (fs.size() > static_cast<size_t>(kMaxFormFields)) {
+        std::fprintf(stderr, "form %.6s has more than %d fields\n", form->form_id, kMaxFormFields);
+        std::exit(1);
+    }
+    const int count = static_cast<int>(fs.size());
+    if (last <= 0 || last >= count) {
+        last = count - 1;
+        while (last > 0 && fs[static_cast<size_t>(last)]->access == kAccessShown) --last;
+    }
+    if (first < 0) first = 0;
+    if (count == 0 || start > last || first > last) return keys::kF10;
+    if (start < first) start = first;
+    const bool eurochar = std::getenv("EUROCHAR") != nullptr;
+    uint16_t key = keys::kEnter;
+    bool label_set = false;       // a list label was set during this call
+    bool label_showing = false;   // and is still shown
+    int index = start;
+    int passed_over = 0;   // display-only fields met in a row: a form of nothing but those ends
+    for (;;) {
+        FormField* f = fs[static_cast<size_t>(index)];
+        ListDescriptor d{};
+        if (is_coded_field(f) && field_descriptor(f, &d)) {
+            const std::string file(field_text(d.file_name));
+            const std::string prefix(field_text(d.key_prefix));
+            set_list_key_label(file.c_str(), prefix.c_str());
+            label_set = label_showing = true;
+            draw_f7_label();
+        } else if ((label_set || std::strncmp(form->key_labels[6], "LIST", 4) == 0) && index != 0) {
+            std::memset(form->key_labels[6], ' ', kFormLabelWidth);
+            label_showing = false;
+            draw_f7_label();
+        }
+        if (f->access != kAccessShown) {
+            passed_over = 0;
+            const bool several = f->line_count > 1 && f->type != kMultiLineText;
+            if (several && f->type == kMultiLineText2 && g_text_window) key = g_text_window(f, records);
+            else if (several && f->type != kMultiLineText2 && g_repeating) key = g_repeating(f, records);
+            else key = edit_form_field(f, records, f->row, f->column, 0);
+        } else if (++passed_over > count) {
+            break;
+        }
+        if (current_field) *current_field = index;
+        if (key == keys::kEsc || key == keys::kF2) break;
+        bool ends = false;
+        index = next_field_index(fs, first, last, index, &key, eurochar, &ends);
+        if (next_field) *next_field = index;
+        if (f->validation >= kKindReturn || ends) break;
+    }
+    if (label_showing) {
+        std::memcpy(form->key_labels[6], saved_label, kFormLabelWidth);
+        draw_f7_label();
+    }
+    return key;
+}

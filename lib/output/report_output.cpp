@@ -1,0 +1,254 @@
+// The report output channel over the run settings' output choice. Printer
+// ports and files go through a platform sink; the screen is rows 4 to 20
+// with a key wait per page; e-mail is a file channel that send_email opens.
+#include "lib/output/report_output.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "lib/mail/mail_queue.h"
+#include "lib/messages/messages.h"
+#include "lib/output/output_records.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/devices/output_sink.h"
+#include "platform/keyboard/key_codes.h"
+
+namespace {
+
+struct ScreenPlace {
+    int row = kScreenPageTop;
+    int column = kScreenPageLeft;
+};
+
+dev::OutputSink g_sink;
+ScreenPlace g_place;
+
+bool to_port(char destination) { return destination >= '1' && destination <= '3'; }
+
+bool aborted() { return run_settings().output_aborted; }
+
+void abort_output(int message) {
+    RunSettings& rs = run_settings();
+    rs.output_aborted = true;
+    rs.report_aborted = true;
+    show_message_box(message);
+}
+
+// Sends bytes to the sink. A file that takes fewer aborts with 499; a
+// printer shows 43 and tries again on any key but Esc.
+void send_bytes(const char* bytes, size_t count) {
+    const bool printer = to_port(run_settings().output.destination);
+    while (count > 0) {
+        const size_t done = g_sink.write(bytes, count);
+        bytes += done;
+        count -= done;
+        if (count == 0) return;
+        if (!printer) {
+            abort_output(kMsgDiskFull);
+            return;
+        }
+        if (show_message_box(kMsgPrinterIoError) == keys::kEsc) {
+            run_settings().output_aborted = true;
+            run_settings().report_aborted = true;
+            return;
+        }
+    }
+}
+
+void clear_screen_page() {
+    clear_area(kScreenPageTop, kScreenPageLeft, kScreenPageBottom, kScreenPageRight);
+    g_place = ScreenPlace();
+}
+
+uint16_t end_screen_page() {
+    const uint16_t key = show_message_box(kMsgScreenPageEnd);
+    clear_screen_page();
+    return key;
+}
+
+void screen_text(const char* text) {
+    const int length = static_cast<int>(std::strlen(text));
+    const int room = kScreenPageRight - g_place.column + 1;
+    if (room > 0) {
+        const std::string shown(text, static_cast<size_t>(std::min(length, room)));
+        write_text_at(g_place.row, g_place.column, run_settings().data_colour, shown.c_str(), 0);
+    }
+    g_place.column += length;
+}
+
+bool is_blank_string(const char* s, size_t n) {
+    for (size_t i = 0; i < n && s[i] != '\0'; ++i)
+        if (s[i] != ' ') return false;
+    return true;
+}
+
+int open_channel_file() {
+    const OutputSettings& out = run_settings().output;
+    char name[sizeof out.file_name + 1];
+    bool append = false;
+    report_file_target(out.file_name, sizeof out.file_name, name, sizeof name, &append);
+    if (name[0] == '\0' || report_file_refused(name)) {
+        show_message_box(kMsgTypeFileName);
+        return 1;
+    }
+    return g_sink.open_file(name, append) ? 0 : 1;
+}
+
+void send_opening_strings() {
+    send_printer_string(kStringOpen1);
+    send_printer_string(kStringOpen2);
+    send_printer_string(kStringOpen3);
+}
+
+const char* base_name(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    return base;
+}
+
+// '?' stands for one character, '*' for any run of them.
+bool matches(const char* name, const char* pattern) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') {
+        for (const char* p = name;; ++p) {
+            if (matches(p, pattern + 1)) return true;
+            if (*p == '\0') return false;
+        }
+    }
+    return *name != '\0' && (*pattern == '?' || *name == *pattern) && matches(name + 1, pattern + 1);
+}
+
+// The system's own file names (upper case, '?' one character, '*' a run).
+const char* const kSystemFiles[] = {
+    "*.SYS", "P?.DAT", "CP?.DAT", "*P8.SRT", "UPPER.ALT", "PRINTER.DRV", "EMAIL*.LOG", "KV3.MAC",
+};
+
+}  // namespace
+
+dev::OutputSink& report_output_sink() { return g_sink; }
+
+void report_file_target(const char* field, int width, char* out, int out_size, bool* append) {
+    std::string name(field, strnlen(field, static_cast<size_t>(width)));
+    *append = false;
+    for (size_t at; (at = name.find(">>")) != std::string::npos;) {
+        name.erase(at, 2);
+        *append = true;
+    }
+    const size_t first = name.find_first_not_of(' ');
+    const size_t last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+    std::snprintf(out, static_cast<size_t>(out_size), "%s", name.c_str());
+}
+
+bool report_file_refused(const char* typed) {
+    char target[64];
+    bool append = false;
+    report_file_target(typed, static_cast<int>(std::strlen(typed)), target, sizeof target, &append);
+    std::string name = base_name(target);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* pattern : kSystemFiles)
+        if (matches(name.c_str(), pattern)) return true;
+    return false;
+}
+
+int open_report_output() {
+    RunSettings& rs = run_settings();
+    rs.output_aborted = false;
+    rs.report_aborted = false;
+    g_sink.close();
+    const char destination = rs.output.destination;
+    if (to_port(destination)) {
+        if (!g_sink.open_printer(destination - '1')) {
+            show_message_box(kMsgPrinterIoError);
+            return 1;
+        }
+        send_opening_strings();
+        return 0;
+    }
+    if (destination == kToFile) {
+        if (open_channel_file() != 0) return 1;
+        send_opening_strings();
+        return 0;
+    }
+    if (destination == kToMail) {
+        send_email();
+        if (rs.report_aborted) return 1;
+        if (rs.output.destination == kToMail) return 0;
+        // No job was queued: the report goes to the screen instead.
+    }
+    if (rs.output.destination == kToScreen) clear_screen_page();
+    return 0;
+}
+
+void output_text(const char* text) {
+    if (aborted()) return;
+    const char destination = run_settings().output.destination;
+    if (destination == kToScreen) {
+        screen_text(text);
+        return;
+    }
+    if (!g_sink.is_open()) return;
+    // Translated into a copy: the caller's text stays as it was.
+    std::string bytes(text);
+    for (char& c : bytes) c = static_cast<char>(translate_for_printer(static_cast<unsigned char>(c)));
+    send_bytes(bytes.data(), bytes.size());
+}
+
+void output_line(const char* text) {
+    output_text(text);
+    send_printer_string(kStringLineEnd);
+}
+
+uint16_t send_printer_string(int n) {
+    if (aborted() || n < 0 || n >= kControlStrings) return 0;
+    RunSettings& rs = run_settings();
+    if (rs.output.destination == kToScreen) {
+        if (n == kStringPageEnd || g_place.row > kScreenPageBottom - 1) return end_screen_page();
+        if (n == kStringLineEnd) g_place = ScreenPlace{g_place.row + 1, kScreenPageLeft};
+        return 0;
+    }
+    if (!g_sink.is_open()) return 0;
+    const char* s = rs.output.control_strings[n];
+    if (is_blank_string(s, kControlStringSize)) return 0;
+    send_bytes(s, strnlen(s, kControlStringSize));
+    return 0;
+}
+
+void close_report_output() {
+    RunSettings& rs = run_settings();
+    const char destination = rs.output.destination;
+    if (destination == kToScreen) {
+        show_message_box(kMsgReportEnd);
+        return;
+    }
+    if (!g_sink.is_open()) return;
+    if (destination != kToMail) {
+        send_printer_string(kStringPageEnd);
+        send_printer_string(kStringOpen1);
+    }
+    const bool printer = g_sink.is_printer();
+    if (g_sink.close() != 0 && printer && !rs.output_aborted) {
+        // The printer command failed after the last byte went out.
+        rs.report_aborted = true;
+        show_message_box(kMsgPrinterIoError);
+    }
+}
+
+uint8_t get_printer_status(int port) { return dev::printer_status(port); }
+
+int check_printer_ready() {
+    const OutputSettings& out = run_settings().output;
+    if (!to_port(out.destination) || out.printer_type != '1') return 0;
+    for (;;) {
+        const uint8_t status = get_printer_status(out.destination - '1');
+        int message = 0;
+        if ((status & dev::kPrinterSelected) == 0) message = kMsgNotSelected;
+        else if (status & dev::kPrinterOutOfPaper) message = kMsgOutOfPaper;
+        else if (status & dev::kPrinterIoError) message = kMsgPrinterIoError;
+        if (message == 0) return 0;
+        if (show_message_box(message) == keys::kEsc) return 27;
+    }
+}

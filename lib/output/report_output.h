@@ -1,0 +1,58 @@
+// The report output channel: opened on the current output choice of the
+// run settings (a printer port, a file, the screen or the e-mail queue),
+// text and control strings written to it with printer translation, page
+// pauses on the screen, and the printer-ready check. The aborted flags of
+// the run settings tell callers that output stopped.
+#pragma once
+
+#include <cstdint>
+
+namespace dev {
+class OutputSink;
+}
+
+// Messages of the output.
+constexpr int kMsgScreenPageEnd = 20;
+constexpr int kMsgReportEnd = 40;
+constexpr int kMsgNotSelected = 41;
+constexpr int kMsgOutOfPaper = 42;
+constexpr int kMsgPrinterIoError = 43;
+constexpr int kMsgNoPrinterRecord = 44;
+constexpr int kMsgTypeFileName = 490;
+constexpr int kMsgDiskFull = 499;
+
+// F9, the key that accepts the set-up and mail forms.
+constexpr uint16_t kKeyF9 = 0x4300;
+
+// Screen pages: rows 4 to 20, columns 1 to 78.
+constexpr int kScreenPageTop = 4;
+constexpr int kScreenPageBottom = 20;
+constexpr int kScreenPageLeft = 1;
+constexpr int kScreenPageRight = 78;
+
+// 0, or 1 when the channel does not open (report_aborted is set for an
+// e-mail the user left with Esc).
+int open_report_output();
+// Sends control string n; on the screen 0 ends the page and 1 the line.
+// Returns the key that ended a screen page wait, else 0.
+uint16_t send_printer_string(int n);
+void output_text(const char* text);
+void output_line(const char* text);
+void close_report_output();
+
+// The BIOS printer status byte of port 0 to 2.
+uint8_t get_printer_status(int port);
+// 0 when printing may go on, 27 when the user gave up.
+int check_printer_ready();
+
+// A report file name that names one of the system's own files (data and
+// control files, the sort file, the mail queue, printer.drv ...): refused
+// so that a report cannot overwrite them. `name` as typed, ">>" allowed.
+bool report_file_refused(const char* name);
+// The name of a report file as opened: ">>" removed, blanks trimmed; and
+// whether it appends.
+void report_file_target(const char* field, int width, char* out, int out_size, bool* append);
+
+// The channel's sink, for the e-mail queue that writes its entries through
+// the channel's text output and then leaves the message file in it.
+dev::OutputSink& report_output_sink();

@@ -1,0 +1,17 @@
+// What the log-in takes from a user entry, in one place for the
+// interactive and the command-line log-in: the colours, and whether an id
+// may stand in a work-file name (the sort file is named from it).
+#pragma once
+
+#include <cstddef>
+
+#include "tasks/user_table.h"
+
+// The entry's five colours into the run settings, and the clear attribute
+// (background times 16).
+void take_user_colours(const UserEntry& entry);
+
+// False for an id that holds a path separator ('/', '\', ':'), "..", or a
+// control character within its first n characters: such an id would move
+// the user's work files out of their directory.
+bool user_id_is_safe(const char* id, size_t n);

@@ -1,0 +1,74 @@
+// Picking records by hand (selection kind 'R'): ids typed on form OPFM41
+// or found through the search dialog OPFM42 and its lettered list, each
+// added to the sort file under the task list's sort key, or taken out again.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/settings/settings_records.h"
+#include "tasks/selection/sort_selection.h"
+
+constexpr int kPickColumns = 8;
+constexpr int kSearchValueSize = 32;
+
+// Messages and help of the picking.
+constexpr int kMsgAlreadyPicked = 114;
+constexpr int kMsgNoSuchRecord = 115;
+
+// The criteria of the search dialog, kept between the searches of one
+// picking: a StartTest code, and the key path digit followed by the value.
+struct SearchCriteria {
+    uint8_t test = 0;
+    char key_and_value[kSearchValueSize + 2] = "2";
+};
+
+#pragma pack(push, 1)
+// The columns of the lettered list: VOLUME.SYS "07" (contacts) or "37"
+// (companies) + database name, the 56 bytes at offset 30.
+struct PickListLayout {
+    uint16_t offsets[kPickColumns];    // the value lies at record + 2 + offset
+    uint16_t widths[kPickColumns];     // 0 leaves the column out
+    uint16_t decimals[kPickColumns];
+    uint8_t types[kPickColumns];       // FieldType codes
+};
+static_assert(sizeof(PickListLayout) == 56);
+static_assert(offsetof(PickListLayout, widths) == 16);
+static_assert(offsetof(PickListLayout, decimals) == 32);
+static_assert(offsetof(PickListLayout, types) == 48);
+#pragma pack(pop)
+constexpr int kPickLayoutOffset = 30;
+
+// Reads a dialog form of CONTROL.SYS into the form block; 0 when read.
+int16_t read_dialog_form(int control_handle, const char* form_id);
+// Shift-F1 to Shift-F10: the current form's help for that key, when the
+// key has a label.
+void show_form_key_help(uint16_t key);
+
+// Installs pick_by_hand as the selection's picker.
+void install_hand_picker();
+
+// 0 when at least one record was left selected (F9), 1 when none was
+// (F9 with nothing picked, or Esc / F10, which abandon the picking).
+int pick_by_hand(HandPick& pick);
+
+// 1 when the list is to be shown (F9, or F7 on a value that is not coded),
+// 0 otherwise; the criteria change unless the dialog was left with Esc or F10.
+int search_dialog(int control_handle, SearchCriteria& criteria, bool company);
+
+// Paints the dialog: the form, the key path names and the current test
+// and value on the key path's row.
+void show_search_value(int index, const char* test_text, const char* key_and_value);
+
+// The lettered list of the records on the criteria's key path that the
+// user may change; a picked line's id goes into id (10 characters) when
+// id is given, else id is left.
+void pick_list_by_key(int data_handle, unsigned char* record, char* id, const SearchCriteria& criteria,
+                      const PickListLayout& layout, bool company);
+
+// 0 the key passes, 1 pass over it and go on, 2 the range has ended.
+int test_key_in_range(const SearchCriteria& criteria, const char* key, const char* value, int length);
+
+// The two letters of a StartTest code (PM for codes above 8), and the
+// code of a test text; -1 for a text that is none of the nine.
+const char* test_letters(uint8_t test);
+int test_code(const char* text);

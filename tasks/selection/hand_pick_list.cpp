@@ -1,0 +1,230 @@
+// The search's lettered list: the records of one key path from the start
+// the criteria give, pages of 17 with a history of page starts for PgUp,
+// and the range test that decides where the listing ends.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lib/dates/display_formats.h"
+#include "lib/dictionary/field_types.h"
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/messages.h"
+#include "lib/records/contact_record.h"
+#include "lib/rights/record_rights.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/key_codes.h"
+#include "tasks/selection/hand_pick.h"
+#include "tasks/selection/start_key.h"
+
+namespace {
+
+constexpr int kPageLines = 17;
+constexpr int kHistory = 10;
+constexpr int kFirstRow = 4;
+constexpr int kLastRow = 20;
+constexpr int kLineWidth = 77;
+constexpr size_t kClearedBytes = 1198;
+constexpr int kMsgListPause = 19;
+constexpr int kMsgNoMoreLines = 20;
+constexpr int kMsgNothingListed = 21;
+constexpr int kMsgChoose = 73;
+
+struct TestName {
+    const char* letters;
+    uint8_t code;
+};
+// In the order of StartTest codes.
+constexpr TestName kTests[] = {{"PM", kStartPM}, {"NE", kStartNE}, {"LT", kStartLT}, {"GT", kStartGT}, {"LE", kStartLE},
+                               {"GE", kStartGE}, {"EQ", kStartEQ}, {"NF", kStartNF}, {"SF", kStartSF}};
+
+void clear_page() { clear_area(kFirstRow, 1, kLastRow, 78); }
+
+double stored_double(const unsigned char* at) {
+    double v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// Where a column's value may be read; false when the layout points
+// outside the record buffer.
+bool column_fits(const PickListLayout& layout, int c) {
+    return 2u + layout.offsets[c] + layout.widths[c] + 20u <= kRecordBufferSize;
+}
+
+std::string column_text(const PickListLayout& layout, int c, const unsigned char* record, bool company) {
+    const unsigned char* value = record + 2 + layout.offsets[c];
+    const int width = layout.widths[c];
+    const char* text = reinterpret_cast<const char*>(value);
+    char out[96];
+    switch (layout.types[c]) {
+        case kNumeric:
+        case kDollar:
+        case kPercent: return format_number(width, layout.decimals[c], stored_double(value));
+        case kDate: return format_date(text);
+        case kPhone: {
+            const char* country = company ? reinterpret_cast<const CompanyRecord*>(record)->country
+                                          : reinterpret_cast<const ContactRecord*>(record)->country;
+            const bool national = std::memcmp(country, "  ", 2) == 0 || std::memcmp(country, "US", 2) == 0 ||
+                                  std::memcmp(country, "CN", 2) == 0 || (country[0] == '\0' && country[1] == '\0');
+            if (national) return format_phone(text);
+            std::snprintf(out, sizeof out, company ? "%-20.20s" : "%20.20s", text);
+            return out;
+        }
+        case kTime: std::snprintf(out, sizeof out, "%2.2s:%2.2s", text, text + 2); return out;
+        default: {
+            const int w = width > 80 ? 80 : width;
+            std::snprintf(out, sizeof out, "%*.*s", w, w, text);
+            return out;
+        }
+    }
+}
+
+struct ListState {
+    int lines = 0;
+    bool listed_before = false;
+    char ids[kPageLines][kRecordIdSize] = {};
+    char history[kHistory][kKeyBufferSize + 1] = {};
+    int pages = 0;
+};
+
+void show_line(ListState& st, const unsigned char* record, const PickListLayout& layout, bool company) {
+    const RunSettings& rs = run_settings();
+    const char letter[2] = {static_cast<char>('A' + st.lines), '\0'};
+    write_text_at(kFirstRow + st.lines, 1, rs.prompt_colour, letter, 0);
+    std::string line;
+    for (int c = 0; c < kPickColumns; ++c)
+        if (layout.widths[c] != 0 && column_fits(layout, c)) line += " " + column_text(layout, c, record, company);
+    if (line.size() > kLineWidth) line.resize(kLineWidth);
+    write_text_at(kFirstRow + st.lines, 2, rs.data_colour, line.c_str(), 0);
+    std::memcpy(st.ids[st.lines], record + 2, kRecordIdSize);
+    ++st.lines;
+    st.listed_before = true;
+}
+
+void push_page_start(ListState& st, const char* key) {
+    if (st.pages == kHistory) {
+        std::memmove(st.history[0], st.history[1], sizeof st.history[0] * (kHistory - 1));
+        --st.pages;
+    }
+    std::snprintf(st.history[st.pages++], sizeof st.history[0], "%s", key);
+}
+
+// Back one page: the walk starts again at the previous page's first key
+// (the first page's when there is none), which is pushed again when shown.
+void previous_page(int data_handle, int key_path, ListState& st) {
+    const int back = st.pages >= 2 ? st.pages - 2 : 0;
+    char key[kKeyBufferSize + 1] = {};
+    if (st.pages > 0) std::memcpy(key, st.history[back], sizeof key);
+    st.pages = back;
+    check_file_error("key start", data_handle, start_read(data_handle, static_cast<int16_t>(key_path), key));
+    clear_page();
+    st.lines = 0;
+}
+
+int line_of_letter(uint16_t key, int lines) {
+    if (key > 0xFF) return -1;
+    const int c = std::toupper(key & 0xFF);
+    return c >= 'A' && c < 'A' + lines ? c - 'A' : -1;
+}
+
+}  // namespace
+
+const char* test_letters(uint8_t test) { return test < 9 ? kTests[test].letters : "PM"; }
+
+int test_code(const char* text) {
+    char t[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
+                 static_cast<char>(std::toupper(static_cast<unsigned char>(text[1]))), '\0'};
+    for (const TestName& n : kTests)
+        if (std::strcmp(n.letters, t) == 0) return n.code;
+    return -1;
+}
+
+int test_key_in_range(const SearchCriteria& criteria, const char* key, const char* value, int length) {
+    const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
+    const int cmp = std::strncmp(key, value, n);
+    const bool found = std::strstr(key, std::string(value, n).c_str()) != nullptr;
+    bool passes = false;
+    switch (criteria.test) {
+        case kStartPM:
+        case kStartEQ: passes = cmp == 0; break;
+        case kStartNE: return cmp != 0 ? 0 : 1;
+        case kStartLT: passes = cmp < 0; break;
+        case kStartGT:
+            if (cmp == 0) return 1;
+            passes = cmp > 0;
+            break;
+        case kStartLE: passes = cmp <= 0; break;
+        case kStartGE: passes = cmp >= 0; break;
+        case kStartNF: return found ? 1 : 0;
+        case kStartSF: return found ? 0 : 1;
+        default: return 0;
+    }
+    return passes ? 0 : 2;
+}
+
+void pick_list_by_key(int data_handle, unsigned char* record, char* id, const SearchCriteria& criteria,
+                      const PickListLayout& layout, bool company) {
+    clear_page();
+    const int key_path = criteria.key_and_value[0] - '0';
+    const char* value = criteria.key_and_value + 1;
+    const int n = static_cast<int>(std::strlen(value));
+    StartKey start{};
+    start.start_test = criteria.test;
+    start.key_number = criteria.key_and_value[0];
+    std::snprintf(start.start_value, sizeof start.start_value, "%s", value);
+    if (start_at_start_key(data_handle, start, check_file_error) == kStartKeyOutsideSetup) return;
+
+    const size_t owner = company ? offsetof(CompanyRecord, owner) : offsetof(ContactRecord, owner);
+    ListState st;
+    int picked = -1;
+    bool ended = false;   // by Esc or a pick
+    for (;;) {
+        for (;;) {
+            if (key_available() || st.lines == kPageLines) {
+                if (key_available()) get_key();
+                const uint16_t key = show_message_box(kMsgListPause);
+                if (key == keys::kEsc) {
+                    ended = true;
+                    break;
+                }
+                if ((picked = line_of_letter(key, st.lines)) >= 0) {
+                    ended = true;
+                    break;
+                }
+                if (key == keys::kPgUp) {
+                    previous_page(data_handle, key_path, st);
+                } else if (st.lines == kPageLines) {
+                    clear_page();
+                    st.lines = 0;
+                }
+            }
+            if (read_forward(data_handle, 0, record, kRecordBufferSize) != 0) break;
+            char stored[kKeyBufferSize + 1] = {};
+            read_key(data_handle, stored);
+            if (!can_change_record(record, owner)) continue;
+            char key[kKeyBufferSize + 1];
+            for (size_t i = 0; i < sizeof key; ++i)
+                key[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(stored[i])));
+            const int range = test_key_in_range(criteria, key, value, n);
+            if (range == 1) continue;
+            if (range == 2) break;
+            if (st.lines == 0) push_page_start(st, stored);
+            show_line(st, record, layout, company);
+        }
+        if (ended) break;
+        if (st.lines == 0) {
+            show_message_box(st.listed_before ? kMsgNoMoreLines : kMsgNothingListed);
+            break;
+        }
+        const uint16_t key = show_message_box(kMsgChoose);
+        if ((picked = line_of_letter(key, st.lines)) >= 0) break;
+        if (key != keys::kPgUp) break;
+        previous_page(data_handle, key_path, st);
+    }
+    std::memset(record + 2, 0, kClearedBytes);
+    if (picked >= 0 && id != nullptr) std::memcpy(id, st.ids[picked], kRecordIdSize);
+}

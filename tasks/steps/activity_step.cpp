@@ -1,0 +1,229 @@
+// The ACTIVITY step: reading (and upgrading) the template, resolving its
+// dates, and for each selected contact the lock, the new activity under
+// the lowest free sequence and the summary rules by follow-up rule.
+#include "tasks/steps/activity_step.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "lib/dates/calendar.h"
+#include "lib/dates/relative_dates.h"
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
+#include "lib/rights/record_rights.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "tasks/selection/date_conditions.h"
+#include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/start_key.h"
+#include "tasks/steps/step_walk.h"
+
+namespace {
+
+constexpr char kUserRep[] = "~~~";
+constexpr int kSequences = 256;
+
+bool before(const char* a, const char* b) { return std::memcmp(a, b, kDateSize) < 0; }
+
+// Reads the template; upgrades an older layout in place. 0, or the message
+// that refuses it.
+int read_template(int task_handle, const char* key, ActivityRecord& buffer) {
+    auto& t = reinterpret_cast<ActivityTemplate&>(buffer);
+    int16_t st = read_record(task_handle, key, &buffer, kTemplateBufferSize);
+    if (check_file_error("read", task_handle, st) != 0) return kMsgTemplateMissing;
+    for (uint16_t old : kOldTemplateLengths) {
+        if (t.length != old) continue;
+        t.length = kTemplateLength;
+        check_file_error("write", task_handle, write_record(task_handle, key, &t));
+    }
+    return t.length == kTemplateLength ? 0 : kMsgTemplateLayout;
+}
+
+// The activity and follow-up dates made concrete; false when the step
+// must not run (message 211 shown).
+bool resolve_template_dates(ActivityTemplate& t) {
+    RunSettings& rs = run_settings();
+    resolve_date_value(t.activity_date, "Enter the Activity Date");
+    bool ok = !rs.esc_flag && !field_is_blank(t.activity_date);
+    // A follow-up date is asked for only when the template has a follow-up
+    // code; a relative one is always resolved.
+    if (ok && (!field_is_blank(t.follow_up_code) || is_relative_date(t.follow_up_date))) {
+        resolve_date_value(t.follow_up_date, "Enter the Follow-up Date");
+        ok = !rs.esc_flag;
+    }
+    if (!ok) show_message_box(kMsgNoActivityDate);
+    return ok;
+}
+
+// The first free sequence for the contact's activity date; false when all
+// 256 are taken.
+bool free_sequence(int activities, ActivityRecord& a, char* key) {
+    for (int seq = 0; seq < kSequences; ++seq) {
+        std::memset(key, 0, kActivityKeyLength + 1);
+        std::memcpy(key, a.record_number, kActivityKeyLength - 1);
+        key[kActivityKeyLength - 1] = static_cast<char>(seq);
+        const int16_t st = check_file_error("read", activities, read_record(activities, key, nullptr));
+        if (st != 0) {
+            a.sequence = static_cast<uint8_t>(seq);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct ActivityRun {
+    StepWalkFiles walk;
+    StepFile activities;
+    ActivityRecord* activity;
+    ContactRecord* contact;
+    char rep[3];
+    int rule;
+    char today[9];
+    int passed_over = 0;
+};
+
+void add_to_contact(ActivityRun& run) {
+    ContactRecord& c = *run.contact;
+    ActivityRecord& a = *run.activity;
+    const RecordKey number = record_key(&c);
+    const int contacts = run.walk.data.handle;
+    if (!can_change_record(&c, offsetof(ContactRecord, owner))) return;
+    if (take_record_lock(contacts, number.text, &run.passed_over) != 0) return;
+    if (run_settings().multi_user > 1 &&
+        check_file_error("read", contacts, read_record(contacts, number.text, &c, sizeof c)) != 0) {
+        release_record_lock(contacts, number.text);
+        return;
+    }
+    std::memcpy(a.record_number, c.record_number, kRecordIdSize);
+    char key[kActivityKeyLength + 1];
+    if (free_sequence(run.activities.handle, a, key)) {
+        if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
+        else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
+        check_file_error("write", run.activities.handle, write_record(run.activities.handle, key, &a));
+        show_step_progress(&c);
+        if (add_to_activity_summary(c, a, run.rule, run.today)) {
+            std::memcpy(c.changed_date, run.today, kDateSize);
+            check_file_error("write", contacts, write_record(contacts, number.text, &c));
+        }
+    }
+    release_record_lock(contacts, number.text);
+}
+
+}  // namespace
+
+uint16_t template_to_activity(ActivityRecord& buffer, uint16_t fixed_length, uint16_t max_length) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&buffer);
+    std::memmove(bytes + offsetof(ActivityRecord, activity_date), bytes + offsetof(ActivityTemplate, activity_date),
+                 kTemplateMoved);
+    const size_t end = offsetof(ActivityTemplate, first_note) - 2 + 68;
+    std::memset(bytes + end, 0, kTemplateBufferSize - end);
+    char* note = reinterpret_cast<char*>(buffer.notes);
+    note[67] = '\0';
+    size_t n = std::strlen(note);
+    while (n > 0 && note[n - 1] == ' ') note[--n] = '\0';
+    // The first line, then one zero byte for each of the 60 lines.
+    buffer.length = activity_length(n + kNoteLines, fixed_length, max_length);
+    return buffer.length;
+}
+
+bool add_to_activity_summary(ContactRecord& c, const ActivityRecord& a, int rule, const char* today) {
+    bool changed = false;
+    if (field_is_blank(c.first_activity_date) || before(a.activity_date, c.first_activity_date)) {
+        std::memcpy(c.first_activity_date, a.activity_date, kDateSize);
+        changed = true;
+    }
+    if (field_is_blank(c.last_activity_date) || !before(a.activity_date, c.last_activity_date)) {
+        std::memcpy(c.last_activity_date, a.activity_date, kDateSize);
+        std::memcpy(c.last_activity_code, a.activity_code, sizeof c.last_activity_code);
+        changed = true;
+    }
+    const char* f = a.follow_up_date;   // date and code: 11 characters in a row
+    const char* n = c.next_follow_up;
+    bool replace = false;
+    bool counts = true;
+    switch (rule) {
+        case kLeaveFollowUp: break;
+        case 2: replace = !before(f, n); break;
+        case 4: replace = (before(f, n) && !field_is_blank(f, kDateSize)) || field_is_blank(n, kDateSize); break;
+        case 5: replace = std::memcmp(a.activity_date, today, kDateSize) == 0 && !field_is_blank(f, kDateSize); break;
+        case 7:
+        case 8: replace = true, counts = false; break;
+        default: replace = before(f, n); break;   // N sorts after F
+    }
+    if (replace) {
+        std::memcpy(c.next_follow_up, f, kFollowUpSize);
+        changed = changed || counts;
+    }
+    return changed;
+}
+
+int add_activity_to_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
+                                      const TaskListHeader& header) {
+    RunSettings& rs = run_settings();
+    ActivityRun run{};
+    today_text(run.today);
+    clear_area(9, 1, 20, 78);
+    show_message_at(10, 10, rs.prompt_colour, kMsgAddingActivities);
+    show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    rs.esc_flag = 1;
+    std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
+    std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
+    if (!activity || !contact) {
+        show_message_box(kMsgNoMemory);
+        return 27;
+    }
+    run.activity = activity.get();
+    run.contact = contact.get();
+    char key[16];
+    std::snprintf(key, sizeof key, "%-10.10s%2d", restart.name, (step_index + 10) % 100);
+    if (int refused = read_template(task_handle, key, *activity)) {
+        show_message_box(refused);
+        return 27;
+    }
+    rs.esc_flag = 0;
+    auto& t = reinterpret_cast<ActivityTemplate&>(*activity);
+    if (!resolve_template_dates(t)) return 27;
+    if (!open_step_file(run.walk.data, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat") ||
+        !open_step_file(run.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat")) {
+        close_step_file(run.activities);
+        close_step_walk(run.walk);
+        return 27;
+    }
+    std::memcpy(run.rep, t.account_rep, sizeof run.rep);
+    if (std::memcmp(run.rep, kUserRep, sizeof run.rep) == 0) std::memcpy(run.rep, rs.user_code, sizeof run.rep);
+    const bool completed = !field_is_blank(t.completed_on, 6);
+    const FileControlBlock* p4 = file_block(run.activities.handle);
+    template_to_activity(*activity, p4 ? p4->fixed_record_length : 0, p4 ? p4->max_record_length : 0);
+    run.rule = completed ? kLeaveFollowUp : rs.follow_up_rule;
+
+    int result = 0;
+    if (!open_step_walk(run.walk, sort_path, kModeReadOnly)) result = 27;
+    run.walk.key_path = run.walk.sort_walk() ? 0 : data_walk_key_path(header);
+    if (result == 0 && start_selection_scan(run.walk.walk(), header, restart.resume_key) == kWalkKeyOutsideSetup)
+        result = 27;
+    StepWalk walk;
+    walk.can_view = step_may_view;
+    walk.check = check_file_error;
+    walk.capacity = sizeof(ContactRecord);
+    while (result == 0 && next_step_record(run.walk.data.handle, run.walk.walk(), contact.get(), header.start_key, walk)) {
+        if (key_available()) {
+            check_file_error("read_key", run.walk.walk(), read_key(run.walk.walk(), restart.resume_key));
+            if (step_interrupted()) {
+                result = 27;
+                break;
+            }
+        }
+        add_to_contact(run);
+    }
+    if (result == 0 && rs.esc_flag) read_key(run.walk.walk(), restart.resume_key);
+    close_step_file(run.activities);
+    close_step_walk(run.walk);
+    show_passed_over(run.passed_over);
+    if (result != 0) rs.esc_flag = 1;
+    return result;
+}

@@ -1,0 +1,246 @@
+// The three DELETE steps share one walk: the question, the rights and the
+// lock on each record, its dependants, its sort entry, then the record and
+// the walk put back after it. DELETE ALL also takes each contact's own
+// activities, whatever company number they carry.
+#include "tasks/steps/delete_steps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/files/record_manager.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/messages.h"
+#include "lib/records/activity_record.h"
+#include "lib/records/contact_record.h"
+#include "lib/rights/record_rights.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/key_codes.h"
+#include "platform/recman/recman.h"
+#include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/start_key.h"
+#include "tasks/steps/step_walk.h"
+
+namespace {
+
+constexpr size_t kStatBufferSize = 1024;
+constexpr size_t kStatKeyCountAt = 4;
+
+enum class DeleteKind { kContacts, kCompanies, kCompaniesWithContacts };
+
+struct DeleteFiles {
+    StepWalkFiles walk;    // data: P1.DAT for contacts, P2.DAT for companies
+    StepFile contacts;     // DELETE ALL: P1.DAT
+    StepFile activities;   // DELETE and DELETE ALL: P4.DAT
+    void close() {
+        close_step_file(activities);
+        close_step_file(contacts);
+        close_step_walk(walk);
+    }
+};
+
+// Message 199: Y goes on, N or Esc declines; other keys are ignored.
+bool confirmed() {
+    show_message_at(19, 10, run_settings().prompt_colour, kMsgConfirmDelete);
+    for (;;) {
+        const uint16_t key = get_key();
+        const int c = std::toupper(key & 0xFF);
+        if ((key & 0xFF00) == 0 && c == 'Y') break;
+        if (key == keys::kEsc || ((key & 0xFF00) == 0 && c == 'N')) {
+            clear_area(19, 1, 19, 78);
+            return false;
+        }
+    }
+    clear_area(19, 1, 19, 78);
+    return true;
+}
+
+bool open_delete_files(DeleteKind kind, const char* sort_path, DeleteFiles& f) {
+    const RunSettings& rs = run_settings();
+    const bool companies = kind != DeleteKind::kContacts;
+    if (!open_step_file(f.walk.data, rs.data_dir, companies ? "P2.DAT" : "P1.DAT", kModeNormal,
+                        companies ? "open p2.dat" : "open p1.dat"))
+        return false;
+    if (kind == DeleteKind::kCompaniesWithContacts &&
+        !open_step_file(f.contacts, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat"))
+        return false;
+    if (kind != DeleteKind::kCompanies &&
+        !open_step_file(f.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
+        return false;
+    return open_step_walk(f.walk, sort_path, kModeNormal);
+}
+
+uint16_t largest_record(const DeleteFiles& f) {
+    uint16_t size = 0;
+    for (int h : {f.walk.data.handle, f.contacts.handle, f.activities.handle})
+        if (const FileControlBlock* fcb = file_block(h)) size = std::max(size, fcb->max_record_length);
+    return std::max<uint16_t>(size, static_cast<uint16_t>(kActivityMaxLength));
+}
+
+// The numbers of the company's contacts, on P1.DAT's last key path; empty
+// with *refused set when the user may not change one of them.
+std::vector<std::string> company_contacts(int contacts, const char* company_number, unsigned char* buffer,
+                                          bool* refused) {
+    std::vector<std::string> numbers;
+    const auto last_path = static_cast<int16_t>(count_file_keys(contacts) - 1);
+    check_file_error("start", contacts, start_read(contacts, last_path, company_number));
+    for (;;) {
+        const int16_t st = check_file_error("read forward", contacts, read_forward(contacts, 0, buffer));
+        if (st != 0) break;
+        const auto* c = reinterpret_cast<const ContactRecord*>(buffer);
+        if (std::memcmp(c->company_number, company_number, kRecordIdSize) != 0) break;
+        if (!can_change_record(buffer, offsetof(ContactRecord, owner))) {
+            *refused = true;
+            return {};
+        }
+        numbers.emplace_back(c->record_number, kRecordIdSize);
+    }
+    return numbers;
+}
+
+// Activities filed under the company (key path 1), each deleted by key 0.
+void delete_company_activities(int activities, const char* company_number, unsigned char* buffer) {
+    for (;;) {
+        check_file_error("start", activities, start_read(activities, 1, company_number));
+        const int16_t st = check_file_error("read forward", activities, read_forward(activities, 0, buffer));
+        if (st != 0) return;
+        const auto* a = reinterpret_cast<const ActivityRecord*>(buffer);
+        if (std::memcmp(a->company_number, company_number, kRecordIdSize) != 0) return;
+        char key[kActivityKeyLength + 1] = {};
+        std::memcpy(key, a->record_number, kActivityKeyLength);
+        if (check_file_error("delete", activities, delete_record(activities, key)) != 0) return;
+    }
+}
+
+// A company's contacts, their activities and the company's activities.
+// false when the company must stay: a contact the user may not change,
+// or one that another station holds.
+bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsigned char* buffer,
+                               int* passed_over) {
+    bool refused = false;
+    const std::vector<std::string> numbers = company_contacts(f.contacts.handle, company_number, buffer, &refused);
+    if (refused) return false;
+    bool kept_one = false;
+    for (const std::string& number : numbers) {
+        if (take_record_lock(f.contacts.handle, number.c_str(), passed_over) != 0) {
+            kept_one = true;
+            continue;
+        }
+        delete_contact_activities(f.activities.handle, number.c_str());
+        check_file_error("delete", f.contacts.handle, delete_record(f.contacts.handle, number.c_str()));
+        release_record_lock(f.contacts.handle, number.c_str());
+    }
+    if (kept_one) return false;
+    delete_company_activities(f.activities.handle, company_number, buffer);
+    return true;
+}
+
+int delete_selected(DeleteKind kind, const char* sort_path, int ask, const TaskListHeader& header) {
+    RunSettings& rs = run_settings();
+    if (rs.access_level % 20 == kDeleteRefusedLevel) return 0;
+    const bool companies = kind != DeleteKind::kContacts;
+    clear_area(companies ? 10 : 9, 1, 20, 78);
+    show_message_at(10, 10, rs.prompt_colour, kMsgDeletingRecords);
+    if (ask && !confirmed()) return 0;
+    show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    DeleteFiles f;
+    if (!open_delete_files(kind, sort_path, f)) {
+        f.close();
+        return 0;
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[largest_record(f)]());
+    if (!buffer) {
+        show_message_box(kMsgNoMemory);
+        f.close();
+        rs.esc_flag = 1;
+        return 27;
+    }
+    f.walk.key_path = f.walk.sort_walk() ? 0 : data_walk_key_path(header);
+    if (start_selection_scan(f.walk.walk(), header, "") == kWalkKeyOutsideSetup) {
+        f.close();
+        return 0;
+    }
+    const size_t owner_offset = companies ? offsetof(CompanyRecord, owner) : offsetof(ContactRecord, owner);
+    StepWalk walk;
+    walk.owner_offset = owner_offset;
+    walk.can_view = step_may_view;
+    walk.check = check_file_error;
+    walk.capacity = largest_record(f);
+    const int data = f.walk.data.handle;
+    int passed_over = 0;
+    int result = 0;
+    while (next_step_record(data, f.walk.walk(), buffer.get(), header.start_key, walk)) {
+        if (step_interrupted()) {
+            result = 1;
+            break;
+        }
+        char walk_key[kKeyBufferSize + 1] = {};
+        check_file_error("read key", f.walk.walk(), read_key(f.walk.walk(), walk_key));
+        if (!can_change_record(buffer.get(), owner_offset)) continue;
+        const RecordKey key = record_key(buffer.get());
+        if (take_record_lock(data, key.text, &passed_over) != 0) continue;
+        show_step_progress(buffer.get());
+        bool whole = true;
+        if (kind == DeleteKind::kContacts) delete_contact_activities(f.activities.handle, key.text);
+        if (kind == DeleteKind::kCompaniesWithContacts)
+            whole = delete_company_dependants(f, key.text, buffer.get(), &passed_over);
+        if (whole) {
+            if (f.walk.sort_walk()) check_file_error("delete", f.walk.walk(), delete_record(f.walk.walk(), walk_key));
+            check_file_error("delete", data, delete_record(data, key.text));
+        }
+        release_record_lock(data, key.text);
+        if (whole) reposition_walk(f.walk, walk_key, "start", "read forward");
+    }
+    f.close();
+    show_passed_over(passed_over);
+    if (result != 0) rs.esc_flag = 1;
+    return result;
+}
+
+}  // namespace
+
+int delete_contact_activities(int activities, const char* record_number) {
+    ActivityRecord a{};
+    int deleted = 0;
+    for (;;) {
+        check_file_error("start", activities, start_read(activities, 0, record_number));
+        const int16_t st = check_file_error("read_forward", activities, read_forward(activities, 0, &a, sizeof a));
+        if (st != 0 || std::memcmp(a.record_number, record_number, kRecordIdSize) != 0) return deleted;
+        char key[kActivityKeyLength + 1] = {};
+        std::memcpy(key, a.record_number, kActivityKeyLength);
+        if (check_file_error("delete", activities, delete_record(activities, key)) != 0) return deleted;
+        ++deleted;
+    }
+}
+
+int count_file_keys(int handle) {
+    FileControlBlock* fcb = file_block(handle);
+    std::unique_ptr<unsigned char[]> stat(new (std::nothrow) unsigned char[kStatBufferSize]());
+    if (fcb == nullptr || !stat) return 1;
+    uint16_t length = kStatBufferSize;
+    unsigned char key[256] = {};
+    call_record_manager(recman::kStat, fcb->position_block, stat.get(), &length, key, 0);
+    uint16_t keys = 0;
+    std::memcpy(&keys, stat.get() + kStatKeyCountAt, sizeof keys);
+    return keys > 0 ? keys : 1;
+}
+
+int delete_selected_contacts(const char* sort_path, int ask, const TaskListHeader& header) {
+    return delete_selected(DeleteKind::kContacts, sort_path, ask, header);
+}
+
+int delete_selected_companies(const char* sort_path, int ask, const TaskListHeader& header) {
+    return delete_selected(DeleteKind::kCompanies, sort_path, ask, header);
+}
+
+int delete_companies_with_contacts(const char* sort_path, int ask, const TaskListHeader& header) {
+    return delete_selected(DeleteKind::kCompaniesWithContacts, sort_path, ask, header);
+}

@@ -1,0 +1,289 @@
+// The UPDATE step over contacts (P1.DAT) and companies (P2.DAT): one walk
+// for both kinds, the field actions, the salutation rule and the date shift.
+// Add and subtract are taken only on the 8-byte real fields and dates.
+#include "tasks/steps/update_step.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "lib/dates/calendar.h"
+#include "lib/dates/relative_dates.h"
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
+#include "lib/rights/record_rights.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/recman/recman.h"
+#include "tasks/selection/date_conditions.h"
+#include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/sort_selection.h"
+#include "tasks/selection/start_key.h"
+#include "tasks/steps/step_walk.h"
+
+namespace {
+
+constexpr size_t kSalutationSize = sizeof(ContactRecord::salutation);
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+struct UpdateKind {
+    bool company;
+    int first_clear_row;
+    int progress_message;
+    const char* data_file;
+    const char* open_text;
+    size_t owner_offset;
+    size_t changed_date_offset;
+};
+
+constexpr UpdateKind kContacts{false, 9, kMsgUpdatingContacts, "P1.DAT", "open p1.dat",
+                               offsetof(ContactRecord, owner), offsetof(ContactRecord, changed_date)};
+constexpr UpdateKind kCompanies{true, 10, kMsgUpdatingCompanies, "P2.DAT", "open p2.dat",
+                                offsetof(CompanyRecord, owner), offsetof(CompanyRecord, changed_date)};
+
+bool arithmetic_type(int type) { return type == kNumeric || type == kDollar || type == kPercent; }
+
+// The value of field n in the parameter record's image, or nullptr when
+// the field would reach past it.
+unsigned char* image_value(UpdateStepParams& p, const FieldEntry& e, size_t width) {
+    const size_t at = 2u + e.offset;
+    if (at + width > sizeof p.image) return nullptr;
+    return p.image + at;
+}
+
+std::string field_name(const FieldEntry& e) { return std::string(field_text(e.name, sizeof e.name)); }
+
+// Resolves the dates to set and refuses '+' and '-' on fields that hold
+// no real or date. 0 to go on, else the step's result.
+int prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
+    RunSettings& rs = run_settings();
+    for (int n = kFirstStoredField; n < dict.field_count && n < kDictionarySlots; ++n) {
+        const char action = update_action(p, n);
+        const FieldEntry& e = dict.entries[n];
+        if ((action == '+' || action == '-') && !arithmetic_type(e.type) && e.type != kDate) {
+            show_message_box(kMsgUpdateNotArithmetic, field_name(e).c_str());
+            rs.esc_flag = 1;
+            return 1;
+        }
+        if (action != 'Y' || e.type != kDate) continue;
+        unsigned char* value = image_value(p, e, kDateSize);
+        if (value == nullptr || table[n].value == nullptr) continue;
+        char prompt[48];
+        std::snprintf(prompt, sizeof prompt, "Update the %-15.15s field with", field_name(e).c_str());
+        resolve_date_value(reinterpret_cast<char*>(value), prompt);
+        if (rs.esc_flag) return 1;
+    }
+    return 0;
+}
+
+void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
+    for (int n = kFirstStoredField; n < dict.field_count && n < kDictionarySlots; ++n) {
+        const char action = update_action(p, n);
+        if (action != 'Y' && action != '+' && action != '-') continue;
+        const FieldEntry& e = dict.entries[n];
+        unsigned char* field = table[n].value;
+        if (field == nullptr) continue;
+        if (action == 'Y') {
+            const auto width = static_cast<size_t>(std::max<int16_t>(table[n].width, 0));
+            if (const unsigned char* v = image_value(p, e, width)) std::memcpy(field, v, width);
+            continue;
+        }
+        const int sign = action == '+' ? 1 : -1;
+        if (e.type == kDate) {
+            if (const unsigned char* v = image_value(p, e, kDateSize))
+                shift_date_by_offsets(sign, reinterpret_cast<char*>(field), reinterpret_cast<const char*>(v));
+            continue;
+        }
+        const unsigned char* v = image_value(p, e, sizeof(double));
+        if (v == nullptr) continue;
+        double amount = 0, current = 0;
+        std::memcpy(&amount, v, sizeof amount);
+        std::memcpy(&current, field, sizeof current);
+        current += sign * amount;
+        std::memcpy(field, &current, sizeof current);
+    }
+}
+
+// One record: lock, read again, rights, changes, write. The record stays
+// as it was when it is held elsewhere, may not be changed or is gone.
+void update_record(const UpdateKind& kind, StepWalkFiles& files, unsigned char* record, UpdateStepParams& p,
+                   const FieldDictionary& dict, FieldRef* table, const char* today, bool sets_changed_date,
+                   int* passed_over) {
+    const RecordKey key = record_key(record);
+    const int data = files.data.handle;
+    if (take_record_lock(data, key.text, passed_over) != 0) return;
+    if (run_settings().multi_user > 1 &&
+        check_file_error("read", data, read_record(data, key.text, record, kRecordBufferSize)) != 0) {
+        release_record_lock(data, key.text);
+        return;
+    }
+    if (!can_change_record(record, kind.owner_offset)) {
+        release_record_lock(data, key.text);
+        return;
+    }
+    char old_names[kNamesSize];
+    std::memcpy(old_names, record + kNamesOffset, kNamesSize);
+    apply_actions(p, dict, table);
+    if (!kind.company)
+        rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
+    if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
+    // A write refused for a lock leaves the record as it was.
+    check_file_error("write", data, write_record(data, key.text, record));
+    show_step_progress(record);
+    release_record_lock(data, key.text);
+}
+
+struct UpdateBuffers {
+    std::unique_ptr<unsigned char[]> record;
+    std::unique_ptr<UpdateStepParams> params;
+};
+
+int update_selected(const UpdateKind& kind, int task_handle, TaskRestart& restart, const char* sort_path,
+                    int step_index, const FieldDictionary& dict, const TaskListHeader& header) {
+    RunSettings& rs = run_settings();
+    clear_area(kind.first_clear_row, 1, 20, 78);
+    rs.esc_flag = 1;
+    UpdateBuffers b;
+    b.record.reset(new (std::nothrow) unsigned char[kRecordBufferSize]());
+    b.params.reset(new (std::nothrow) UpdateStepParams());
+    if (!b.record || !b.params) {
+        show_message_box(kMsgNoMemory);
+        return 27;
+    }
+    rs.esc_flag = 0;
+    FieldRef table[kDictionarySlots] = {};
+    bind_record_fields(table, dict, b.record.get());
+    char key[16];
+    std::snprintf(key, sizeof key, "%-10.10s%2d", restart.name, (step_index + 10) % 100);
+    int16_t st = read_record(task_handle, key, b.params.get(), sizeof(UpdateStepParams));
+    if (check_file_error("read", task_handle, st) != 0) {
+        show_message_box(kMsgUpdateParamsMissing);
+        rs.esc_flag = 1;
+        return 1;
+    }
+    if (int refused = prepare_actions(*b.params, dict, table)) return refused;
+    const bool sets_changed_date = update_action(*b.params, kFieldChangedDate) == 'Y' &&
+                                   dict.field_count > kFieldChangedDate;
+
+    show_message_at(10, 10, rs.prompt_colour, kind.progress_message);
+    show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    StepWalkFiles files;
+    if (!open_step_file(files.data, rs.data_dir, kind.data_file, kModeNormal, kind.open_text)) return 27;
+    if (!open_step_walk(files, sort_path, kModeReadOnly)) {
+        close_step_walk(files);
+        return 27;
+    }
+    files.key_path = files.sort_walk() ? 0 : data_walk_key_path(header);
+    if (start_selection_scan(files.walk(), header, restart.resume_key) == kWalkKeyOutsideSetup) {
+        close_step_walk(files);
+        return 0;
+    }
+    char today[9];
+    today_text(today);
+    StepWalk walk;
+    walk.owner_offset = kind.owner_offset;
+    walk.can_view = step_may_view;
+    walk.check = check_file_error;
+    walk.capacity = kRecordBufferSize;
+    int passed_over = 0;
+    int result = 0;
+    while (next_step_record(files.data.handle, files.walk(), b.record.get(), header.start_key, walk)) {
+        check_file_error("read_key", files.walk(), read_key(files.walk(), restart.resume_key));
+        if (step_interrupted()) {
+            result = 27;
+            break;
+        }
+        update_record(kind, files, b.record.get(), *b.params, dict, table, today, sets_changed_date,
+                      &passed_over);
+        if (files.sort_walk()) reposition_walk(files, restart.resume_key, "start sort", "read forward sort");
+    }
+    // Stopped at the walk's own question: a resumed run starts at the
+    // record that was read and not changed.
+    if (result == 0 && rs.esc_flag) read_key(files.walk(), restart.resume_key);
+    close_step_walk(files);
+    show_passed_over(passed_over);
+    if (result != 0) rs.esc_flag = 1;
+    return result;
+}
+
+bool names_equal_ignoring_case(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n) == 0; }
+
+void put_formal(ContactRecord& c, char* out) {
+    std::string s(field_text(c.prefix, sizeof c.prefix));
+    if (!s.empty()) s += ' ';
+    s.append(c.last_name, sizeof c.last_name);
+    put_text(out, kSalutationSize, s);
+}
+
+}  // namespace
+
+int update_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
+                             const FieldDictionary& dictionary, const TaskListHeader& header) {
+    return update_selected(kContacts, task_handle, restart, sort_path, step_index, dictionary, header);
+}
+
+int update_selected_companies(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
+                              const FieldDictionary& dictionary, const TaskListHeader& header) {
+    return update_selected(kCompanies, task_handle, restart, sort_path, step_index, dictionary, header);
+}
+
+int rebuild_salutation(ContactRecord& c, bool formal, const char* old_names) {
+    const char* now = reinterpret_cast<const char*>(&c) + kNamesOffset;
+    if (!field_is_blank(c.salutation, kSalutationSize) && names_equal_ignoring_case(now, old_names, kNamesSize))
+        return 0;
+    const size_t given_at = offsetof(ContactRecord, first_name) - kNamesOffset;
+    char salutation[kSalutationSize];
+    if (field_is_blank(now + given_at, kNamesSize - given_at)) {
+        put_text(salutation, kSalutationSize, "Sir/Madam");
+    } else if (formal) {
+        const size_t last_at = offsetof(ContactRecord, last_name) - kNamesOffset;
+        if (std::memcmp(c.prefix, old_names, sizeof c.prefix) == 0 &&
+            std::memcmp(c.last_name, old_names + last_at, sizeof c.last_name) == 0)
+            return 0;
+        put_formal(c, salutation);
+    } else {
+        if (std::memcmp(c.first_name, old_names + given_at, sizeof c.first_name) == 0) return 0;
+        if (field_is_blank(c.first_name, sizeof c.first_name)) put_formal(c, salutation);
+        else put_text(salutation, kSalutationSize, std::string_view(c.first_name, sizeof c.first_name));
+    }
+    std::memcpy(c.salutation, salutation, kSalutationSize);
+    return 1;
+}
+
+void shift_date_by_offsets(int sign, char* date, const char* offsets) {
+    if (field_is_blank(date, kDateSize)) return;
+    const int days_offset = sign * read_signed_part(offsets + 6, 2);
+    int year = read_signed_part(date, 4) + sign * read_signed_part(offsets, 4);
+    int month = read_signed_part(date + 4, 2) + sign * read_signed_part(offsets + 4, 2);
+    int day = read_signed_part(date + 6, 2) + days_offset;
+    while (month > 12) month -= 12, ++year;
+    while (month < 1) month += 12, --year;
+    // The weekend move follows the offset, as for every relative date.
+    const int direction = days_offset < 0 ? -1 : 1;
+    for (;;) {
+        if (year < kFirstYear || year > kLastYear) return;   // no date to store: left as it was
+        if (day < 1) {
+            if (--month < 1) month = 12, --year;
+            if (year < kFirstYear) return;
+            day += month_length(year, month);
+            continue;
+        }
+        if (day > month_length(year, month)) {
+            day -= month_length(year, month);
+            if (++month > 12) month = 1, ++year;
+            continue;
+        }
+        const int w = day_of_week(year, month, day);
+        if (w != 0 && w != 6) break;
+        day += direction;
+    }
+    put_date(date, year, month, day);
+}

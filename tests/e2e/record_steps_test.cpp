@@ -1,0 +1,287 @@
+// taskrun's record-changing steps end to end: the demo database with a few
+// records and task lists of the test's own, each run through taskrun and
+// its effect read back with the file layer; and two stations, a second
+// process holding a record's lock while taskrun /N updates the selection.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/dictionary/field_dictionary.h"
+#include "lib/files/file_table.h"
+#include "lib/records/activity_record.h"
+#include "lib/records/contact_record.h"
+#include "lib/records/record_io.h"
+#include "lib/settings/run_settings.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sampledb/sampledb.h"
+
+namespace {
+
+// Contacts and companies in the state ZZ, apart from the demo's own; the
+// raw activity of 9002 carries no company number.
+const char* kFixture = R"(
+companies:
+  - {number: "901", name: Lockhart Supply, city: Testville, state: ZZ, owner: "ANN "}
+  - {number: "902", name: Norris Paper, city: Testville, state: ZZ, owner: "ANN "}
+contacts:
+  - number: "9001"
+    company: "901"
+    prefix: Ms.
+    first: Ada
+    last: Ames
+    city: Testville
+    state: ZZ
+    owner: "ANN "
+    fields: {Budget: "100", Customer Since: "19950106"}
+    activities:
+      - {date: "19940301", code: CAL, rep: ANN}
+      - {date: "19940310", code: MTG, rep: ANN, follow_up: ["19940320", CAL]}
+  - number: "9002"
+    company: "901"
+    first: Bob
+    last: Brook
+    city: Testville
+    state: ZZ
+    owner: "ANN "
+    fields: {Budget: "200", Customer Since: "19950102"}
+  - number: "9003"
+    company: "902"
+    first: Cy
+    last: Cole
+    city: Testville
+    state: ZZ
+    owner: "ANN "
+    fields: {Budget: "300"}
+    activities:
+      - {date: "19940401", code: CAL, rep: ANN}
+records:
+  - file: P4.DAT
+    length: 128
+    fill: " "
+    fields:
+      - {at: 2, text: "      900219940505", width: 18}
+      - {at: 20, u8: 0}
+      - {at: 21, text: "OLD", width: 3}
+      - {at: 35, f64: 0}
+      - {at: 67, hex: "00000000000000000000"}
+task_lists:
+  - name: ZZUPDATE
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "ZZ"}]
+    steps:
+      - type: UPDATE
+        update:
+          - {field: Budget, add: "50"}
+          - {field: Last Name, set: "Ashby"}
+          - {field: Customer Since, add: "00000001"}
+  - name: ZZACTS
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "ZZ"}]
+    steps:
+      - type: ACTIVITY
+        activity: {date: "19940301", code: VIS, follow_up: ["19940315", QUO], rep: "~~~", note: "Visited  "}
+      - type: DELETE ACT
+        output:
+          formula: "A"
+          conditions: [{line: A, field: 13, test: EQ, text: "CAL"}]
+  - name: ZZDELETE
+    selection: F
+    formula: "A AND B"
+    conditions:
+      - {line: A, field: 27, test: EQ, text: "ZZ"}
+      - {line: B, field: 35, test: EQ, text: "Cole"}
+    steps:
+      - {type: DELETE}
+  - name: ZZPURGE
+    company: true
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 22, test: EQ, text: "Lockhart Supply"}]
+    steps:
+      - {type: DELETE ALL}
+)";
+
+// Where a user field lies in the contact record, from the built DDB.SYS.
+size_t field_offset(const std::string& db, const char* name) {
+    FieldDictionary d{};
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(db);
+    reset_run_settings();
+    init_file_table();
+    std::strcpy(run_settings().data_dir, "DEMO");
+    load_field_dictionary(d, "DDB.SYS");
+    close_all_files();
+    std::filesystem::current_path(cwd);
+    for (int n = kFirstStoredField; n < d.field_count; ++n)
+        if (std::strncmp(d.entries[n].name, name, std::strlen(name)) == 0) return 2u + d.entries[n].offset;
+    return 0;
+}
+
+class RecordSteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::string> errors;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture;
+        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+    }
+    void TearDown() override { close_all_files(); }
+
+    RunResult taskrun(const std::string& list, std::vector<std::string> extra = {}) {
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
+        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.directory = tmp_.file("db");
+        return run_program(r);
+    }
+
+    // The file layer reads the records back, from a fresh file table.
+    int open(const char* name) {
+        close_all_files();
+        reset_run_settings();
+        init_file_table();
+        int h = 0;
+        EXPECT_EQ(open_file(&h, tmp_.file(std::string("db/DEMO/") + name).c_str(), kModeReadOnly), 0) << name;
+        return h;
+    }
+    bool contact(const char* number, ContactRecord& c) { return read_contact(open("P1.DAT"), number, c) == 0; }
+    double budget(const ContactRecord& c) {
+        double v = 0;
+        std::memcpy(&v, reinterpret_cast<const unsigned char*>(&c) + field_offset(tmp_.file("db"), "Budget"), sizeof v);
+        return v;
+    }
+    std::string since(const ContactRecord& c) {
+        return std::string(reinterpret_cast<const char*>(&c) + field_offset(tmp_.file("db"), "Customer Since"), 8);
+    }
+    // Activities of one contact as "date code sequence rep" lines.
+    std::vector<std::string> activities(const char* number) {
+        const int h = open("P4.DAT");
+        std::vector<std::string> out;
+        char key[11] = {};
+        std::snprintf(key, sizeof key, "%10s", number);
+        start_read(h, 0, key);
+        ActivityRecord a{};
+        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key, 10) == 0)
+            out.push_back(std::string(a.activity_date, 8) + " " + std::string(a.activity_code, 3) + " " +
+                          std::to_string(a.sequence) + " " + std::string(a.account_rep, 3));
+        return out;
+    }
+
+    TempDir tmp_{false};
+};
+
+TEST_F(RecordSteps, UpdateAddsSetsAndShiftsEveryRecordOfTheSelection) {
+    RunResult r = taskrun("ZZUPDATE");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact("9001", c));
+    EXPECT_DOUBLE_EQ(budget(c), 150.0);
+    EXPECT_EQ(std::string(c.last_name, 5), "Ashby");
+    // Formal salutations: the prefix and the new last name.
+    EXPECT_EQ(std::string(c.salutation, 10), "Ms. Ashby ");
+    // Friday 6 January 1995 plus a day is Monday the 9th.
+    EXPECT_EQ(since(c), "19950109");
+    EXPECT_NE(std::string(c.changed_date, 8), "        ");
+    ASSERT_TRUE(contact("9002", c));
+    EXPECT_DOUBLE_EQ(budget(c), 250.0);
+    EXPECT_EQ(since(c), "19950103");
+    // Formal salutations without a prefix: the last name alone.
+    EXPECT_EQ(std::string(c.salutation, 6), "Ashby ");
+    // A contact of the demo outside the selection keeps its last name.
+    ASSERT_TRUE(contact("1", c));
+    EXPECT_EQ(std::string(c.last_name, 6), "Okafor");
+}
+
+TEST_F(RecordSteps, ActivityThenDeleteActKeepTheSummaryRight) {
+    RunResult r = taskrun("ZZACTS");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    // 9001 had a CAL on 1 March: the new VIS takes sequence 1, then DELETE
+    // ACT removes the CAL calls.
+    EXPECT_EQ(activities("9001"), (std::vector<std::string>{"19940301 VIS 1 ANN", "19940310 MTG 0 ANN"}));
+    EXPECT_EQ(activities("9002"), (std::vector<std::string>{"19940301 VIS 0 ANN", "19940505 OLD 0    "}));
+    EXPECT_EQ(activities("9003"), (std::vector<std::string>{"19940301 VIS 0 ANN"}));
+    ContactRecord c{};
+    ASSERT_TRUE(contact("9003", c));
+    // The refresh after DELETE ACT: the VIS is the last activity; under the
+    // demo's rule 4 its open follow-up is the earliest.
+    EXPECT_EQ(std::string(c.last_activity_date, 8), "19940301");
+    EXPECT_EQ(std::string(c.last_activity_code, 3), "VIS");
+    EXPECT_EQ(std::string(c.next_follow_up, 11), "19940315QUO");
+    ASSERT_TRUE(contact("9001", c));
+    EXPECT_EQ(std::string(c.last_activity_code, 3), "MTG");
+    EXPECT_EQ(std::string(c.next_follow_up, 11), "19940315QUO");
+}
+
+TEST_F(RecordSteps, DeleteTakesTheContactAndItsActivities) {
+    RunResult r = taskrun("ZZDELETE");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    EXPECT_FALSE(contact("9003", c));
+    EXPECT_TRUE(activities("9003").empty());
+    EXPECT_TRUE(contact("9001", c));
+    EXPECT_EQ(activities("9001").size(), 2u);
+}
+
+TEST_F(RecordSteps, DeleteAllTakesTheCompanyItsContactsAndAllTheirActivities) {
+    RunResult r = taskrun("ZZPURGE", {"/C"});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    EXPECT_FALSE(contact("9001", c));
+    EXPECT_FALSE(contact("9002", c));
+    EXPECT_TRUE(contact("9003", c));
+    EXPECT_TRUE(activities("9001").empty());
+    // The activity of 9002 without a company number goes with its contact.
+    EXPECT_TRUE(activities("9002").empty());
+    EXPECT_EQ(activities("9003").size(), 1u);
+    CompanyRecord co{};
+    EXPECT_NE(read_company(open("P2.DAT"), "901", co), 0);
+    EXPECT_EQ(read_company(open("P2.DAT"), "902", co), 0);
+}
+
+// A second station holds contact 9002 while taskrun /N updates the three
+// contacts of ZZ: 9002 is passed over and counted, the others change.
+TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverAndCounted) {
+    const std::string held = tmp_.file("db/HELD"), go = tmp_.file("db/GO");
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        if (chdir(tmp_.file("db").c_str()) != 0) _exit(90);
+        const std::string program = program_path("record_lock_holder");
+        execl(program.c_str(), program.c_str(), "DEMO\\P1.DAT", "      9002", held.c_str(), go.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(91);
+    }
+    for (int i = 0; i < 200 && !std::filesystem::exists(held); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(held));
+    RunResult r = taskrun("ZZUPDATE", {"/N"});
+    write_file(go, "");
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    bool shown = false;
+    for (const ScreenDump& s : r.screens) shown = shown || s.contains("1 records were in use at another station");
+    EXPECT_TRUE(shown) << r.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact("9002", c));
+    EXPECT_DOUBLE_EQ(budget(c), 200.0);
+    EXPECT_EQ(std::string(c.last_name, 5), "Brook");
+    ASSERT_TRUE(contact("9001", c));
+    EXPECT_DOUBLE_EQ(budget(c), 150.0);
+    ASSERT_TRUE(contact("9003", c));
+    EXPECT_DOUBLE_EQ(budget(c), 350.0);
+}
+
+}  // namespace

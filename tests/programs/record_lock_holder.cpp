@@ -1,0 +1,37 @@
+// A second station for the multi-user tests: holds the named lock on one
+// record of a data file until it is told to let go, so that a taskrun
+// started meanwhile meets a record in use elsewhere.
+//   record_lock_holder FILE KEY HELD GO   (FILE a DOS path, KEY the record's key)
+// Writes the file HELD once the lock is taken; ends when GO exists (or
+// after 60 seconds). Exit code: 0, or the status of the failed step.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "lib/files/file_table.h"
+#include "lib/settings/run_settings.h"
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fputs("usage: record_lock_holder FILE KEY HELD GO\n", stderr);
+        return 2;
+    }
+    run_settings().multi_user = 2;
+    init_file_table();
+    int handle = 0;
+    int16_t st = open_file(&handle, argv[1], kModeNormal);
+    if (st != 0) return st;
+    st = lock_name(handle, argv[2]);
+    if (st != 0) {
+        std::fprintf(stderr, "lock: status %d\n", st);
+        return st;
+    }
+    if (FILE* f = std::fopen(argv[3], "w")) std::fclose(f);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(argv[4]) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    unlock_name(handle, argv[2]);
+    close_all_files();
+    return 0;
+}
