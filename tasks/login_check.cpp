@@ -1,6 +1,7 @@
 // check_user_and_load_settings: user tables 0 and 1 searched for the
-// command-line user and password, then the database settings and the
-// access-list test.
+// command-line user and password (an id that would name a work file
+// outside its directory is refused first), then the database settings and
+// the access-list test.
 #include "tasks/login_check.h"
 
 #include <strings.h>

@@ -11,6 +11,7 @@
 #include "lib/files/file_table.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "lib/textwin/field_windows.h"
 #include "platform/dos/command_runner.h"
 #include "platform/keyboard/kit_clock.h"
 #include "platform/video/console.h"
@@ -20,8 +21,8 @@
 #include "tasks/login/task_list_prompt.h"
 #include "tasks/selection/hand_pick.h"
 #include "tasks/main_frame.h"
-#include "tasks/task_list_runner.h"
 #include "tasks/steps/record_steps.h"
+#include "tasks/task_list_runner.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int taskrun_main(int argc, char** argv) {
     console_start();
     install_shutdown_error_reporter();
     register_record_steps();
+    install_text_windows();
     install_break_handler();
     CommandWords words = scan_command_line(argc, argv);
     load_printer_translation();

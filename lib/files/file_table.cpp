@@ -131,13 +131,13 @@ std::string registry_path(const char* path) {
     return dir + "\\" + kRegistryName;
 }
 
+// The name part of a path: after its last backslash (or slash), or after
+// a drive's colon.
 std::string file_name_of(const char* path) {
-    const char* cut = std::strrchr(path, '\\');
-    const char* colon = std::strrchr(path, ':');
-    const char* start = path;
-    if (cut) start = cut + 1;
-    else if (colon) start = colon + 1;
-    return start;
+    const std::string dir = dos::directory_of(path);
+    size_t skip = dir.size();
+    if (path[skip] == '\\' || path[skip] == '/') ++skip;
+    return path + skip;
 }
 
 void registry_key(char* out12, const char* path) {

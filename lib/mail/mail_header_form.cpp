@@ -5,12 +5,10 @@
 
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
-#include "lib/mail/mail_records.h"
+#include "lib/mail/mail_queue.h"
 #include "lib/output/report_output.h"
 #include "lib/output/saved_dialog.h"
 #include "platform/keyboard/key_codes.h"
-
-uint16_t edit_mail_header_form(MailHeaderRecord& header);
 
 namespace {
 constexpr int kF9Index = 8;

@@ -4,13 +4,10 @@
 // once per recipient, so a group that contains itself ends.
 #include "lib/mail/mail_queue.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +24,6 @@
 #include "platform/dos/private_file.h"
 #include "platform/dos/region_lock.h"
 #include "platform/keyboard/key_codes.h"
-
-uint16_t edit_mail_header_form(MailHeaderRecord& header);
 
 namespace {
 
@@ -47,14 +42,6 @@ std::string trimmed(const char* field, size_t width) {
 
 void switch_to_screen() { run_settings().output.destination = kToScreen; }
 
-void set_dos_line_ends() {
-    OutputSettings& out = run_settings().output;
-    std::memset(out.control_strings[kStringPageEnd], 0, kControlStringSize);
-    std::memset(out.control_strings[kStringLineEnd], 0, kControlStringSize);
-    out.control_strings[kStringPageEnd][0] = '\f';
-    std::memcpy(out.control_strings[kStringLineEnd], "\r\n", 2);
-}
-
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatted(const char* format, ...) {
     char line[160];
@@ -65,11 +52,15 @@ std::string formatted(const char* format, ...) {
     return line;
 }
 
+bool id_is_blank(const char* id) {
+    for (int i = 0; i < kMailIdSize; ++i)
+        if (id[i] != ' ' && id[i] != '\0') return false;
+    return true;
+}
+
 void expand(const char* id, int handle, std::vector<std::string>& groups_seen) {
+    if (id_is_blank(id)) return;
     const std::string wanted(id, kMailIdSize);
-    if (wanted.find_first_not_of(' ') == std::string::npos &&
-        std::string(id, strnlen(id, kMailIdSize)).find_first_not_of(' ') == std::string::npos)
-        return;
     MailAddressRecord r;
     std::memset(&r, ' ', sizeof r);
     KeyText key;
@@ -106,7 +97,7 @@ int lock_queue(int fd) {
 
 // The first free message file from the process's start number, made new.
 int create_message_file(std::string* name) {
-    const int start = static_cast<int>(getpid() % kMessageNumbers);
+    const int start = static_cast<int>(dos::process_id() % kMessageNumbers);
     for (int i = 0; i < kMessageNumbers; ++i) {
         *name = mail_message_name((start + i) % kMessageNumbers);
         const int fd = dos::create_private_file(*name);
@@ -127,8 +118,7 @@ void write_entry(const MailHeaderRecord& h, const std::string& message_name, int
 
 bool no_recipients(const MailHeaderRecord& h) {
     for (const auto& id : h.recipients)
-        for (char c : id)
-            if (c != ' ' && c != '\0') return false;
+        if (!id_is_blank(id)) return false;
     return true;
 }
 
@@ -160,39 +150,37 @@ void expand_mail_address(const char* id, int email_handle) {
 
 int queue_mail_message(const MailHeaderRecord& header, int email_handle) {
     RunSettings& rs = run_settings();
-    const int queue_fd = ::open(dos::to_linux_path(mail_queue_name()).c_str(),
-                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (queue_fd < 0) {
+    dev::OutputSink& sink = report_output_sink();
+    if (!sink.open_file(mail_queue_name(), true)) {
         switch_to_screen();
         return 0;
     }
+    const int queue_fd = sink.fd();
     const bool locking = rs.multi_user > 1;
     if (locking && lock_queue(queue_fd) != 0) {
-        ::close(queue_fd);
+        sink.close();
         switch_to_screen();
         return 0;
     }
     std::string message_name;
     const int message_fd = create_message_file(&message_name);
+    if (message_fd >= 0) {
+        rs.output_aborted = false;
+        write_entry(header, message_name, email_handle);
+    }
+    if (locking) dos::unlock_region(queue_fd, 0, 1);
+    sink.close();
     if (message_fd < 0) {
-        if (locking) dos::unlock_region(queue_fd, 0, 1);
-        ::close(queue_fd);
         switch_to_screen();
         return 0;
     }
-    dev::OutputSink& sink = report_output_sink();
-    sink.adopt(queue_fd);
-    rs.output_aborted = false;
-    write_entry(header, message_name, email_handle);
-    if (locking) dos::unlock_region(queue_fd, 0, 1);
-    sink.close();
     sink.adopt(message_fd);
     return 1;
 }
 
 int send_email() {
     RunSettings& rs = run_settings();
-    set_dos_line_ends();
+    use_dos_page_and_line_ends(rs.output);
     int handle = 0;
     const int16_t opened = open_file(&handle, "EMAIL.SYS", kModeNormal);
     if (opened != 0 && opened != kAlreadyOpen) {

@@ -39,3 +39,5 @@ std::string mail_message_name(int number);
 // edits the header in place and returns its ending key. Tests put theirs.
 using MailHeaderEditor = uint16_t (*)(MailHeaderRecord& header);
 void set_mail_header_editor(MailHeaderEditor editor);
+// The default editor: the "EMAIL " form of CONTROL.SYS.
+uint16_t edit_mail_header_form(MailHeaderRecord& header);

@@ -139,14 +139,12 @@ std::string format_by_type(const FieldEntry& entry, const FieldRef& ref, char da
     }
 }
 
+// P3.DAT of the data directory; the file layer hands back the slot of an
+// open one, so the first open serves the whole run.
 int open_code_file() {
-    static int handle = 0;
-    if (handle && file_block(handle)) return handle;
-    handle = 0;
     int h = 0;
     const int16_t status = open_file(&h, join_path(run_settings().data_dir, "P3.DAT"), kModeReadOnly);
-    if (status == 0 || status == kAlreadyOpen) handle = h;
-    return handle;
+    return status == 0 || status == kAlreadyOpen ? h : 0;
 }
 
 bool reads_as_field_34(const char* reference) { return read_reference(reference).number == 34; }

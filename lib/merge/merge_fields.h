@@ -23,7 +23,9 @@ void lookup_state_or_country(char out[kStateOrCountrySize], int field_number, co
 // Replaces the reference in `text` (a field number, then letters) by the
 // field's formatted value. A D asks for the state's or country's name.
 // The date styles A, B, C, E and F are chosen by the same letters after the
-// number ("[38A]"); without one a date prints without its century.
+// number ("[38A]"); without one a date prints without its century. A tiny
+// integer prints as 0 to 255, as its editor reads it; system fields (no
+// length in the dictionary) print their table width of text.
 void format_merge_field(char text[kMergeTextSize], const FieldDictionary& dictionary, const FieldRef* table);
 
 // Fills a 37-character out line (not terminated) from a 25-character

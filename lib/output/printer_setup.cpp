@@ -89,13 +89,6 @@ int next_start(int parm, OutputSettings& out, char before, int current, int next
     return next;
 }
 
-void set_screen_strings(OutputSettings& out) {
-    std::memset(out.control_strings[kStringPageEnd], 0, kControlStringSize);
-    std::memset(out.control_strings[kStringLineEnd], 0, kControlStringSize);
-    out.control_strings[kStringPageEnd][0] = '\f';
-    std::memcpy(out.control_strings[kStringLineEnd], "\r\n", 2);
-}
-
 // F9 on a port or a file: the printer record's strings. False when it is
 // missing (message 44).
 bool load_printer_strings(int parm, OutputSettings& out) {
@@ -146,7 +139,7 @@ void take_saved_choice(int parm, int kind, OutputSettings& out) {
 // The F9 checks; the field to go on editing, or -1 when the choice stands.
 int accept(int parm, int kind, OutputSettings& out) {
     if (out.destination == kToScreen || out.destination == kToMail) {
-        set_screen_strings(out);
+        use_dos_page_and_line_ends(out);
     } else if (!load_printer_strings(parm, out)) {
         return kPrinterCodeField;
     }

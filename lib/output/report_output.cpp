@@ -130,6 +130,13 @@ const char* const kSystemFiles[] = {
 
 dev::OutputSink& report_output_sink() { return g_sink; }
 
+void use_dos_page_and_line_ends(OutputSettings& out) {
+    std::memset(out.control_strings[kStringPageEnd], 0, kControlStringSize);
+    std::memset(out.control_strings[kStringLineEnd], 0, kControlStringSize);
+    out.control_strings[kStringPageEnd][0] = '\f';
+    std::memcpy(out.control_strings[kStringLineEnd], "\r\n", 2);
+}
+
 void report_file_target(const char* field, int width, char* out, int out_size, bool* append) {
     std::string name(field, strnlen(field, static_cast<size_t>(width)));
     *append = false;

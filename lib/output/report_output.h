@@ -53,6 +53,11 @@ bool report_file_refused(const char* name);
 // whether it appends.
 void report_file_target(const char* field, int width, char* out, int out_size, bool* append);
 
+struct OutputSettings;
+// Control string 0 becomes a form feed and 1 CR LF: the screen, e-mail and
+// the queue file end pages and lines the DOS way.
+void use_dos_page_and_line_ends(OutputSettings& out);
+
 // The channel's sink, for the e-mail queue that writes its entries through
 // the channel's text output and then leaves the message file in it.
 dev::OutputSink& report_output_sink();

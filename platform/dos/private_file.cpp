@@ -2,6 +2,7 @@
 #include "platform/dos/private_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -15,5 +16,7 @@ int create_private_file(const std::string& dos_path) {
     if (fd >= 0) return fd;
     return errno == EEXIST ? -2 : -1;
 }
+
+unsigned process_id() { return static_cast<unsigned>(getpid()); }
 
 }  // namespace dos

@@ -11,4 +11,8 @@ namespace dos {
 // -2 when the name exists already, -1 on any other failure.
 int create_private_file(const std::string& dos_path);
 
+// The running process's id: work-file numbers start from it, as they
+// started from the DOS process id.
+unsigned process_id();
+
 }  // namespace dos

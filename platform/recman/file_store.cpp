@@ -55,6 +55,7 @@ void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const v
 }  // namespace
 
 FileStore::~FileStore() {
+    commit_batch();
     for (PathStatements& p : paths_)
         for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
     for (sqlite3_stmt* st : {read_, insert_, update_, erase_, count_}) sqlite3_finalize(st);
@@ -176,7 +177,14 @@ int FileStore::prepare_all() {
 }
 
 void FileStore::relax_durability(bool relaxed) {
+    if (!relaxed) commit_batch();
+    batching_ = relaxed;
     exec(db_, relaxed ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+}
+
+void FileStore::commit_batch() {
+    if (db_ && !sqlite3_get_autocommit(db_)) exec(db_, "COMMIT");
+    batch_writes_ = 0;
 }
 
 int FileStore::fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
@@ -248,12 +256,18 @@ int FileStore::bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_
 // The counter moves before and after, so a reader whose read-ahead began
 // between the two still sees the change.
 int FileStore::write(sqlite3_stmt* st) {
+    constexpr int kBatchSize = 4096;
+    if (batching_ && sqlite3_get_autocommit(db_)) {
+        if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    }
     Using use{st};
     counter_.bump();
     int rc = sqlite3_step(st);
     counter_.bump();
     sqlite3_clear_bindings(st);
-    return rc == SQLITE_DONE ? kOk : status_of(sqlite3_extended_errcode(db_));
+    const int status = rc == SQLITE_DONE ? kOk : status_of(sqlite3_extended_errcode(db_));
+    if (batching_ && ++batch_writes_ >= kBatchSize) commit_batch();
+    return status;
 }
 
 int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address) {

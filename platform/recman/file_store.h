@@ -40,7 +40,9 @@ public:
     int open(const std::string& path);
     const FileShape& shape() const { return shape_; }
     ChangeCounter& counter() { return counter_; }
-    // Accelerated files give up durability against power loss.
+    // Accelerated files give up durability against power loss: their writes
+    // are gathered into transactions of many, committed when the batch is
+    // full, when another kind of open joins, and when the file is closed.
     void relax_durability(bool relaxed);
 
     // Rows of `path` strictly beyond (key, address) in the direction given,
@@ -70,6 +72,7 @@ private:
     int prepare_all();
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
+    void commit_batch();
 
     sqlite3* db_ = nullptr;
     FileShape shape_;
@@ -82,6 +85,8 @@ private:
     sqlite3_stmt* count_ = nullptr;
     std::string scratch_;
     std::string open_end_;   // the bound above every key of the longest path
+    bool batching_ = false;
+    int batch_writes_ = 0;
 };
 
 }  // namespace recman::detail

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "lib/settings/settings_records.h"
 #include "tasks/selection/sort_selection.h"
 
 constexpr int kPickColumns = 8;

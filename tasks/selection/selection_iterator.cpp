@@ -14,6 +14,7 @@
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/records/contact_record.h"
+#include "lib/rights/record_rights.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
@@ -116,7 +117,9 @@ bool go_on_after_key(int question) {
 }  // namespace
 
 void set_view_rights_test(ViewRightsTest test) { g_view_test = test; }
-bool may_view_record(const char* owner) { return g_view_test == nullptr || g_view_test(owner); }
+bool may_view_record(const char* owner) {
+    return g_view_test != nullptr ? g_view_test(owner) : can_view_record(owner, 0) != 0;
+}
 
 bool is_sort_file_walk(int walk_handle) {
     const FileControlBlock* fcb = file_block(walk_handle);

@@ -58,8 +58,8 @@ int next_selected_record(int data_handle, int walk_handle, void* record, int com
                          const TaskListHeader& header, const char* value, int value_length, char* key,
                          const ScanForm& form = kContactReportScan);
 
-// Record rights are not built yet: until they are, every record may be
-// seen. The rights module (and tests) install the real test here.
+// The view test on a record's 4-character owner code: the record rights
+// of the run, unless a test installs its own.
 using ViewRightsTest = bool (*)(const char* owner);
-void set_view_rights_test(ViewRightsTest test);   // nullptr: every record
+void set_view_rights_test(ViewRightsTest test);   // nullptr: the record rights
 bool may_view_record(const char* owner);

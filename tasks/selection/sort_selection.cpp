@@ -478,9 +478,11 @@ void build_sort_key(const SortPlan& plan, const FieldDictionary& dictionary, Fie
     const int room = std::max(plan.key_length - tail, 0);
     int at = 0;
     for (int i = 0; i < plan.count; ++i) {
+        // A field number the dictionary does not have never reaches the table.
         const FieldEntry* entry = dictionary.field(plan.fields[i]);
+        if (entry == nullptr || plan.widths[i] == 0) continue;
         unsigned char* value = table[plan.fields[i]].value;
-        if (entry == nullptr || value == nullptr || plan.widths[i] == 0) continue;
+        if (value == nullptr) continue;
         char part[kMaxNumberPart];
         int n;
         if (is_number_type(entry->type)) {
@@ -525,16 +527,17 @@ void bind_record_fields(FieldRef* table, const FieldDictionary& dictionary, unsi
 void bind_contact_fields(FieldRef* table, const FieldDictionary& dictionary, unsigned char* record,
                          ActivityRecord* activity) {
     bind_stored_fields(table, dictionary, record);
-    auto at = [activity](auto& member) { return reinterpret_cast<unsigned char*>(&member); };
-    table[12] = {at(activity->activity_date), 8};
-    table[13] = {at(activity->activity_code), 3};
-    table[14] = {at(activity->follow_up_date), 8};
-    table[15] = {at(activity->follow_up_code), 3};
-    table[16] = {at(activity->amount), 8};
-    table[17] = {activity->notes, 24};
-    table[18] = {at(activity->account_rep), 3};
-    table[19] = {at(activity->completed_on), 8};
-    table[20] = {at(activity->completed_by), 3};
+    // Offsets, not member references: the record is packed.
+    unsigned char* base = reinterpret_cast<unsigned char*>(activity);
+    table[12] = {base + offsetof(ActivityRecord, activity_date), 8};
+    table[13] = {base + offsetof(ActivityRecord, activity_code), 3};
+    table[14] = {base + offsetof(ActivityRecord, follow_up_date), 8};
+    table[15] = {base + offsetof(ActivityRecord, follow_up_code), 3};
+    table[16] = {base + offsetof(ActivityRecord, amount), 8};
+    table[17] = {base + offsetof(ActivityRecord, notes), 24};
+    table[18] = {base + offsetof(ActivityRecord, account_rep), 3};
+    table[19] = {base + offsetof(ActivityRecord, completed_on), 8};
+    table[20] = {base + offsetof(ActivityRecord, completed_by), 3};
 }
 
 void build_sort_file_path(char* out) {

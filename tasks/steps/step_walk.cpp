@@ -94,7 +94,10 @@ void release_record_lock(int data_handle, const char* key) {
 }
 
 void show_passed_over(int passed_over) {
-    if (passed_over > 0) show_message_at(20, 10, run_settings().prompt_colour, kMsgPassedOver, passed_over);
+    if (passed_over <= 0) return;
+    show_message_at(20, 10, run_settings().prompt_colour, kMsgPassedOver, passed_over);
+    // The next step clears the row: an unattended run keeps the count in its log.
+    std::fprintf(stderr, "taskrun: %s\n", get_message_text(kMsgPassedOver, passed_over));
 }
 
 bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }

@@ -66,7 +66,8 @@ void show_step_progress(const void* record);
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over);
 void release_record_lock(int data_handle, const char* key);
 
-// Message 213 at row 20 when the step passed over records held elsewhere.
+// Message 213 at row 20 (and on standard error, for unattended runs)
+// when the step passed over records held elsewhere.
 void show_passed_over(int passed_over);
 
 // The rights test the walk asks of each record's owner code.

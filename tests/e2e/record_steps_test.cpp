@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -137,8 +139,10 @@ protected:
     }
     void TearDown() override { close_all_files(); }
 
-    RunResult taskrun(const std::string& list, std::vector<std::string> extra = {}) {
+    RunResult taskrun(const std::string& list, std::vector<std::string> extra = {},
+                      std::optional<std::string> keys = std::nullopt) {
         RunRequest r;
+        r.keys = std::move(keys);
         r.program = "taskrun";
         r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
         r.args.insert(r.args.end(), extra.begin(), extra.end());
@@ -152,10 +156,16 @@ protected:
         reset_run_settings();
         init_file_table();
         int h = 0;
-        EXPECT_EQ(open_file(&h, tmp_.file(std::string("db/DEMO/") + name).c_str(), kModeReadOnly), 0) << name;
+        EXPECT_EQ(open_file(&h, (std::string("db\\DEMO\\") + name).c_str(), kModeReadOnly), 0) << name;
         return h;
     }
-    bool contact(const char* number, ContactRecord& c) { return read_contact(open("P1.DAT"), number, c) == 0; }
+    // Numbers are stored right-justified in 10 characters.
+    static std::string id(const char* number) {
+        char key[11];
+        std::snprintf(key, sizeof key, "%10s", number);
+        return key;
+    }
+    bool contact(const char* number, ContactRecord& c) { return read_contact(open("P1.DAT"), id(number), c) == 0; }
     double budget(const ContactRecord& c) {
         double v = 0;
         std::memcpy(&v, reinterpret_cast<const unsigned char*>(&c) + field_offset(tmp_.file("db"), "Budget"), sizeof v);
@@ -178,7 +188,7 @@ protected:
         return out;
     }
 
-    TempDir tmp_{false};
+    TempDir tmp_{true};
 };
 
 TEST_F(RecordSteps, UpdateAddsSetsAndShiftsEveryRecordOfTheSelection) {
@@ -201,6 +211,23 @@ TEST_F(RecordSteps, UpdateAddsSetsAndShiftsEveryRecordOfTheSelection) {
     // A contact of the demo outside the selection keeps its last name.
     ASSERT_TRUE(contact("1", c));
     EXPECT_EQ(std::string(c.last_name, 6), "Okafor");
+}
+
+// A key during the walk, Esc to the walk's question and R to the
+// dispatcher's: nothing is changed yet, and the resumed run changes each
+// record once.
+TEST_F(RecordSteps, AnUpdateStoppedAndResumedChangesEachRecordOnce) {
+    RunResult stopped = taskrun("ZZUPDATE", {}, "\"x\" Esc \"R\"");
+    ASSERT_EQ(stopped.exit_code, 0) << stopped.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact("9001", c));
+    EXPECT_DOUBLE_EQ(budget(c), 100.0);
+    RunResult resumed = taskrun("ZZUPDATE");
+    ASSERT_EQ(resumed.exit_code, 0) << resumed.describe();
+    for (auto [number, expected] : {std::pair{"9001", 150.0}, {"9002", 250.0}, {"9003", 350.0}}) {
+        ASSERT_TRUE(contact(number, c));
+        EXPECT_DOUBLE_EQ(budget(c), expected) << number;
+    }
 }
 
 TEST_F(RecordSteps, ActivityThenDeleteActKeepTheSummaryRight) {
@@ -245,35 +272,54 @@ TEST_F(RecordSteps, DeleteAllTakesTheCompanyItsContactsAndAllTheirActivities) {
     EXPECT_TRUE(activities("9002").empty());
     EXPECT_EQ(activities("9003").size(), 1u);
     CompanyRecord co{};
-    EXPECT_NE(read_company(open("P2.DAT"), "901", co), 0);
-    EXPECT_EQ(read_company(open("P2.DAT"), "902", co), 0);
+    EXPECT_NE(read_company(open("P2.DAT"), id("901"), co), 0);
+    EXPECT_EQ(read_company(open("P2.DAT"), id("902"), co), 0);
 }
 
-// A second station holds contact 9002 while taskrun /N updates the three
-// contacts of ZZ: 9002 is passed over and counted, the others change.
-TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverAndCounted) {
-    const std::string held = tmp_.file("db/HELD"), go = tmp_.file("db/GO");
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        if (chdir(tmp_.file("db").c_str()) != 0) _exit(90);
-        const std::string program = program_path("record_lock_holder");
-        execl(program.c_str(), program.c_str(), "DEMO\\P1.DAT", "      9002", held.c_str(), go.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(91);
+// A second station: record_lock_holder keeps one record's lock while
+// taskrun /N runs a list; the record is passed over and counted.
+class SecondStation {
+public:
+    SecondStation(const std::string& db, const char* file, const char* key) : held_(db + "/HELD"), go_(db + "/GO") {
+        std::filesystem::remove(held_);
+        std::filesystem::remove(go_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(db.c_str()) != 0) _exit(90);
+            const std::string program = program_path("record_lock_holder");
+            execl(program.c_str(), program.c_str(), file, key, held_.c_str(), go_.c_str(), static_cast<char*>(nullptr));
+            _exit(91);
+        }
+        for (int i = 0; i < 200 && !std::filesystem::exists(held_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    for (int i = 0; i < 200 && !std::filesystem::exists(held); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(std::filesystem::exists(held));
+    bool holding() const { return pid_ > 0 && std::filesystem::exists(held_); }
+    // Lets go; true when the holder ended well.
+    bool release() {
+        write_file(go_, "");
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~SecondStation() {
+        if (pid_ > 0) release();
+    }
+
+private:
+    std::string held_, go_;
+    pid_t pid_ = -1;
+};
+
+constexpr char kPassedOverOne[] = "1 records were in use at another station";
+
+TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverByUpdate) {
+    SecondStation other(tmp_.file("db"), "DEMO\\P1.DAT", "      9002");
+    ASSERT_TRUE(other.holding());
     RunResult r = taskrun("ZZUPDATE", {"/N"});
-    write_file(go, "");
-    int status = 0;
-    waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(other.release());
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    bool shown = false;
-    for (const ScreenDump& s : r.screens) shown = shown || s.contains("1 records were in use at another station");
-    EXPECT_TRUE(shown) << r.describe();
+    EXPECT_NE(r.err.find(kPassedOverOne), std::string::npos) << r.describe();
     ContactRecord c{};
     ASSERT_TRUE(contact("9002", c));
     EXPECT_DOUBLE_EQ(budget(c), 200.0);
@@ -282,6 +328,38 @@ TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverAndCounted) {
     EXPECT_DOUBLE_EQ(budget(c), 150.0);
     ASSERT_TRUE(contact("9003", c));
     EXPECT_DOUBLE_EQ(budget(c), 350.0);
+}
+
+TEST_F(RecordSteps, TheOtherStepsPassOverAHeldRecordToo) {
+    struct Case {
+        const char* list;
+        bool company;
+        const char* file;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"ZZACTS", false, "DEMO\\P1.DAT", "      9002"},   // ACTIVITY and DELETE ACT
+        {"ZZDELETE", false, "DEMO\\P1.DAT", "      9003"},
+        {"ZZPURGE", true, "DEMO\\P2.DAT", "       901"},
+    };
+    for (const Case& c : cases) {
+        SecondStation other(tmp_.file("db"), c.file, c.key);
+        ASSERT_TRUE(other.holding()) << c.list;
+        std::vector<std::string> extra = {"/N"};
+        if (c.company) extra.push_back("/C");
+        RunResult r = taskrun(c.list, extra);
+        EXPECT_TRUE(other.release());
+        EXPECT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_NE(r.err.find(kPassedOverOne), std::string::npos) << c.list << r.describe();
+    }
+    // 9002 got no activity; 9003 and the company with its contacts stay.
+    EXPECT_EQ(activities("9002"), (std::vector<std::string>{"19940505 OLD 0    "}));
+    EXPECT_EQ(activities("9001").size(), 2u);   // the VIS came, the CAL went
+    ContactRecord k{};
+    EXPECT_TRUE(contact("9003", k));
+    EXPECT_TRUE(contact("9001", k));
+    CompanyRecord co{};
+    EXPECT_EQ(read_company(open("P2.DAT"), id("901"), co), 0);
 }
 
 }  // namespace

@@ -13,15 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/files/file_table.h"
-#include "lib/messages/messages.h"
 #include "lib/picklist/pick_list.h"
-#include "lib/settings/run_settings.h"
-#include "platform/keyboard/keyboard.h"
-#include "platform/video/text_screen.h"
-#include "tests/support/screen_cells.h"
-#include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
+#include "tests/lib/forms_fixture.h"
 
 namespace {
 
@@ -48,12 +41,7 @@ codes_sys:
   "2": [[EQ, Equal to], [PM, Begins with]]
 )yaml";
 
-std::vector<std::vector<std::string>> g_seen;
-void remember_screen() {
-    std::vector<std::string> rows;
-    for (int r = 0; r < kScreenRows; ++r) rows.push_back(screen_text(r));
-    g_seen.push_back(rows);
-}
+std::vector<std::vector<std::string>>& g_seen = seen_screens();
 
 // n pauses that go on listing.
 std::string go_on(int n) {
@@ -62,25 +50,17 @@ std::string go_on(int n) {
     return s;
 }
 
-class PickList : public ::testing::Test {
+class PickList : public ScreenFixture {
 protected:
     void SetUp() override {
-        std::vector<std::string> errors;
-        ASSERT_EQ(sampledb::build(kFixture, "db", &errors), 0) << (errors.empty() ? "" : errors[0]);
-        std::filesystem::current_path("db");
-        init_file_table();
-        reset_text_screen();
-        reset_run_settings();
+        build(kFixture);
         std::snprintf(run_settings().data_dir, sizeof run_settings().data_dir, "DATA");
         set_cursor(0, 10, 5);
-        g_seen.clear();
-        set_break_handler(remember_screen);
         unsetenv("NAME-SORT");
     }
     void TearDown() override {
-        set_break_handler(nullptr);
         unsetenv("NAME-SORT");
-        close_all_files();
+        ScreenFixture::TearDown();
     }
     // Runs the list with the script; every key must be used.
     int pick(const std::string& script, const ListDescriptor& d, char* value, int width, uint16_t* key,
@@ -102,7 +82,6 @@ protected:
         }
         return out;
     }
-    TempDir tmp_;
 };
 
 TEST_F(PickList, FullWidthValueListsAllFromTheStartAndStaysWhenLeft) {
@@ -154,6 +133,18 @@ TEST_F(PickList, NextPageStartsAtTheTopAndPgUpBringsBackTheFirst) {
     EXPECT_EQ(g_seen[0][7].substr(42, 7), std::string(7, ' '));
     EXPECT_EQ(g_seen[1][4].substr(44, 5), " N01 ");
     EXPECT_EQ(g_seen[1][20].substr(44, 5), " N17 ");
+}
+
+TEST_F(PickList, PgUpInDescriptionOrderGoesBackByTheDescription) {
+    setenv("NAME-SORT", "1", 1);
+    const ListDescriptor d = make_list_descriptor("P3.DAT", "N", 12, 20);
+    char value[4] = "   ";
+    uint16_t key = 0;
+    pick(go_on(17) + "Right PgDn " + go_on(2) + "Break PgUp " + go_on(17) + "Right Break Esc", d, value, 3, &key);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0][4].substr(44, 12), " N12 Twelve ");
+    EXPECT_EQ(g_seen[1][4].substr(44, 11), " N08 Eight ");
+    EXPECT_EQ(g_seen[1][20].substr(44, 11), " N03 Three ");
 }
 
 TEST_F(PickList, PgUpOnTheFirstPageListsItAgain) {

@@ -27,6 +27,7 @@ protected:
         activity_.amount = 500;
         const std::string_view notes[] = {"Called about the order, met Mr", "Brown of purchasing"};
         pack_note_lines(activity_, notes, 2);
+        activity_.length = kActivityMaxLength;
         bind_contact_fields(table_, contacts_, contact_, &activity_);
         std::memset(&params_, 0, sizeof params_);
     }
@@ -105,8 +106,9 @@ TEST_F(ActivityFilter, TheCallersActivityIsLeftAsItWas) {
     text[0] = 'A';
     ASSERT_EQ(compile_selection_formula(text, compiled), 0);
     EXPECT_EQ(activity_passes_filter_in_place(activity_, params_, table_, compiled, contacts_), 1);
+    // The 58 empty lines that follow became blanks too.
     EXPECT_EQ(std::string(reinterpret_cast<char*>(activity_.notes)),
-              "CALLED ABOUT THE ORDER, MET MR BROWN OF PURCHASING");
+              "CALLED ABOUT THE ORDER, MET MR BROWN OF PURCHASING" + std::string(58, ' '));
 }
 
 }  // namespace

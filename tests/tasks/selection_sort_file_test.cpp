@@ -70,6 +70,7 @@ TEST_F(Selection, AllRecordsInTheOrderOfTheSortFields) {
         {{{kSince, 'D'}}, {"2", "5", "6", "1", "4", "3"}},
         {{{kBudget, 'A'}}, {"2", "3", "6", "5", "1", "4"}},   // -3 before 2
         {{{kState, 'D'}, {kCity, 'D'}}, {"5", "1", "4", "2", "6", "3"}},
+        {{{999, 'D'}}, {"1", "2", "3", "4", "5", "6"}},   // a field no dictionary has: no part
     };
     for (const Case& c : cases) {
         ASSERT_EQ(select(header("ALL", 'A', c.sort)), 0);
@@ -192,6 +193,13 @@ TEST_F(Sample, EveryNthReadableRecordFromTheStart) {
     EXPECT_EQ(sampled(2, 0, 0), Ids{});
     // Records the user may not see are not counted.
     set_view_rights_test([](const char* owner) { return std::strncmp(owner, "MKL", 3) != 0; });
+    EXPECT_EQ(sampled(3, 0, 100), (Ids{"4", "7", "10"}));
+    // Without a test of its own the selection asks the run's record rights.
+    set_view_rights_test(nullptr);
+    RunSettings& rs = run_settings();
+    rs.record_security = true;
+    rs.access_level = 1;   // only records with the user's own initials
+    std::memcpy(rs.user_code, "JDS ", 4);
     EXPECT_EQ(sampled(3, 0, 100), (Ids{"4", "7", "10"}));
 }
 

@@ -17,7 +17,7 @@
 //           record: 1                    # which of the four record buffers
 //           offset: 2                    # of the value in that buffer
 //           length: 10
-//           width: 10                    # default: length; the decimals of a number
+//           width: 10                    # default: length; for a number its decimals (default 0)
 //           lines: 1
 //           access: 0                    # 0 shown, 1 edited, 2 edited without echo
 //           default: "~~~~~~~~"          # text, or a number for types S N $ % i
@@ -161,7 +161,7 @@ bool put_field(std::vector<unsigned char>& out, const YAML::Node& f, BuildContex
     entry.type = static_cast<uint8_t>(type);
     entry.record_number = static_cast<uint8_t>(number(f, "record"));
     entry.length = static_cast<uint8_t>(number(f, "length", 1));
-    entry.width = static_cast<uint8_t>(number(f, "width", type == kNumeric ? 0 : entry.length));
+    entry.width = static_cast<uint8_t>(number(f, "width", is_number_type(type) ? 0 : entry.length));
     entry.validation = static_cast<uint8_t>(base + (f["returns"] && f["returns"].as<bool>() ? kKindReturn : 0));
     entry.line_count = static_cast<uint8_t>(number(f, "lines", 1));
     entry.default_flag = f["default"] ? 1 : 0;

@@ -1,0 +1,240 @@
+// The record-changing steps called directly on a small fixture database
+// and their effect read back with the file layer: the follow-up refresh
+// under every rule, the ACTIVITY template and sequences, UPDATE's refusal
+// and rights, and DELETE's sort entries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/files/file_table.h"
+#include "lib/records/record_io.h"
+#include "lib/settings/run_settings.h"
+#include "tasks/steps/activity_step.h"
+#include "tasks/steps/delete_steps.h"
+#include "tasks/steps/follow_up_refresh.h"
+#include "tasks/steps/update_step.h"
+#include "tests/tasks/selection_fixture.h"
+
+namespace {
+
+// Contact fields 57 Budget, 58 Since, 59 Region.
+const char* kOffice = R"(
+databases: [{name: DEMO, data_dir: DEMO}]
+dictionaries:
+  - contact:
+      fields:
+        - {name: Budget, type: N}
+        - {name: Since, type: D}
+        - {name: Region, type: A, length: 3}
+    company:
+      fields:
+        - {name: Industry, type: A, length: 3}
+companies:
+  - {number: "1", name: Casco Marine, owner: "JDS "}
+contacts:
+  - number: "1"
+    last: Adams
+    owner: "JDS "
+    company: "1"
+    fields: {Budget: "2000", Since: "19950106", Region: NE}
+    activities:
+      - {date: "19940301", code: CAL, rep: JDS, follow_up: ["19940309", CAL]}
+      - {date: "19940302", code: CAL, rep: JDS, follow_up: ["19940311", QUO]}
+      - {date: "19940303", code: MTG, rep: JDS, follow_up: ["19940317", VIS]}
+      - {date: "19940304", code: LTS, rep: JDS, follow_up: ["19940305", PAY], completed: ["19940306", JDS]}
+  - number: "2"
+    last: Baker
+    owner: "MKL "
+    fields: {Budget: "10", Region: NE}
+    activities:
+      - {date: "19940401", code: CAL, rep: MKL}
+      - {date: "19940401", code: QUO, rep: MKL}
+task_lists:
+  - name: ACT
+    selection: A
+    no_sort_file: true
+    steps:
+      - type: ACTIVITY
+        activity: {date: "19940401", code: VIS, follow_up: ["19940420", CAL], note: "Visit   ", layout: 118}
+  - name: UPD
+    selection: A
+    no_sort_file: true
+    steps:
+      - type: UPDATE
+        update: [{field: Budget, add: "1"}]
+  - name: BADUPD
+    selection: A
+    no_sort_file: true
+    steps:
+      - type: UPDATE
+        update: [{field: Budget, add: "1"}, {field: Region, add: "1"}]
+)";
+
+constexpr size_t kBudgetAt = kContactFixedLength;   // the first user field
+
+// The selection tests' office fixture, built from this test's own description.
+class StepRecords : public selection_test::Office {
+protected:
+    void SetUp() override { build(kOffice); }
+
+    static TaskListHeader header(const char* name) { return Office::header(name, 'A'); }
+    static TaskRestart restart(const TaskListHeader& h) {
+        TaskRestart r{};
+        r.length = sizeof r;
+        std::memcpy(r.name, h.name, 10);
+        return r;
+    }
+    int handle(const char* name) {
+        int h = 0;
+        const int16_t st = open_file(&h, (std::string("DEMO\\") + name).c_str(), kModeNormal);
+        EXPECT_TRUE(st == 0 || st == kAlreadyOpen) << name << ": " << st;
+        return h;
+    }
+    ContactRecord contact(const char* number) {
+        ContactRecord c{};
+        EXPECT_EQ(read_contact(handle("P1.DAT"), std::string(9, ' ') + number, c), 0) << number;
+        return c;
+    }
+    static double budget(const ContactRecord& c) {
+        double v;
+        std::memcpy(&v, reinterpret_cast<const char*>(&c) + kBudgetAt, sizeof v);
+        return v;
+    }
+    std::vector<std::string> activities(const char* number) {
+        const int h = handle("P4.DAT");
+        const std::string key = std::string(9, ' ') + number;
+        start_read(h, 0, key.c_str());
+        std::vector<std::string> out;
+        ActivityRecord a{};
+        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), 10) == 0)
+            out.push_back(std::string(a.activity_date, 8) + " " + std::string(a.activity_code, 3) + " " +
+                          std::to_string(a.sequence) + " " + std::string(a.account_rep, 3));
+        return out;
+    }
+
+};
+
+// Today is 10 March: contact 1's open follow-ups fall yesterday, tomorrow
+// and next week; its last activity (4 March) is completed.
+TEST_F(StepRecords, TheRefreshFindsTheNextFollowUpByEachRule) {
+    struct Case {
+        int rule;
+        std::string expected;   // "XXXXXXXXXXX": the contact was not written
+    };
+    const std::string zeros(11, '\0');
+    const Case cases[] = {{0, "19940311QUO"}, {1, "19940311QUO"}, {2, "19940311QUO"}, {3, "19940317VIS"},
+                          {4, "19940309CAL"}, {5, zeros},         {6, "XXXXXXXXXXX"}, {7, "XXXXXXXXXXX"},
+                          {8, "19940305PAY"}, {9, "19940311QUO"}};
+    const int p1 = handle("P1.DAT"), p4 = handle("P4.DAT");
+    for (const Case& c : cases) {
+        run_settings().follow_up_rule = static_cast<int16_t>(c.rule);
+        ContactRecord before = contact("1");
+        std::memcpy(before.next_follow_up, "XXXXXXXXXXX", 11);
+        std::memcpy(before.last_activity_date, "00000000ZZZ", 11);
+        ASSERT_EQ(write_contact(p1, before), 0);
+        ActivityRecord buffer{};
+        refresh_contact_follow_up(p1, p4, buffer, before, "19940310");
+        const ContactRecord after = contact("1");
+        EXPECT_EQ(std::string(after.next_follow_up, 11), c.expected) << "rule " << c.rule;
+        const bool written = c.expected != "XXXXXXXXXXX";
+        EXPECT_EQ(std::string(after.last_activity_date, 11), written ? "19940304LTS" : "00000000ZZZ")
+            << "rule " << c.rule;
+    }
+}
+
+TEST_F(StepRecords, TheRefreshLeavesAContactTheUserMayNotChange) {
+    RunSettings& rs = run_settings();
+    rs.record_security = true;
+    rs.access_level = 4;   // own or blank owner code only
+    ContactRecord c = contact("1");
+    const int p1 = handle("P1.DAT");
+    std::memcpy(c.next_follow_up, "XXXXXXXXXXX", 11);
+    ASSERT_EQ(write_contact(p1, c), 0);
+    ActivityRecord buffer{};
+    refresh_contact_follow_up(p1, handle("P4.DAT"), buffer, c, "19940310");
+    EXPECT_EQ(std::string(contact("1").next_follow_up, 11), "XXXXXXXXXXX");
+}
+
+TEST_F(StepRecords, ActivityUpgradesTheTemplateAndTakesTheNextFreeSequence) {
+    const TaskListHeader h = header("ACT");
+    TaskRestart r = restart(h);
+    run_settings().follow_up_rule = 4;
+    EXPECT_EQ(add_activity_to_selected_contacts(tasks_, r, "", 0, h), 0);
+    // The template is stored in its current layout now.
+    ActivityTemplate t{};
+    ASSERT_EQ(read_record(tasks_, "ACT       10", &t, sizeof t), 0);
+    EXPECT_EQ(t.length, kTemplateLength);
+    // A blank rep takes each contact's owner initials.
+    EXPECT_EQ(activities("2"), (std::vector<std::string>{"19940401 CAL 0 MKL", "19940401 QUO 1 MKL",
+                                                         "19940401 VIS 2 MKL"}));
+    EXPECT_EQ(activities("1").back(), "19940401 VIS 0 JDS");
+    // Rule 4: 1's earliest open follow-up stays; 2 had none and gets the new one.
+    const ContactRecord c1 = contact("1"), c2 = contact("2");
+    EXPECT_EQ(std::string(c2.next_follow_up, 11), "19940420CAL");
+    EXPECT_EQ(std::string(c1.last_activity_date, 11), "19940401VIS");
+    EXPECT_EQ(std::string(c1.first_activity_date, 8), "19940301");
+}
+
+TEST_F(StepRecords, UpdateRefusesArithmeticOnATextFieldBeforeChangingAnything) {
+    const TaskListHeader h = header("BADUPD");
+    TaskRestart r = restart(h);
+    ASSERT_TRUE(keyboard_use_script("Enter"));   // the message box's key
+    EXPECT_EQ(update_selected_contacts(tasks_, r, "", 0, contacts_, h), 1);
+    EXPECT_EQ(run_settings().esc_flag, 1);
+    EXPECT_DOUBLE_EQ(budget(contact("1")), 2000.0);
+    EXPECT_EQ(std::string(contact("1").address_block.company_name, 4), "Casc");
+}
+
+TEST_F(StepRecords, UpdatePassesOverRecordsTheUserMayNotChange) {
+    RunSettings& rs = run_settings();
+    rs.record_security = true;
+    rs.access_level = 24;
+    std::memcpy(rs.user_code, "JDS ", 4);
+    const TaskListHeader h = header("UPD");
+    TaskRestart r = restart(h);
+    EXPECT_EQ(update_selected_contacts(tasks_, r, "", 0, contacts_, h), 0);
+    EXPECT_DOUBLE_EQ(budget(contact("1")), 2001.0);
+    EXPECT_DOUBLE_EQ(budget(contact("2")), 10.0);
+}
+
+TEST_F(StepRecords, DeleteRemovesTheSortEntriesSoLaterStepsMissThem) {
+    const TaskListHeader h = header("UPD");
+    ASSERT_EQ(select(h), 0);
+    ASSERT_EQ(entries(), (selection_test::Ids{"1", "2"}));
+    EXPECT_EQ(delete_selected_contacts(sort_path_, 0, h), 0);
+    EXPECT_TRUE(activities("1").empty());
+    EXPECT_TRUE(activities("2").empty());
+    EXPECT_TRUE(entries().empty());
+    ContactRecord c{};
+    EXPECT_EQ(read_contact(handle("P1.DAT"), "         1", c), 4);
+}
+
+TEST_F(StepRecords, DeleteOverTheDataFileItselfAndTheCompanyDeleteAlone) {
+    const TaskListHeader h = header("UPD");
+    EXPECT_EQ(delete_selected_companies("", 0, h), 0);
+    CompanyRecord co{};
+    EXPECT_EQ(read_company(handle("P2.DAT"), "         1", co), 4);
+    // The company's contact and its activities stay.
+    EXPECT_EQ(budget(contact("1")), 2000.0);
+    EXPECT_EQ(activities("1").size(), 4u);
+    EXPECT_EQ(delete_selected_contacts("", 0, h), 0);
+    ContactRecord c{};
+    EXPECT_EQ(read_contact(handle("P1.DAT"), "         1", c), 4);
+    EXPECT_EQ(read_contact(handle("P1.DAT"), "         2", c), 4);
+    EXPECT_TRUE(activities("2").empty());
+}
+
+TEST_F(StepRecords, DeleteDoesNothingAtAccessLevelEight) {
+    RunSettings& rs = run_settings();
+    rs.record_security = true;
+    for (int16_t level : {8, 28, 48}) {
+        rs.access_level = level;
+        EXPECT_EQ(delete_selected_contacts("", 0, header("UPD")), 0);
+    }
+    EXPECT_EQ(activities("1").size(), 4u);
+    EXPECT_EQ(budget(contact("2")), 10.0);
+}
+
+}  // namespace
