@@ -180,7 +180,7 @@ TEST_F(LoginPrompts, F7ListsTheTaskListsThatBeginWithTheTypedText) {
     // At the end of the list a letter chooses, and the name is taken at once.
     r = taskrun({"UI ANN", "PW DEMO", "DB DEMO"}, R"("MAR" F7 "x" "x" "a")");
     EXPECT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_EQ(log(), "mark\n");
+    EXPECT_EQ(log(), "mark\n") << r.describe();
 }
 
 }  // namespace
