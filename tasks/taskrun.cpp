@@ -57,7 +57,6 @@ int open_control_file(const char* name, const char* operation) {
 // the task list. Returns 0, or the exit code.
 int ask_missing_start_values(const CommandWords& words, char** argv, int menu, int volume) {
     RunSettings& rs = run_settings();
-    install_hand_picker();
     if (words.user < 0) {
         if (login_interactive(menu, volume) != 0) return 2;
         // No user table: the run is user "NNN" from here on, the pick's test included.
@@ -122,6 +121,7 @@ int taskrun_main(int argc, char** argv) {
     console_start();
     install_shutdown_error_reporter();
     register_record_steps();
+    install_hand_picker();
     install_text_windows();
     install_break_handler();
     CommandWords words = scan_command_line(argc, argv);

@@ -121,14 +121,6 @@ bool may_view_record(const char* owner) {
     return g_view_test != nullptr ? g_view_test(owner) : can_view_record(owner, 0) != 0;
 }
 
-bool is_sort_file_walk(int walk_handle) {
-    const FileControlBlock* fcb = file_block(walk_handle);
-    if (fcb == nullptr) return false;
-    std::string upper(fcb->path);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper.find("P8.SRT") != std::string::npos;
-}
-
 int16_t start_selection_scan(int walk_handle, const TaskListHeader& header, const char* resume_key,
                              const ScanForm& form) {
     const bool sort_walk = is_sort_file_walk(walk_handle);

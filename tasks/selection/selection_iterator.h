@@ -37,8 +37,6 @@ extern const ScanForm kCompanyContactsScan;
 extern const ScanForm kLetterFollowUpScan;
 extern const ScanForm kDeleteActivityScan;
 
-// A walk over a sort file: the file's path contains "P8.SRT".
-bool is_sort_file_walk(int walk_handle);
 
 // Positions the walk: at the resume key when it is not empty (on key path
 // 0 of a sort file, on the start key's path in a data-file walk), else at

@@ -27,6 +27,7 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/dos_path.h"
+#include "platform/recman/remove_file.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/selection/condition_compiler.h"
@@ -552,9 +553,7 @@ void build_sort_file_path(char* out) {
 bool delete_sort_file(const char* path) {
     if (path == nullptr || path[0] == '\0') return true;
     const std::string real = dos::to_linux_path(path);
-    std::remove(real.c_str());
-    std::remove((real + "-wal").c_str());
-    std::remove((real + "-shm").c_str());
+    recman::remove_file(real);
     return access(real.c_str(), F_OK) != 0;
 }
 

@@ -51,15 +51,15 @@ Verdict judge(uint8_t test, const char* key, const char* value, size_t n) {
 
 size_t value_length_of(const StartKey& key) { return strnlen(key.start_value, kStartValueSize); }
 
-bool is_sort_file(int handle) {
+}  // namespace
+
+bool is_sort_file_walk(int handle) {
     const FileControlBlock* fcb = file_block(handle);
     if (fcb == nullptr) return false;
     std::string upper(fcb->path);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper.find(kSortFileName) != std::string::npos;
 }
-
-}  // namespace
 
 int16_t start_at_start_key(int data_handle, const StartKey& key, FileErrorCheck check) {
     const int path = key.key_number - '0';
@@ -119,7 +119,7 @@ int next_step_record(int data_handle, int walk_handle, void* record, const Start
             if (stop) return 0;
         }
         if (walk.can_view && !walk.can_view(static_cast<const char*>(record) + walk.owner_offset)) continue;
-        if (is_sort_file(walk_handle)) return 1;
+        if (is_sort_file_walk(walk_handle)) return 1;
         char k[kKeyBufferSize + 1] = {};
         if (checked(walk.check, "read key", walk_handle, read_key(walk_handle, k)) != 0) return 0;
         Verdict v = judge(key.start_test, k, key.start_value, value_length_of(key));

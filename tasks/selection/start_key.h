@@ -43,3 +43,6 @@ struct StepWalk {
 // the user answered Esc to message 205 (then esc_flag is set). The walk
 // handle is the sort file, or the data handle itself.
 int next_step_record(int data_handle, int walk_handle, void* record, const StartKey& key, const StepWalk& walk = {});
+
+// A walk over a sort file: the file's path contains "P8.SRT".
+bool is_sort_file_walk(int walk_handle);
