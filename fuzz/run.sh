@@ -16,8 +16,8 @@ mkdir -p "$out/obj" "$out/corpus"
 flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,fuzzer-no-link -I$root"
 
 # The library code the target reaches: the platform stand-ins, the shared
-# library and the condition language (programs' mains left out).
-sources=$(cd "$root" && find platform lib tasks/selection -name '*.cpp' ! -name '*_main.cpp' | sort)
+# library and the task manager (programs' mains left out).
+sources=$(cd "$root" && find platform lib tasks -name '*.cpp' ! -name '*_main.cpp' | sort)
 
 build_one() {
     src=$1
