@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kApplicationId = 0x504D5246;  // marks the files this engine made
 constexpr int kBusyWaitMs = 50;
+constexpr int kCheckpointPages = 10000;
 
 int status_of(int rc) {
     switch (rc & 0xFF) {
@@ -135,6 +136,10 @@ int FileStore::open(const std::string& path) {
     if (status != kOk) return status;
 
     exec(db_, "PRAGMA synchronous=NORMAL");
+    // Every normal write is its own commit; checkpointing (two syncs each)
+    // after every thousand pages cost a quarter of a long run of inserts.
+    // The journal stays bounded, at about 40 MB.
+    exec(db_, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
     uint16_t longest = 0;
     for (const KeyPath& p : shape_.paths) longest = std::max(longest, p.length);
     open_end_.assign(longest + 1u, '\xFF');

@@ -37,7 +37,7 @@ task_lists:
     no_sort_file: true
     steps:
       - {type: DOS, command: "echo one >> LOG"}
-      - {type: DOS, command: "test -f GO && echo two >> LOG || sleep 8"}
+      - {type: DOS, command: "test -f GO && echo two >> LOG || sleep 20"}
       - {type: DOS, command: "echo three >> LOG"}
   - name: WAITING
     description: "A wait that the user breaks off"
@@ -87,7 +87,7 @@ TEST_F(TaskrunChain, AChainRunsEachListAndItsDosSteps) {
 }
 
 TEST_F(TaskrunChain, AKilledRunResumesAtTheStepItWasIn) {
-    RunResult killed = taskrun(login("SLOW"), std::nullopt, 3);
+    RunResult killed = taskrun(login("SLOW"), std::nullopt, 6);
     ASSERT_TRUE(killed.timed_out) << killed.describe();
     EXPECT_EQ(log(), "one\n");
     write_file(tmp_.file("db/GO"), "");

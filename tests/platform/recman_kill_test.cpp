@@ -92,11 +92,17 @@ TEST(RecmanKill, KilledWriterLosesNoCompletedWrite) {
             writer(fd[1], static_cast<uint32_t>(round) * 1000000u + 1);
         }
         close(fd[1]);
+        // The kill falls at a random moment after the writer's first write,
+        // however slowly a loaded machine starts it.
+        Report rep;
+        size_t reports = 0;
+        if (read(fd[0], &rep, sizeof rep) == sizeof rep) {
+            model[rep.id] = std::max(model[rep.id], rep.value);
+            ++reports;
+        }
         usleep(static_cast<useconds_t>(20000 + rng() % 120000));
         kill(child, SIGKILL);
         rmtest::wait_exit(child);
-        Report rep;
-        size_t reports = 0;
         while (read(fd[0], &rep, sizeof rep) == sizeof rep) {
             model[rep.id] = std::max(model[rep.id], rep.value);
             ++reports;
