@@ -255,6 +255,9 @@ int run_ours(const std::string& dir, const char* list) {
     if (read_record(tasks, key, &header, sizeof header) != 0) return 3;
     char path[kPathSize + 1];
     build_sort_file_path(path);
+    // As a run finds it: the runner deletes the sort file at the end of every
+    // chain, so a selection makes a new one (opened accelerated).
+    delete_sort_file(path);
     const int result = select_contacts(tasks, header, path, *dictionary, nullptr, 0);
     close_all_files();
     return result;
