@@ -20,7 +20,7 @@
 namespace {
 
 // Contact fields 57 Budget, 58 Since, 59 Region.
-const char* kOffice = R"(
+const char* kStepOffice = R"(
 databases: [{name: DEMO, data_dir: DEMO}]
 dictionaries:
   - contact:
@@ -77,7 +77,7 @@ constexpr size_t kBudgetAt = kContactFixedLength;   // the first user field
 // The selection tests' office fixture, built from this test's own description.
 class StepRecords : public selection_test::Office {
 protected:
-    void SetUp() override { build(kOffice); }
+    void SetUp() override { build(kStepOffice); }
 
     static TaskListHeader header(const char* name) { return Office::header(name, 'A'); }
     static TaskRestart restart(const TaskListHeader& h) {
