@@ -29,8 +29,12 @@ void put_value(char* out, size_t size, const std::string& value, int width, int 
 
 CommandWords scan_command_line(int argc, char** argv) {
     CommandWords words;
+    // The program's own name is a Linux path here ("/usr/local/bin/..."),
+    // never the drive-letter path DOS gave, so it could read as "/C" or
+    // "/N": it is upper-cased like the others but never taken for a word.
     for (int i = 0; i < argc; ++i) {
         for (char* c = argv[i]; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        if (i == 0) continue;
         for (const Prefix& p : kPrefixes)
             if (std::strncmp(argv[i], p.text, std::strlen(p.text)) == 0) words.*p.slot = i;
         if (std::strncmp(argv[i], "/C", 2) == 0) words.company = true;

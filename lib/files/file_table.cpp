@@ -178,12 +178,16 @@ int16_t init_file_table() {
 }
 
 int16_t open_file(int* handle, const char* path, int16_t mode) {
+    // A longer path would be cut to another file's name (and a cut registry
+    // name would look for its own registry without end).
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     char copy[kPathSize + 1] = {};
     std::snprintf(copy, sizeof copy, "%s", path);
     return open_file(handle, copy, mode);
 }
 
 int16_t open_file(int* handle, char* path, int16_t mode) {
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     upper_in_place(path);
     const std::string real = real_path_of(path);
     if (int h = find_open(real)) {
@@ -584,12 +588,14 @@ int16_t register_file(const char* path, uint16_t key_length, uint16_t fixed_reco
 
 int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length,
                     uint16_t fixed_record_length) {
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     char copy[kPathSize + 1] = {};
     std::snprintf(copy, sizeof copy, "%s", path);
     return create_file(copy, key_length, max_record_length, fixed_record_length);
 }
 
 int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length) {
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     upper_in_place(path);
     const bool sort_file = max_record_length == 0;
     const bool variable = !sort_file && max_record_length != fixed_record_length;

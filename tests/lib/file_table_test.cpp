@@ -100,6 +100,20 @@ TEST_F(FileTableTest, PathsMatchWhateverTheCaseOnDiskAndDrivesMap) {
     unsetenv("PELLMARK_DRIVE_D");
 }
 
+TEST_F(FileTableTest, APathLongerThanTheLayerHoldsIsRefusedNotCut) {
+    // Cut to 67 characters this would name another file, and a cut registry
+    // name would go looking for its own registry.
+    const std::string dir(60, 'D');
+    std::filesystem::create_directory(dir);
+    const std::string path = dir + "\\P1.DAT";
+    EXPECT_EQ(create_file(path.c_str(), 10, 50, 50), recman::kInvalidFileName);
+    int h = 0;
+    EXPECT_EQ(open_file(&h, path.c_str(), kModeNormal), recman::kInvalidFileName);
+    // The name fits, its registry's does not.
+    const std::string fits = dir + "\\P.DAT";
+    EXPECT_EQ(open_file(&h, fits.c_str(), kModeNormal), recman::kInvalidFileName);
+}
+
 TEST_F(FileTableTest, HandleStatuses) {
     EXPECT_EQ(close_file(2), kBadCloseHandle);
     EXPECT_EQ(close_file(20), kBadCloseHandle);

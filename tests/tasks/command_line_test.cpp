@@ -64,6 +64,15 @@ TEST(CommandLine, SwitchesAndWordIndexes) {
     Parsed q = parse({"taskrun"});
     EXPECT_EQ(q.words.multi_user, -1);
     EXPECT_FALSE(q.words.company);
+    // A program started by a path under /check or /nfs is still single-user
+    // and on the contact lists.
+    for (const char* own : {"/check/bin/taskrun", "/nfs/bin/taskrun", "DB X"}) {
+        Parsed r = parse({own, "OP WEEKLY"});
+        EXPECT_FALSE(r.words.company) << own;
+        EXPECT_EQ(r.words.multi_user, -1) << own;
+        EXPECT_EQ(r.words.database, -1) << own;
+        EXPECT_EQ(r.words.task_list, 1) << own;
+    }
 }
 
 }  // namespace
