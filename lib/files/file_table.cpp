@@ -17,6 +17,8 @@
 #include "lib/files/record_manager.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/dos_path.h"
+#include "platform/keyboard/kit_clock.h"
+#include "platform/recman/recman.h"
 
 namespace {
 
@@ -172,6 +174,7 @@ int16_t init_file_table() {
     for (int h = 0; h < kFileSlots; ++h)
         if (g_table.slots[h]) free_slot(h);
     g_table.initialised = true;
+    set_idle_hook(recman::release_read_snapshots);
     int handle = 0;
     open_file(&handle, kRegistryName, kModeNormal);
     return 0;

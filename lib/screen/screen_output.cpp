@@ -18,8 +18,20 @@ constexpr int kFormatBuffer = 200;
 void write_with_foreground(int foreground, int page, const char* text) {
     const RunSettings& rs = run_settings();
     bool blink = (foreground & 0x80) != 0;
-    for (const char* p = text; *p; ++p)
-        put_video_char(static_cast<unsigned char>(*p), rs.background_colour, foreground, page, blink);
+    // Plain characters that stay on the cursor's row go straight into the
+    // cells (progress lines are written for every record); the rest take
+    // the character writer's way.
+    uint16_t* cells = display_cells();
+    int row = 0, column = 0;
+    get_cursor(page, &row, &column);
+    const uint16_t attribute = static_cast<uint16_t>(cell_attribute(rs.background_colour, foreground, blink) << 8);
+    const char* p = text;
+    if (cells && row >= 0 && row < kScreenRows) {
+        while (*p && *p != '\t' && *p != '\n' && *p != '\r' && column >= 0 && column < kScreenColumns - 1)
+            cells[row * kScreenColumns + column++] = static_cast<uint16_t>(attribute | static_cast<unsigned char>(*p++));
+        if (p != text) set_cursor(page, row, column);
+    }
+    for (; *p; ++p) put_video_char(static_cast<unsigned char>(*p), rs.background_colour, foreground, page, blink);
 }
 
 }  // namespace

@@ -91,6 +91,7 @@ void pump_terminal(int timeout_ms) {
     console_take_resize();
     pollfd p{fd, POLLIN, 0};
     int wait = s.pending_bytes.empty() ? timeout_ms : kEscapeTimeoutMs;
+    if (wait > 0) before_idle();
     if (poll(&p, 1, wait) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[256];
         ssize_t n = read(fd, buf, sizeof buf);

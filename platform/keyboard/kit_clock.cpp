@@ -68,8 +68,19 @@ int64_t monotonic_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+IdleHook g_idle = nullptr;
+}
+
+void set_idle_hook(IdleHook hook) { g_idle = hook; }
+
+void before_idle() {
+    if (g_idle) g_idle();
+}
+
 void sleep_ms(int64_t ms) {
     if (ms <= 0) return;
+    before_idle();
     if (g_sleeper) {
         g_sleeper(ms);
         return;

@@ -35,6 +35,11 @@ int64_t monotonic_ms();
 // Sleeps on the monotonic clock (a replaced clock is advanced instead).
 void sleep_ms(int64_t ms);
 
+// Runs before the program sleeps (sleep_ms, or a wait for the terminal).
+using IdleHook = void (*)();
+void set_idle_hook(IdleHook hook);
+void before_idle();
+
 // Test hooks: a replacement for the time of day (local broken-down time
 // is computed from the seconds it returns, since the epoch) and for the
 // monotonic clock. nullptr puts the real one back.

@@ -523,4 +523,6 @@ int open_file_count() {
     return n;
 }
 
+void release_read_snapshots() { detail::FileStore::release_read_snapshots(); }
+
 }  // namespace recman

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,20 @@ namespace {
 constexpr int kApplicationId = 0x504D5246;  // marks the files this engine made
 constexpr int kBusyWaitMs = 50;
 constexpr int kCheckpointPages = 10000;
+// A kept snapshot is given up after this long, so a long walk does not hold
+// back the journal's checkpoints.
+constexpr int64_t kSnapshotNs = 100'000'000;
+
+int64_t monotonic_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The open stores, for releasing their snapshots together.
+std::vector<FileStore*>& open_stores() {
+    static std::vector<FileStore*> stores;
+    return stores;
+}
 
 int status_of(int rc) {
     switch (rc & 0xFF) {
@@ -56,6 +72,8 @@ void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const v
 }  // namespace
 
 FileStore::~FileStore() {
+    auto& stores = open_stores();
+    stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
     commit_batch();
     for (PathStatements& p : paths_)
         for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
@@ -144,6 +162,7 @@ int FileStore::open(const std::string& path) {
     for (const KeyPath& p : shape_.paths) longest = std::max(longest, p.length);
     open_end_.assign(longest + 1u, '\xFF');
     counter_.map(lock_path_for(path));
+    open_stores().push_back(this);
     return prepare_all();
 }
 
@@ -182,18 +201,52 @@ int FileStore::prepare_all() {
 }
 
 void FileStore::relax_durability(bool relaxed) {
+    end_read();
     if (!relaxed) commit_batch();
     batching_ = relaxed;
     exec(db_, relaxed ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
+    exec(db_, relaxed ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-2000");
 }
 
 void FileStore::commit_batch() {
     if (db_ && !sqlite3_get_autocommit(db_)) exec(db_, "COMMIT");
     batch_writes_ = 0;
+    reading_ = false;
+}
+
+// Each statement on its own would take and drop a read snapshot with its
+// locks and checks: several system calls per record of a walk. The snapshot
+// is kept instead while no station has written the file since it began
+// (writers move the counter before and after each write, and the counter is
+// read before the snapshot starts), so every read still sees every write
+// made before it.
+void FileStore::begin_read() {
+    if (db_ == nullptr) return;
+    const uint64_t version = counter_.value();
+    if (reading_) {
+        if (version == snapshot_version_ && monotonic_ns() - snapshot_started_ns_ < kSnapshotNs) return;
+        end_read();
+    }
+    if (!sqlite3_get_autocommit(db_)) return;  // a batch of writes is open: it reads its own
+    if (exec(db_, "BEGIN") != SQLITE_OK) return;
+    reading_ = true;
+    snapshot_version_ = version;
+    snapshot_started_ns_ = monotonic_ns();
+}
+
+void FileStore::end_read() {
+    if (!reading_) return;
+    reading_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_)) exec(db_, "COMMIT");
+}
+
+void FileStore::release_read_snapshots() {
+    for (FileStore* s : open_stores()) s->end_read();
 }
 
 int FileStore::fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
                      std::vector<Row>& rows, size_t& count) {
+    begin_read();
     PathStatements& p = paths_[static_cast<size_t>(path)];
     const size_t start = count;
     auto take = [&](sqlite3_stmt* st) {
@@ -226,6 +279,7 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
 }
 
 int FileStore::read(uint32_t address, std::string& data) {
+    begin_read();
     Using use{read_};
     sqlite3_bind_int64(read_, 1, address);
     int rc = sqlite3_step(read_);
@@ -261,7 +315,8 @@ int FileStore::bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_
 // The counter moves before and after, so a reader whose read-ahead began
 // between the two still sees the change.
 int FileStore::write(sqlite3_stmt* st) {
-    constexpr int kBatchSize = 4096;
+    constexpr int kBatchSize = 65536;
+    end_read();  // a write starts from the newest state, never an old snapshot
     if (batching_ && sqlite3_get_autocommit(db_)) {
         if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
     }
@@ -300,6 +355,7 @@ int FileStore::erase(uint32_t address) {
 }
 
 int FileStore::count_records(uint32_t& count) {
+    begin_read();
     Using use{count_};
     int rc = sqlite3_step(count_);
     if (rc != SQLITE_ROW) return status_of(rc);
@@ -308,6 +364,7 @@ int FileStore::count_records(uint32_t& count) {
 }
 
 int FileStore::count_keys(int path, uint32_t& count) {
+    begin_read();
     sqlite3_stmt* st = paths_[static_cast<size_t>(path)].count;
     Using use{st};
     int rc = sqlite3_step(st);

@@ -1,7 +1,8 @@
 // One record-manager file as a SQLite database: the records under their
 // stable addresses, one index per key path over the translated key bytes,
 // and the prepared statements every operation runs. No statement is left
-// open between calls, so no read snapshot outlives an operation.
+// open between calls; a read snapshot may be kept across calls while the
+// file's shared change counter stands still (see begin_read).
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,10 @@ public:
     int count_records(uint32_t& count);
     int count_keys(int path, uint32_t& count);
 
+    // Ends every store's kept read snapshot; called before the program
+    // sleeps waiting for a key, so an idle station pins no old pages.
+    static void release_read_snapshots();
+
     // Translated key of `path` for a record; false when the key is null.
     bool record_key(int path, const uint8_t* data, size_t length, std::string& out);
     // Translated form of the key bytes a caller gives in the key buffer.
@@ -73,6 +78,8 @@ private:
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
     void commit_batch();
+    void begin_read();
+    void end_read();
 
     sqlite3* db_ = nullptr;
     FileShape shape_;
@@ -87,6 +94,9 @@ private:
     std::string open_end_;   // the bound above every key of the longest path
     bool batching_ = false;
     int batch_writes_ = 0;
+    bool reading_ = false;            // a read transaction of our own is open
+    uint64_t snapshot_version_ = 0;   // the change counter when it began
+    int64_t snapshot_started_ns_ = 0;
 };
 
 }  // namespace recman::detail

@@ -182,4 +182,7 @@ void reload_engine();
 // Open position blocks of this process; tests use it to check for leaks.
 int open_file_count();
 
+// Gives up the read snapshots kept between calls (before an idle wait).
+void release_read_snapshots();
+
 }  // namespace recman

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -242,21 +243,37 @@ void show_progress_labels(const Selection& s) {
     show_message_at(15, 10, colour, s.company ? kMsgCompaniesSelectedLabel : kMsgContactsSelectedLabel);
 }
 
+// `text` (up to its first NUL, at most `width`) right-aligned in `width`
+// blanks at `out`; these lines are written for every record read, so no
+// printf.
+char* right_aligned(char* out, const char* text, size_t width) {
+    const size_t n = strnlen(text, width);
+    std::memset(out, ' ', width - n);
+    std::memcpy(out + width - n, text, n);
+    return out + width;
+}
+
 void show_current_record(const Selection& s) {
-    char id[kRecordIdSize + 1] = {}, name[31] = {};
-    std::memcpy(id, s.record.get() + 2, kRecordIdSize);
-    std::memcpy(name, s.record.get() + 2 + kRecordIdSize, 30);
-    char line[48];
-    std::snprintf(line, sizeof line, "%10.10s %30.30s", id, name);
+    const char* rec = reinterpret_cast<const char*>(s.record.get());
+    char line[kRecordIdSize + 1 + 30 + 1];
+    char* p = right_aligned(line, rec + 2, kRecordIdSize);
+    *p++ = ' ';
+    *right_aligned(p, rec + 2 + kRecordIdSize, 30) = '\0';
     write_text_at(12, 31, run_settings().data_colour, line, 0);
 }
 
+void show_count(int row, long n) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits - 1, n);
+    *end = '\0';
+    char text[sizeof digits + 5];
+    *right_aligned(text, digits, std::max<size_t>(5, static_cast<size_t>(end - digits))) = '\0';
+    write_text_at(row, 31, run_settings().data_colour, text, 0);
+}
+
 void show_counts(const Selection& s) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%5ld", s.read);
-    write_text_at(14, 31, run_settings().data_colour, text, 0);
-    std::snprintf(text, sizeof text, "%5ld", s.selected);
-    write_text_at(15, 31, run_settings().data_colour, text, 0);
+    show_count(14, s.read);
+    show_count(15, s.selected);
 }
 
 enum class SortFile { kReady, kKept, kRefused };

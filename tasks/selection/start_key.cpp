@@ -95,7 +95,7 @@ int next_in_start_range(int data_handle, void* record, const StartKey& key, int 
         }
         char k[kKeyBufferSize + 1] = {};
         if (checked(check, "read key", data_handle, read_key(data_handle, k)) != 0) return 0;
-        for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char* c = k; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
         Verdict v = judge(key.start_test, k, value, n);
         if (v == Verdict::kPass) return 1;
         if (v == Verdict::kEnd) return 0;

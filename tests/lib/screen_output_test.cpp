@@ -63,6 +63,22 @@ TEST_F(ScreenOutput, ControlCharactersMoveTheCursor) {
     EXPECT_EQ(screen_text(5, 0, 40), std::string(40, ' '));   // nothing stored
 }
 
+TEST_F(ScreenOutput, TextRunsOnAsTheCharacterWriterWouldPutIt) {
+    // Through the end of a row, and with control characters inside.
+    set_cursor(0, 7, 76);
+    write_text(14, 0, "ABCDEF");
+    EXPECT_EQ(screen_text(7, 76, 4), "ABCD");
+    EXPECT_EQ(screen_text(8, 0, 2), "EF");
+    int row, column;
+    get_cursor(0, &row, &column);
+    EXPECT_EQ(row, 8);
+    EXPECT_EQ(column, 2);
+    write_text_at(10, 2, 14, "ab\tc\rd", 0);
+    EXPECT_EQ(screen_text(10, 0, 9), "d ab    c");
+    get_cursor(0, &row, &column);
+    EXPECT_EQ(column, 1);
+}
+
 TEST_F(ScreenOutput, AttributeCombinesBackgroundForegroundAndBlink) {
     run_settings().background_colour = 1;
     write_text_at(2, 4, 14, "x", 0);

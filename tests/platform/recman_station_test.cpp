@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include "platform/keyboard/kit_clock.h"
 #include "tests/platform/recman_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,12 +84,32 @@ TEST_F(RecmanStations, WritesAreSeenAtOnce) {
     ASSERT_EQ(h.open("S.DAT"), 0);
     Rec r{};
     ASSERT_EQ(h.call(kGetFirst, &r, sizeof r, 0), 0);  // a read-ahead of the whole file
+    uint32_t b_address = 0;
+    {
+        Rec b{};
+        ASSERT_EQ(get_equal(h, "B", &b), 0);
+        ASSERT_EQ(h.call(kGetPosition, &b_address, sizeof b_address, 0), 0);
+        unsigned char stat[512];
+        ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    }
+    ASSERT_EQ(h.call(kGetFirst, &r, sizeof r, 0), 0);
     go.send();
     ASSERT_EQ(done.receive(), 'x');
+    // Every kind of read after the other station's writes sees them, though
+    // this station read the file just before.
     ASSERT_EQ(h.call(kGetNext, &r, sizeof r, 0), 0);
     EXPECT_EQ(std::string(r.name, 2), "AA");
     ASSERT_EQ(h.call(kGetNext, &r, sizeof r, 0), 0);
     EXPECT_EQ(+r.number, 77);
+    Rec direct{};
+    std::memcpy(&direct, &b_address, sizeof b_address);
+    ASSERT_EQ(h.call(kGetDirect, &direct, sizeof direct, 0), 0);
+    EXPECT_EQ(+direct.number, 77);
+    unsigned char stat[512];
+    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    uint32_t records = 0;
+    std::memcpy(&records, stat + 6, sizeof records);
+    EXPECT_EQ(records, 4u);
     EXPECT_EQ(rmtest::wait_exit(child), 0);
 }
 
@@ -139,6 +160,43 @@ TEST_F(RecmanStations, FileKeptBusyGives85) {
     release.send();
     EXPECT_EQ(rmtest::wait_exit(child), 0);
     EXPECT_EQ(h.call(kInsert, &r, sizeof r, 0), 0);
+}
+
+TEST_F(RecmanStations, AStationGoingIdleHoldsNoReadSnapshot) {
+    // A snapshot kept between reads holds the journal back: what the other
+    // station writes after it began cannot be checkpointed until this
+    // station sleeps.
+    Pipe ask, answer;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        sqlite3* db = nullptr;
+        if (h.open("S.DAT") != 0 || sqlite3_open("S.DAT", &db) != SQLITE_OK) return 1;
+        // A connection learns that the file keeps a journal on its first read.
+        sqlite3_exec(db, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
+        for (char c = ask.receive(); c != 'q' && c != 0; c = ask.receive()) {
+            Rec r = make(std::string(1, c).c_str());
+            if (h.call(kInsert, &r, sizeof r, 0) != 0) return 2;
+            int log = 0, done = 0;
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
+            answer.send(log < 0 ? 'e' : done == log ? 'a' : 'p');
+        }
+        sqlite3_close(db);
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    Rec a{};
+    ASSERT_EQ(get_equal(h, "A", &a), 0);
+    ask.send('D');
+    EXPECT_EQ(answer.receive(), 'p') << "the read snapshot is still held";
+    set_idle_hook(release_read_snapshots);  // as the file layer installs it
+    sleep_ms(1);
+    set_idle_hook(nullptr);
+    ask.send('E');
+    EXPECT_EQ(answer.receive(), 'a') << "sleeping gave the snapshot up";
+    ask.send('q');
+    EXPECT_EQ(rmtest::wait_exit(child), 0);
+    EXPECT_EQ(get_equal(h, "E", &a), 0);
 }
 
 TEST_F(RecmanStations, CreateDoesNotReplaceAFileAnotherStationHasOpen) {
