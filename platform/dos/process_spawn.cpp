@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keyboard/kit_clock.h"
+
 namespace dos {
 namespace {
 
@@ -51,6 +53,7 @@ RunOutcome spawn_and_wait(const ProcessRequest& request) {
     sigaction(SIGQUIT, &ignore, &old_quit);
     std::fflush(nullptr);
 
+    before_idle();  // the program waits for the command, holding nothing back meanwhile
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGINT, SIG_DFL);
