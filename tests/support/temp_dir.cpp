@@ -8,8 +8,22 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// Database paths hold at most 67 characters (the DOS form), and tests build
+// databases a few levels below their directory: a long TMPDIR would leave
+// no room, so such a machine's tests use /tmp.
+std::filesystem::path temp_base() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec || base.string().size() > 16) base = "/tmp";
+    return base;
+}
+
+}  // namespace
+
 TempDir::TempDir(bool enter) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pellmark-XXXXXX").string();
+    std::string tmpl = (temp_base() / "pellmark-XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) std::abort();
     path_ = tmpl;
     if (enter) {
