@@ -13,6 +13,7 @@ KitDateTime g_now;
 EpochSource g_epoch = nullptr;
 MonotonicSource g_monotonic = nullptr;
 void (*g_sleeper)(int64_t) = nullptr;
+IdleHook g_idle = nullptr;
 
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
@@ -66,10 +67,6 @@ int64_t monotonic_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-namespace {
-IdleHook g_idle = nullptr;
 }
 
 void set_idle_hook(IdleHook hook) { g_idle = hook; }
