@@ -1,44 +1,34 @@
 // The step dispatcher: carries out a task list's steps from the step number
-// of the restart record, each by its type name, and keeps the restart record
-// on disk so that a run that is cut off resumes at the step it stopped in.
+// of the restart record, each looked up by its type name in the run's
+// table of step types (tasks/step_type.h), with its parameter record read
+// and handed to it typed; turns each step's outcome into the run's result
+// and esc_flag, and keeps the restart record on disk so that a run that is
+// cut off resumes at the step it stopped in.
 #pragma once
 
-#include "lib/dictionary/field_dictionary.h"
-#include "tasks/task_list_records.h"
+#include <cstdint>
+
+#include "tasks/step_type.h"
 
 constexpr int kStopList = 83;      // 'S'
 constexpr int kResumeLater = 82;   // 'R'
 
-struct TaskRunContext {
-    int task_handle = 0;
-    const char* sort_path = "";        // empty: the steps walk the data file itself
-    const char* restart_key = nullptr; // name + "RS"
-    TaskRestart* restart = nullptr;
-    const TaskStepList* steps = nullptr;
-    FieldDictionary* contacts = nullptr;
-    FieldDictionary* companies = nullptr;
-    int ask = 0;                       // 0 in taskrun
-    TaskListHeader* header = nullptr;
-};
-
+// Runs the steps of context.types from the restart record's step number;
+// returns 0 (go on with the chain), kResumeLater or kStopList.
+int run_task_steps(TaskRunContext& context);
+// The same for a contact or a company list (context.company set here).
 int run_contact_task_steps(TaskRunContext& context);
 int run_company_task_steps(TaskRunContext& context);
 
 // Whether a sort field is an activity field (12 to 20): one entry per activity.
 bool is_activity_sorted(const TaskListHeader& header);
 
-// A step handler of another subsystem, called with the run and the step.
-struct StepCall {
-    TaskRunContext* context;
-    const TaskStep* step;
-    int step_index;                    // step number minus 1
-    void* parameters;                  // the parameter record, when the step has one
-    void* compiled_formula;            // CompiledCondition of the activity formula
-    bool activity_sorted;
-    bool company;
-};
-using StepHandler = int (*)(StepCall& call);
+// The entry of the table whose name equals the step's 10 characters
+// exactly (the stored name is blank-padded; case matters); nullptr for
+// none.
+const StepType* find_step_type(const TaskStep& step, const StepTable& table);
 
-// Handlers are registered by the subsystems that provide them; a step type
-// whose handler is absent is reported and passed over.
-void register_step_handler(bool company, const char* type_name, StepHandler handler);
+// Reads the parameter record of the call's step (the list name and the
+// step number plus 9) into buffer; the status after the fatal report, 0
+// when read. For the handlers that read their own record.
+int16_t read_step_parameters(const StepCall& call, void* buffer, uint16_t size);

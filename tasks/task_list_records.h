@@ -1,6 +1,7 @@
 // The records of a task file (P7.DAT for contacts, CP7.DAT for companies):
-// the header, the step list, the restart record and the step parameters.
-// Key 0 is the 10-character list name and two bytes of record kind.
+// the header, the step list, the restart record and the step parameters,
+// and the one builder of their keys: the 10-character list name and two
+// bytes of record kind.
 #pragma once
 
 #include <cstddef>
@@ -114,3 +115,18 @@ static_assert(offsetof(OutputStepParams, copies) == 52);
 static_assert(offsetof(OutputStepParams, activity_formula) == 54);
 static_assert(offsetof(OutputStepParams, conditions) == 188);
 #pragma pack(pop)
+
+// A key of the task file, terminated: the list name blank-padded (or cut)
+// to 10 characters, then the record kind.
+struct TaskFileKey {
+    char text[13];
+};
+constexpr char kTaskSelectionKind[] = "01";
+constexpr char kTaskStepsKind[] = "02";
+constexpr char kTaskRestartKind[] = "RS";
+// The header's key: the name alone (the two bytes after it are zero).
+TaskFileKey task_header_key(const char* name);
+// The selection ("01"), step list ("02") or restart record ("RS") of a list.
+TaskFileKey task_record_key(const char* name, const char* kind);
+// The parameter record of step n (1 to 12): "%2d" of n + 9.
+TaskFileKey step_parameter_key(const char* name, int step_number);

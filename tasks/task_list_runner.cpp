@@ -34,8 +34,14 @@ struct Side {
     size_t marker_offset;       // where the "no sort file" marker 254 stands
 };
 
-const Side kContactSide{false, "P7.DAT", "open p7.dat", kContactStepListBuffer, 94};
-const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer, 96};
+// Contact lists carry the marker in the start key's key number, company
+// lists in the second byte of its value.
+constexpr size_t kContactMarkerAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, key_number);
+constexpr size_t kCompanyMarkerAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, start_value) + 1;
+static_assert(kContactMarkerAt == 94 && kCompanyMarkerAt == 96);
+
+const Side kContactSide{false, "P7.DAT", "open p7.dat", kContactStepListBuffer, kContactMarkerAt};
+const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer, kCompanyMarkerAt};
 
 void show_running_list(const TaskListHeader& header) {
     const RunSettings& rs = run_settings();
@@ -56,10 +62,9 @@ int open_task_file(const Side& side) {
 
 // The header of a list, by its name; 0 when read.
 int16_t read_header(int task_handle, const char* name, TaskListHeader& header) {
-    char key[11];
-    std::snprintf(key, sizeof key, "%-10.10s", name);
-    if (std::strspn(key, " ") == 10) return recman::kKeyNotFound;
-    return read_record(task_handle, key, &header, sizeof header);
+    const TaskFileKey key = task_header_key(name);
+    if (std::strspn(key.text, " ") == 10) return recman::kKeyNotFound;
+    return read_record(task_handle, key.text, &header, sizeof header);
 }
 
 struct Dictionaries {
@@ -83,8 +88,8 @@ bool load_dictionaries(const Side& side, Dictionaries& d) {
 }
 
 // One list of the chain: S1 to S10. Returns the kept result of its steps.
-int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, TaskRestart& restart,
-                 Dictionaries& dicts, char* sort_path) {
+int run_one_list(const Side& side, const StepTable& types, int& task_handle, TaskListHeader& header,
+                 TaskRestart& restart, Dictionaries& dicts, char* sort_path) {
     RunSettings& rs = run_settings();
     int kept = 0;
     show_running_list(header);
@@ -95,8 +100,8 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
 
     std::memset(&restart, 0, sizeof restart);
     restart.length = kRestartSize;
-    char restart_key[13];
-    std::snprintf(restart_key, sizeof restart_key, "%-10.10sRS", header.name);
+    const TaskFileKey restart_key_text = task_record_key(header.name, kTaskRestartKind);
+    const char* restart_key = restart_key_text.text;
     std::memcpy(restart.name, restart_key, 12);
     std::memcpy(restart.step, "01", 2);
 
@@ -126,9 +131,8 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
         show_message_box(30);
         return kStopList;
     }
-    char steps_key[13];
-    std::snprintf(steps_key, sizeof steps_key, "%-10.10s02", header.name);
-    if (read_record(task_handle, steps_key, buffer.get(), static_cast<uint16_t>(side.step_list_buffer)) != 0) {
+    const TaskFileKey steps_key = task_record_key(header.name, kTaskStepsKind);
+    if (read_record(task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(side.step_list_buffer)) != 0) {
         show_message_box(226);
     } else {
         TaskStepList steps{};
@@ -142,6 +146,7 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
         ctx.contacts = dicts.contacts.get();
         ctx.companies = dicts.companies.get();
         ctx.header = &header;
+        ctx.types = types;
         kept = side.company ? run_company_task_steps(ctx) : run_contact_task_steps(ctx);
     }
     clear_area(4, 1, 20, 78);
@@ -149,7 +154,7 @@ int run_one_list(const Side& side, int& task_handle, TaskListHeader& header, Tas
     return kept;
 }
 
-void run_chain(const Side& side) {
+void run_chain(const Side& side, const StepTable& types) {
     std::unique_ptr<TaskListHeader> header(new (std::nothrow) TaskListHeader());
     std::unique_ptr<TaskRestart> restart(new (std::nothrow) TaskRestart());
     if (!header || !restart) {
@@ -171,7 +176,7 @@ void run_chain(const Side& side) {
     char sort_path[kPathSize + 1] = {};
     for (;;) {
         if (side.company) load_key_setup("35");
-        const int kept = run_one_list(side, task_handle, *header, *restart, dicts, sort_path);
+        const int kept = run_one_list(side, types, task_handle, *header, *restart, dicts, sort_path);
         if (kept != 0) break;
         char next[11];
         std::memcpy(next, header->next_list, 10);
@@ -208,6 +213,6 @@ void resolve_start_key_date(TaskListHeader& header) {
     resolve_date_value(header.start_key.start_value, prompt);
 }
 
-void run_contact_task_list() { run_chain(kContactSide); }
+void run_contact_task_list(const StepTable& types) { run_chain(kContactSide, types); }
 
-void run_company_task_list() { run_chain(kCompanySide); }
+void run_company_task_list(const StepTable& types) { run_chain(kCompanySide, types); }

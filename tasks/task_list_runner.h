@@ -2,10 +2,12 @@
 // task lists, each selected into the sort file and its steps dispatched.
 #pragma once
 
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
-void run_contact_task_list();
-void run_company_task_list();
+// types: the program's step types for that kind of list.
+void run_contact_task_list(const StepTable& types);
+void run_company_task_list(const StepTable& types);
 
 // A date-valued start key resolved before the selection: relative dates
 // become dates, a blank one is asked for (Esc sets esc_flag).

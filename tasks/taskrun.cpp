@@ -19,9 +19,7 @@
 #include "tasks/login_check.h"
 #include "tasks/login/login.h"
 #include "tasks/login/task_list_prompt.h"
-#include "tasks/selection/hand_pick.h"
 #include "tasks/main_frame.h"
-#include "tasks/steps/record_steps.h"
 #include "tasks/task_list_runner.h"
 
 namespace {
@@ -113,15 +111,13 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     return 0;
 }
 
-int taskrun_main(int argc, char** argv) {
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables) {
     RunSettings& rs = run_settings();
     rs.form_block = form_block_refused() ? nullptr : static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1));
     if (rs.form_block == nullptr) return 1;
     rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();
-    register_record_steps();
-    install_hand_picker();
     install_text_windows();
     install_break_handler();
     CommandWords words = scan_command_line(argc, argv);
@@ -132,8 +128,8 @@ int taskrun_main(int argc, char** argv) {
         return rc;
     }
     refresh_date_time();
-    if (words.company) run_company_task_list();
-    else run_contact_task_list();
+    if (words.company) run_company_task_list(tables.companies);
+    else run_contact_task_list(tables.contacts);
     free_form_block();
     close_all_files();
     dos::run_command("CLS");

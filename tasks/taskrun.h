@@ -2,8 +2,15 @@
 #pragma once
 
 #include "tasks/command_line.h"
+#include "tasks/step_type.h"
 
-int taskrun_main(int argc, char** argv);
+// The step types of the program's build, assembled by its main.
+struct TaskrunStepTables {
+    StepTable contacts;
+    StepTable companies;
+};
+
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables);
 
 // Start-up after the command line: file table, frame, control files, what
 // the command line did not give, the log-in check and the word-processor

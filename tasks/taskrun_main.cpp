@@ -1,4 +1,65 @@
-// taskrun's process entry: hands the command line to the start-up.
-#include "tasks/taskrun.h"
+// taskrun's process entry and the program's assembly: its two tables of
+// step types, put together here from the entries each subsystem exports
+// beside its steps' code (this file names entries of every layer, so it
+// stands outside the layering, as every program's *_main.cpp does).
+// Types that this build does not have keep their place without a handler.
+#include <iterator>
 
-int main(int argc, char** argv) { return taskrun_main(argc, argv); }
+#include "tasks/steps/activity_step.h"
+#include "tasks/steps/delete_activities_step.h"
+#include "tasks/steps/delete_steps.h"
+#include "tasks/steps/dos_step.h"
+#include "tasks/steps/update_step.h"
+#include "tasks/taskrun.h"
+#include "tasks/wait_until.h"
+
+namespace {
+
+constexpr char kExportPrompt[] = "Export activity records if";
+constexpr char kReportPrompt[] = "Print activity records if";
+
+// In the order of the contact step types.
+constexpr StepType kContactStepTypes[] = {
+    kDosStep,
+    missing_step("EXPORT", StepParams::kOutputOptional, kExportPrompt, true),
+    missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
+    missing_step("LETTER", StepParams::kOutputRequired, nullptr, true),
+    kContactUpdateStep,
+    kContactDeleteStep,
+    passive_step("CONTACT"),
+    kActivityStep,
+    passive_step("PAUSE"),
+    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kWaitUntilStep,
+    missing_step("AUTO LTR", StepParams::kOutputRequired, nullptr, true),
+    kDeleteActivitiesStep,
+    missing_step("FAX LETTER", StepParams::kOutputRequired, nullptr, true),
+    missing_step("REMOTE", StepParams::kOutputOptional, kExportPrompt, true),
+};
+
+// In the order of the company step types; "XXXXXXXXXX" holds a place.
+constexpr StepType kCompanyStepTypes[] = {
+    kDosStep,
+    missing_step("EXPORT", StepParams::kNone, nullptr, false),
+    missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
+    missing_step("CONTACTS", StepParams::kOutputRequired, nullptr, false),
+    kCompanyUpdateStep,
+    kCompanyDeleteStep,
+    passive_step("XXXXXXXXXX"),
+    passive_step("XXXXXXXXXX"),
+    passive_step("PAUSE"),
+    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kWaitUntilStep,
+    passive_step("XXXXXXXXXX"),
+    kDeleteAllStep,
+    missing_step("REMOTE", StepParams::kNone, nullptr, false),
+};
+
+static_assert(std::size(kContactStepTypes) == 15);
+static_assert(std::size(kCompanyStepTypes) == 14);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return taskrun_main(argc, argv, TaskrunStepTables{step_table(kContactStepTypes), step_table(kCompanyStepTypes)});
+}

@@ -55,3 +55,10 @@ void wait_until(const char parameter[6], bool company) {
     }
     clear_area(top, 1, 20, 78);
 }
+
+StepOutcome run_wait_until_step(StepCall& call) {
+    RunSettings& rs = run_settings();
+    rs.esc_flag = 0;
+    wait_until(call.step->parameter, call.company);
+    return rs.esc_flag ? StepOutcome::kInterrupted : StepOutcome::kDone;
+}

@@ -100,8 +100,6 @@ int toggle_record(HandPick& pick) {
     return -1;
 }
 
-int hand_picker(HandPick& pick) { return pick_by_hand(pick); }
-
 // OPFM41 read, drawn and painted with the task header as its second record.
 void show_picking_form(int control, unsigned char* const records[kFormRecords]) {
     if (read_dialog_form(control, "OPFM41") != 0) return;
@@ -110,8 +108,6 @@ void show_picking_form(int control, unsigned char* const records[kFormRecords]) 
 }
 
 }  // namespace
-
-void install_hand_picker() { set_hand_picker(hand_picker); }
 
 int16_t read_dialog_form(int control_handle, const char* form_id) {
     const int16_t st = read_form(control_handle, form_id);

@@ -37,14 +37,25 @@ static_assert(offsetof(PickListLayout, types) == 48);
 #pragma pack(pop)
 constexpr int kPickLayoutOffset = 30;
 
+// What the selection hands the picking: the list, its buffers and files,
+// and the plan of its sort key.
+struct HandPick {
+    const TaskListHeader* header;
+    unsigned char* record;
+    int data_handle;
+    int sort_handle;
+    char* id;                    // 11 characters
+    const FieldDictionary* dictionary;
+    FieldRef* table;
+    const SortPlan* plan;        // for the sort key of a picked record
+    bool company;
+};
+
 // Reads a dialog form of CONTROL.SYS into the form block; 0 when read.
 int16_t read_dialog_form(int control_handle, const char* form_id);
 // Shift-F1 to Shift-F10: the current form's help for that key, when the
 // key has a label.
 void show_form_key_help(uint16_t key);
-
-// Installs pick_by_hand as the selection's picker.
-void install_hand_picker();
 
 // 0 when at least one record was left selected (F9), 1 when none was
 // (F9 with nothing picked, or Esc / F10, which abandon the picking).

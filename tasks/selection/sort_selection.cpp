@@ -34,6 +34,7 @@
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/condition_test.h"
 #include "tasks/selection/date_conditions.h"
+#include "tasks/selection/hand_pick.h"
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/selection/start_key.h"
 
@@ -41,8 +42,6 @@ namespace {
 
 constexpr long kNoMaximum = 2147483647;
 constexpr int kMaxNumberPart = 64;
-
-HandPicker g_picker = nullptr;
 
 bool is_activity_field(int n) { return n >= kFirstActivityField && n <= kLastActivityField; }
 
@@ -301,11 +300,6 @@ SortFile prepare_sort_file(Selection& s) {
     return SortFile::kReady;
 }
 
-int no_hand_picker(HandPick&) {
-    report_text("Picking records by hand is not available in this version");
-    return 1;
-}
-
 // The steps before the scan for kinds A, S and F. 0 to go on, else the
 // selection's result.
 int prepare_scan(Selection& s) {
@@ -323,9 +317,8 @@ int prepare_scan(Selection& s) {
     show_progress_labels(s);
     std::memset(s.line_files, kLineTestsContact, sizeof s.line_files);
     if (s.kind == 'F') {
-        char key[13];
-        std::snprintf(key, sizeof key, "%-10.10s01", s.header->name);
-        const int16_t st = read_record(s.task_handle, key, s.selection.get(), sizeof(TaskSelection));
+        const TaskFileKey key = task_record_key(s.header->name, kTaskSelectionKind);
+        const int16_t st = read_record(s.task_handle, key.text, s.selection.get(), sizeof(TaskSelection));
         if (st != 0) {
             // Selecting everything in its place would let a DELETE step take every record.
             if (st != recman::kKeyNotFound) check_file_error("read", s.task_handle, st);
@@ -444,7 +437,7 @@ int select_records(Selection& s, int task_handle) {
     if (s.kind == 'R') {
         char id[kRecordIdSize + 1] = {};
         HandPick pick{&h, s.record.get(), s.data, s.sort, id, s.dictionary, s.table, &s.plan, s.company};
-        const int result = (g_picker ? g_picker : no_hand_picker)(pick);
+        const int result = pick_by_hand(pick);
         s.close_files();
         if (result == 1) delete_sort_file(s.sort_path);
         return result;
@@ -603,5 +596,3 @@ int select_companies(int task_handle, const TaskListHeader& header, char* sort_p
     s->ask = ask;
     return select_records(*s, task_handle);
 }
-
-void set_hand_picker(HandPicker picker) { g_picker = picker; }

@@ -81,20 +81,3 @@ int select_contacts(int task_handle, const TaskListHeader& header, char* sort_pa
                     const FieldDictionary* companies, int ask);
 int select_companies(int task_handle, const TaskListHeader& header, char* sort_path,
                      const FieldDictionary& companies, int ask);
-
-// Picking records by hand (kind 'R') is another module's; it installs
-// itself here. Returns 0 when records were left selected, 1 when none.
-struct HandPick {
-    const TaskListHeader* header;
-    unsigned char* record;
-    int data_handle;
-    int sort_handle;
-    char* id;                    // 11 characters
-    const FieldDictionary* dictionary;
-    FieldRef* table;
-    const SortPlan* plan;        // for the sort key of a picked record
-    bool company;
-};
-using HandPicker = int (*)(HandPick& pick);
-// nullptr: no picker; a kind 'R' list then says so and selects nothing.
-void set_hand_picker(HandPicker picker);

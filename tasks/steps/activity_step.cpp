@@ -21,6 +21,7 @@
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/selection/start_key.h"
+#include "tasks/step_dispatcher.h"
 #include "tasks/steps/step_walk.h"
 
 namespace {
@@ -32,14 +33,15 @@ bool before(const char* a, const char* b) { return std::memcmp(a, b, kDateSize) 
 
 // Reads the template; upgrades an older layout in place. 0, or the message
 // that refuses it.
-int read_template(int task_handle, const char* key, ActivityRecord& buffer) {
+int read_template(const StepCall& call, ActivityRecord& buffer) {
     auto& t = reinterpret_cast<ActivityTemplate&>(buffer);
-    int16_t st = read_record(task_handle, key, &buffer, kTemplateBufferSize);
-    if (check_file_error("read", task_handle, st) != 0) return kMsgTemplateMissing;
+    if (read_step_parameters(call, &buffer, kTemplateBufferSize) != 0) return kMsgTemplateMissing;
+    const int task_handle = call.context->task_handle;
+    const TaskFileKey key = step_parameter_key(call.context->header->name, call.step_index + 1);
     for (uint16_t old : kOldTemplateLengths) {
         if (t.length != old) continue;
         t.length = kTemplateLength;
-        check_file_error("write", task_handle, write_record(task_handle, key, &t));
+        check_file_error("write", task_handle, write_record(task_handle, key.text, &t));
     }
     return t.length == kTemplateLength ? 0 : kMsgTemplateLayout;
 }
@@ -77,42 +79,38 @@ bool free_sequence(int activities, ActivityRecord& a, char* key) {
 }
 
 struct ActivityRun {
-    StepWalkFiles walk;
     StepFile activities;
     ActivityRecord* activity;
-    ContactRecord* contact;
     char rep[3];
     int rule;
     char today[9];
-    int passed_over = 0;
+    ~ActivityRun() { close_step_file(activities); }
 };
 
-void add_to_contact(ActivityRun& run) {
-    ContactRecord& c = *run.contact;
+// One contact, under its lock: the activity with the lowest free
+// sequence, then the summary written when it changed.
+RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
+    ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
     ActivityRecord& a = *run.activity;
-    const RecordKey number = record_key(&c);
-    const int contacts = run.walk.data.handle;
-    if (!can_change_record(&c, offsetof(ContactRecord, owner))) return;
-    if (take_record_lock(contacts, number.text, &run.passed_over) != 0) return;
-    if (run_settings().multi_user > 1 &&
-        check_file_error("read", contacts, read_record(contacts, number.text, &c, sizeof c)) != 0) {
-        release_record_lock(contacts, number.text);
-        return;
-    }
+    const int contacts = r.files.data.handle;
     std::memcpy(a.record_number, c.record_number, kRecordIdSize);
     char key[kActivityKeyLength + 1];
-    if (free_sequence(run.activities.handle, a, key)) {
-        if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
-        else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
-        check_file_error("write", run.activities.handle, write_record(run.activities.handle, key, &a));
-        show_step_progress(&c);
-        if (add_to_activity_summary(c, a, run.rule, run.today)) {
-            std::memcpy(c.changed_date, run.today, kDateSize);
-            check_file_error("write", contacts, write_record(contacts, number.text, &c));
-        }
+    if (!free_sequence(run.activities.handle, a, key)) return RecordWork::kLeft;
+    if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
+    else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
+    check_file_error("write", run.activities.handle, write_record(run.activities.handle, key, &a));
+    show_step_progress(&c);
+    if (add_to_activity_summary(c, a, run.rule, run.today)) {
+        std::memcpy(c.changed_date, run.today, kDateSize);
+        check_file_error("write", contacts, write_record(contacts, r.number, &c));
     }
-    release_record_lock(contacts, number.text);
+    return RecordWork::kLeft;
 }
+
+// The walk of ACTIVITY: from the resume key, the key question after each
+// contact; the walk is not put back (the contact keeps its place).
+constexpr StepWalkForm kActivityWalk{false, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
+                                     nullptr, nullptr, false};
 
 }  // namespace
 
@@ -162,68 +160,36 @@ bool add_to_activity_summary(ContactRecord& c, const ActivityRecord& a, int rule
     return changed;
 }
 
-int add_activity_to_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                                      const TaskListHeader& header) {
+StepOutcome add_activity_to_selected_contacts(StepCall& call) {
     RunSettings& rs = run_settings();
     ActivityRun run{};
     today_text(run.today);
     clear_area(9, 1, 20, 78);
     show_message_at(10, 10, rs.prompt_colour, kMsgAddingActivities);
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
-    rs.esc_flag = 1;
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
     if (!activity || !contact) {
         show_message_box(kMsgNoMemory);
-        return 27;
+        return StepOutcome::kFailed;
     }
     run.activity = activity.get();
-    run.contact = contact.get();
-    char key[16];
-    std::snprintf(key, sizeof key, "%-10.10s%2d", restart.name, (step_index + 10) % 100);
-    if (int refused = read_template(task_handle, key, *activity)) {
+    if (int refused = read_template(call, *activity)) {
         show_message_box(refused);
-        return 27;
+        return StepOutcome::kFailed;
     }
     rs.esc_flag = 0;
     auto& t = reinterpret_cast<ActivityTemplate&>(*activity);
-    if (!resolve_template_dates(t)) return 27;
-    if (!open_step_file(run.walk.data, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat") ||
-        !open_step_file(run.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat")) {
-        close_step_file(run.activities);
-        close_step_walk(run.walk);
-        return 27;
-    }
+    if (!resolve_template_dates(t)) return rs.esc_flag ? StepOutcome::kInterrupted : StepOutcome::kFailed;
+    if (!open_step_file(run.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
+        return StepOutcome::kFailed;
     std::memcpy(run.rep, t.account_rep, sizeof run.rep);
     if (std::memcmp(run.rep, kUserRep, sizeof run.rep) == 0) std::memcpy(run.rep, rs.user_code, sizeof run.rep);
     const bool completed = !field_is_blank(t.completed_on, 6);
     const FileControlBlock* p4 = file_block(run.activities.handle);
     template_to_activity(*activity, p4 ? p4->fixed_record_length : 0, p4 ? p4->max_record_length : 0);
     run.rule = completed ? kLeaveFollowUp : rs.follow_up_rule;
-
-    int result = 0;
-    if (!open_step_walk(run.walk, sort_path, kModeReadOnly)) result = 27;
-    run.walk.key_path = run.walk.sort_walk() ? 0 : data_walk_key_path(header);
-    if (result == 0 && start_selection_scan(run.walk.walk(), header, restart.resume_key) == kWalkKeyOutsideSetup)
-        result = 27;
-    StepWalk walk;
-    walk.can_view = step_may_view;
-    walk.check = check_file_error;
-    walk.capacity = sizeof(ContactRecord);
-    while (result == 0 && next_step_record(run.walk.data.handle, run.walk.walk(), contact.get(), header.start_key, walk)) {
-        if (key_available()) {
-            check_file_error("read_key", run.walk.walk(), read_key(run.walk.walk(), restart.resume_key));
-            if (step_interrupted()) {
-                result = 27;
-                break;
-            }
-        }
-        add_to_contact(run);
-    }
-    if (result == 0 && rs.esc_flag) read_key(run.walk.walk(), restart.resume_key);
-    close_step_file(run.activities);
-    close_step_walk(run.walk);
-    show_passed_over(run.passed_over);
-    if (result != 0) rs.esc_flag = 1;
-    return result;
+    return walk_selection(
+        call, kActivityWalk, [&](WalkedRecord& r) { return add_to_contact(run, r); },
+        reinterpret_cast<unsigned char*>(contact.get()), sizeof(ContactRecord));
 }

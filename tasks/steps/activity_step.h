@@ -8,6 +8,7 @@
 
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
 constexpr int kMsgAddingActivities = 200;
@@ -61,10 +62,13 @@ static_assert(offsetof(ActivityRecord, activity_date) == offsetof(ActivityTempla
 static_assert(offsetof(ActivityRecord, notes) == offsetof(ActivityTemplate, first_note) - 2);
 static_assert(sizeof(ActivityRecord) == kTemplateBufferSize);
 
-// 0 ran to its end; 27 otherwise (esc_flag 1, except when the activity
-// date stayed blank).
-int add_activity_to_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                                      const TaskListHeader& header);
+// kDone ran to its end; kInterrupted Esc at a prompt or at the walk's
+// question; kFailed template missing or of another layout, the activity
+// date still blank, or no memory.
+StepOutcome add_activity_to_selected_contacts(StepCall& call);
+
+inline constexpr StepType kActivityStep{"ACTIVITY", StepParams::kNone, nullptr, true,
+                                        add_activity_to_selected_contacts};
 
 // Brings the contact's first and last activity and next follow-up up to
 // date with a new activity by the rule of the run; true when that counts

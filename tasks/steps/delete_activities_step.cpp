@@ -28,13 +28,12 @@
 namespace {
 
 struct DeleteActRun {
-    StepWalkFiles walk;
     StepFile activities;
     ContactRecord* contact;
     ActivityRecord* activity;
     FieldRef table[kDictionarySlots] = {};
     char today[9];
-    int passed_over = 0;
+    ~DeleteActRun() { close_step_file(activities); }
 };
 
 // The contact's activities that pass, deleted; true when one went.
@@ -65,67 +64,43 @@ bool delete_passing(DeleteActRun& run, const CompiledCondition& formula, OutputS
     return deleted;
 }
 
-void delete_for_contact(DeleteActRun& run, const CompiledCondition& formula, OutputStepParams& params,
-                        const FieldDictionary& dictionary) {
-    ContactRecord& c = *run.contact;
-    const int p1 = run.walk.data.handle;
-    const RecordKey number = record_key(&c);
-    if (!can_change_record(&c, offsetof(ContactRecord, owner))) return;
-    if (take_record_lock(p1, number.text, &run.passed_over) != 0) return;
-    if (run_settings().multi_user > 1 &&
-        check_file_error("read", p1, read_record(p1, number.text, &c, sizeof c)) != 0) {
-        release_record_lock(p1, number.text);
-        return;
-    }
-    show_step_progress(&c);
-    if (delete_passing(run, formula, params, dictionary))
-        refresh_contact_follow_up(p1, run.activities.handle, *run.activity, c, run.today);
-    release_record_lock(p1, number.text);
-}
+// The walk of DELETE ACT: its own form of the selection iterator (message
+// 262, the start value upper-cased and compared without regard to case),
+// from the resume key; the contact keeps its place.
+constexpr StepWalkForm kDeleteActWalk{false, kModeReadOnly, true, &kDeleteActivityScan, true, 0, true,
+                                      nullptr, nullptr, false};
 
 }  // namespace
 
-int delete_selected_activities(const char* sort_path, const CompiledCondition& formula, OutputStepParams& params,
-                               const FieldDictionary& dictionary, TaskRestart& restart, const TaskListHeader& header) {
+StepOutcome delete_selected_activities(StepCall& call) {
     RunSettings& rs = run_settings();
-    rs.esc_flag = 1;
+    const FieldDictionary* dictionary = call.context->contacts;
+    if (call.activity_sorted || dictionary == nullptr || call.output == nullptr || call.formula == nullptr)
+        return StepOutcome::kDone;
     std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     std::unique_ptr<DeleteActRun> run(new (std::nothrow) DeleteActRun());
     if (!contact || !activity || !run) {
         show_message_box(kMsgNoMemory);
-        return 27;
+        return StepOutcome::kFailed;
     }
     run->contact = contact.get();
     run->activity = activity.get();
-    bind_contact_fields(run->table, dictionary, reinterpret_cast<unsigned char*>(contact.get()), activity.get());
-    if (!open_step_file(run->walk.data, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat") ||
-        !open_step_walk(run->walk, sort_path, kModeReadOnly) ||
-        !open_step_file(run->activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat")) {
-        close_step_file(run->activities);
-        close_step_walk(run->walk);
-        return 27;
-    }
-    rs.esc_flag = 0;
+    bind_contact_fields(run->table, *dictionary, reinterpret_cast<unsigned char*>(contact.get()), activity.get());
+    if (!open_step_file(run->activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
+        return StepOutcome::kFailed;
     today_text(run->today);
-    run->walk.key_path = run->walk.sort_walk() ? 0 : data_walk_key_path(header);
-    const int walk = run->walk.walk();
-    const bool positioned = start_selection_scan(walk, header, restart.resume_key, kDeleteActivityScan) !=
-                            kWalkKeyOutsideSetup;
-    char value[kWalkValueSize] = {};
-    std::memcpy(value, header.start_key.start_value, strnlen(header.start_key.start_value, kWalkValueSize - 1));
-    for (char& ch : value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const int value_length = static_cast<int>(std::strlen(value));
-    char key[kWalkKeySize] = {};
     clear_area(10, 1, 20, 78);
-    while (positioned && rs.esc_flag == 0 &&
-           next_selected_record(run->walk.data.handle, walk, contact.get(), 0, nullptr, header, value, value_length,
-                                key, kDeleteActivityScan))
-        delete_for_contact(*run, formula, params, dictionary);
-    if (rs.esc_flag) read_key(walk, restart.resume_key);
-    close_step_file(run->activities);
-    close_step_walk(run->walk);
+    const StepOutcome outcome = walk_selection(
+        call, kDeleteActWalk,
+        [&](WalkedRecord& r) {
+            if (delete_passing(*run, *call.formula, *call.output, *dictionary))
+                refresh_contact_follow_up(r.files.data.handle, run->activities.handle, *run->activity, *run->contact,
+                                          run->today);
+            return RecordWork::kLeft;
+        },
+        reinterpret_cast<unsigned char*>(contact.get()), sizeof(ContactRecord));
+    run.reset();
     clear_area(4, 1, 20, 78);
-    show_passed_over(run->passed_over);
-    return 0;
+    return outcome;
 }

@@ -5,10 +5,14 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "tasks/selection/condition_records.h"
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
-// 0 when the walk ended (esc_flag 1 when the user stopped it), 27 when
-// memory was short. The dispatcher passes the step over when the list is
-// sorted on an activity field.
-int delete_selected_activities(const char* sort_path, const CompiledCondition& formula, OutputStepParams& params,
-                               const FieldDictionary& dictionary, TaskRestart& restart, const TaskListHeader& header);
+// kDone when the walk ended, kInterrupted when the user stopped it,
+// kFailed when memory was short. The dispatcher reads the parameter
+// record, compiles its formula, asks its dates, and passes the step over
+// when the list is sorted on an activity field.
+StepOutcome delete_selected_activities(StepCall& call);
+
+inline constexpr StepType kDeleteActivitiesStep{"DELETE ACT", StepParams::kOutputRequired,
+                                                "Delete activity records if", true, delete_selected_activities};

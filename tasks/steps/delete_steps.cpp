@@ -36,14 +36,13 @@ constexpr size_t kStatKeyCountAt = 4;
 
 enum class DeleteKind { kContacts, kCompanies, kCompaniesWithContacts };
 
+// The files a delete opens beside its walk.
 struct DeleteFiles {
-    StepWalkFiles walk;    // data: P1.DAT for contacts, P2.DAT for companies
     StepFile contacts;     // DELETE ALL: P1.DAT
     StepFile activities;   // DELETE and DELETE ALL: P4.DAT
-    void close() {
+    ~DeleteFiles() {
         close_step_file(activities);
         close_step_file(contacts);
-        close_step_walk(walk);
     }
 };
 
@@ -63,24 +62,21 @@ bool confirmed() {
     return true;
 }
 
-bool open_delete_files(DeleteKind kind, const char* sort_path, DeleteFiles& f) {
+bool open_delete_files(DeleteKind kind, DeleteFiles& f) {
     const RunSettings& rs = run_settings();
-    const bool companies = kind != DeleteKind::kContacts;
-    if (!open_step_file(f.walk.data, rs.data_dir, companies ? "P2.DAT" : "P1.DAT", kModeNormal,
-                        companies ? "open p2.dat" : "open p1.dat"))
-        return false;
     if (kind == DeleteKind::kCompaniesWithContacts &&
         !open_step_file(f.contacts, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat"))
         return false;
     if (kind != DeleteKind::kCompanies &&
         !open_step_file(f.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
         return false;
-    return open_step_walk(f.walk, sort_path, kModeNormal);
+    return true;
 }
 
+// A buffer for the contacts and activities DELETE ALL reads.
 uint16_t largest_record(const DeleteFiles& f) {
-    uint16_t size = 0;
-    for (int h : {f.walk.data.handle, f.contacts.handle, f.activities.handle})
+    uint16_t size = kRecordBufferSize;
+    for (int h : {f.contacts.handle, f.activities.handle})
         if (const FileControlBlock* fcb = file_block(h)) size = std::max(size, fcb->max_record_length);
     return std::max<uint16_t>(size, static_cast<uint16_t>(kActivityMaxLength));
 }
@@ -143,66 +139,43 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
     return true;
 }
 
-int delete_selected(DeleteKind kind, const char* sort_path, int ask, const TaskListHeader& header) {
+// The walk of the deletes: from the first selected record (a resumed run
+// walks what is left of the selection), the key question after each, the
+// walk put back after a deleted record in either walk; the sort file is
+// opened for writing, its entries go with their records.
+constexpr StepWalkForm kContactWalk{false, kModeNormal, false, nullptr, false, kMsgStepKeyQuestion, true,
+                                    "start", "read forward", true};
+constexpr StepWalkForm kCompanyWalk{true, kModeNormal, false, nullptr, false, kMsgStepKeyQuestion, true,
+                                    "start", "read forward", true};
+
+StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
     RunSettings& rs = run_settings();
-    if (rs.access_level % 20 == kDeleteRefusedLevel) return 0;
+    if (rs.access_level % 20 == kDeleteRefusedLevel) return StepOutcome::kDone;
     const bool companies = kind != DeleteKind::kContacts;
     clear_area(companies ? 10 : 9, 1, 20, 78);
     show_message_at(10, 10, rs.prompt_colour, kMsgDeletingRecords);
-    if (ask && !confirmed()) return 0;
+    if (call.context->ask && !confirmed()) return StepOutcome::kDone;
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     DeleteFiles f;
-    if (!open_delete_files(kind, sort_path, f)) {
-        f.close();
-        return 0;
-    }
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[largest_record(f)]());
-    if (!buffer) {
-        show_message_box(kMsgNoMemory);
-        f.close();
-        rs.esc_flag = 1;
-        return 27;
-    }
-    f.walk.key_path = f.walk.sort_walk() ? 0 : data_walk_key_path(header);
-    if (start_selection_scan(f.walk.walk(), header, "") == kWalkKeyOutsideSetup) {
-        f.close();
-        return 0;
-    }
-    const size_t owner_offset = companies ? offsetof(CompanyRecord, owner) : offsetof(ContactRecord, owner);
-    StepWalk walk;
-    walk.owner_offset = owner_offset;
-    walk.can_view = step_may_view;
-    walk.check = check_file_error;
-    walk.capacity = largest_record(f);
-    const int data = f.walk.data.handle;
-    int passed_over = 0;
-    int result = 0;
-    while (next_step_record(data, f.walk.walk(), buffer.get(), header.start_key, walk)) {
-        if (step_interrupted()) {
-            result = 1;
-            break;
+    if (!open_delete_files(kind, f)) return StepOutcome::kFailed;
+    std::unique_ptr<unsigned char[]> buffer;
+    if (kind == DeleteKind::kCompaniesWithContacts) {
+        buffer.reset(new (std::nothrow) unsigned char[largest_record(f)]());
+        if (!buffer) {
+            show_message_box(kMsgNoMemory);
+            return StepOutcome::kFailed;
         }
-        char walk_key[kKeyBufferSize + 1] = {};
-        check_file_error("read key", f.walk.walk(), read_key(f.walk.walk(), walk_key));
-        if (!can_change_record(buffer.get(), owner_offset)) continue;
-        const RecordKey key = record_key(buffer.get());
-        if (take_record_lock(data, key.text, &passed_over) != 0) continue;
-        show_step_progress(buffer.get());
-        bool whole = true;
-        if (kind == DeleteKind::kContacts) delete_contact_activities(f.activities.handle, key.text);
-        if (kind == DeleteKind::kCompaniesWithContacts)
-            whole = delete_company_dependants(f, key.text, buffer.get(), &passed_over);
-        if (whole) {
-            if (f.walk.sort_walk()) check_file_error("delete", f.walk.walk(), delete_record(f.walk.walk(), walk_key));
-            check_file_error("delete", data, delete_record(data, key.text));
-        }
-        release_record_lock(data, key.text);
-        if (whole) reposition_walk(f.walk, walk_key, "start", "read forward");
     }
-    f.close();
-    show_passed_over(passed_over);
-    if (result != 0) rs.esc_flag = 1;
-    return result;
+    return walk_selection(call, companies ? kCompanyWalk : kContactWalk, [&](WalkedRecord& r) {
+        if (kind == DeleteKind::kContacts) delete_contact_activities(f.activities.handle, r.number);
+        if (kind == DeleteKind::kCompaniesWithContacts &&
+            !delete_company_dependants(f, r.number, buffer.get(), r.passed_over))
+            return RecordWork::kLeft;
+        const StepWalkFiles& w = r.files;
+        if (w.sort_walk()) check_file_error("delete", w.walk(), delete_record(w.walk(), r.walk_key));
+        check_file_error("delete", w.data.handle, delete_record(w.data.handle, r.number));
+        return RecordWork::kChanged;
+    });
 }
 
 }  // namespace
@@ -233,14 +206,10 @@ int count_file_keys(int handle) {
     return keys > 0 ? keys : 1;
 }
 
-int delete_selected_contacts(const char* sort_path, int ask, const TaskListHeader& header) {
-    return delete_selected(DeleteKind::kContacts, sort_path, ask, header);
-}
+StepOutcome delete_selected_contacts(StepCall& call) { return delete_selected(DeleteKind::kContacts, call); }
 
-int delete_selected_companies(const char* sort_path, int ask, const TaskListHeader& header) {
-    return delete_selected(DeleteKind::kCompanies, sort_path, ask, header);
-}
+StepOutcome delete_selected_companies(StepCall& call) { return delete_selected(DeleteKind::kCompanies, call); }
 
-int delete_companies_with_contacts(const char* sort_path, int ask, const TaskListHeader& header) {
-    return delete_selected(DeleteKind::kCompaniesWithContacts, sort_path, ask, header);
+StepOutcome delete_companies_with_contacts(StepCall& call) {
+    return delete_selected(DeleteKind::kCompaniesWithContacts, call);
 }

@@ -3,17 +3,24 @@
 // contacts and of the company. Each also removes the record's sort entry.
 #pragma once
 
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
 constexpr int kMsgDeletingRecords = 198;
 constexpr int kMsgConfirmDelete = 199;
 constexpr int kDeleteRefusedLevel = 8;   // access level modulo 20 that deletes nothing
 
-// 0 ran to its end, refused or declined; 1 Esc at the key question; 27 no
-// memory. esc_flag is 1 after 1 and 27. ask: show message 199 first.
-int delete_selected_contacts(const char* sort_path, int ask, const TaskListHeader& header);
-int delete_selected_companies(const char* sort_path, int ask, const TaskListHeader& header);
-int delete_companies_with_contacts(const char* sort_path, int ask, const TaskListHeader& header);
+// kDone ran to its end, refused or declined; kInterrupted Esc at the key
+// question; kFailed no memory or files. The run's ask flag shows message
+// 199 first.
+StepOutcome delete_selected_contacts(StepCall& call);
+StepOutcome delete_selected_companies(StepCall& call);
+StepOutcome delete_companies_with_contacts(StepCall& call);
+
+inline constexpr StepType kContactDeleteStep{"DELETE", StepParams::kNone, nullptr, true, delete_selected_contacts};
+inline constexpr StepType kCompanyDeleteStep{"DELETE", StepParams::kNone, nullptr, false, delete_selected_companies};
+inline constexpr StepType kDeleteAllStep{"DELETE ALL", StepParams::kNone, nullptr, false,
+                                         delete_companies_with_contacts};
 
 // The number of key paths of an open file (1 when it cannot be told).
 int count_file_keys(int handle);

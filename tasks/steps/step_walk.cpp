@@ -1,10 +1,15 @@
-// The pieces every record-changing step walks with: opening and closing,
-// the named lock and its tally, repositioning after a change, the key
-// question and the progress line.
+// The steps' walk: files opened under the fatal report, the walk
+// positioned, and for each record the resume key, the key question, the
+// rights, the named lock with its count of records another station held,
+// the progress line, the step's own work and the walk put back after it.
 #include "tasks/steps/step_walk.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "lib/files/file_error.h"
 #include "lib/files/file_table.h"
@@ -16,6 +21,157 @@
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
+#include "tasks/selection/start_key.h"
+
+namespace {
+
+// Opens the sort file when the path is not empty, else walks the data file.
+bool open_step_walk(StepWalkFiles& files, const char* sort_path, int16_t sort_mode) {
+    files.sort = StepFile{};
+    files.key_path = 0;
+    if (sort_path == nullptr || sort_path[0] == '\0') return true;
+    return open_step_file(files.sort, nullptr, sort_path, sort_mode, "open p8.srt");
+}
+
+void close_step_walk(StepWalkFiles& files) {
+    close_step_file(files.sort);
+    close_step_file(files.data);
+}
+
+// After the current record was changed or deleted: the walk is started
+// again at `key` on its own path and, when that finds the key, read once
+// without data so that the next read goes on after it.
+void reposition_walk(const StepWalkFiles& files, const char* key, const char* start_text, const char* read_text) {
+    const int walk = files.walk();
+    int16_t st = check_file_error(start_text, walk, start_read(walk, files.key_path, key));
+    if (st == 0) check_file_error(read_text, walk, read_forward(walk, 0, nullptr));
+}
+
+// When a key is waiting: takes it and asks the question. true when the
+// answer was Esc (esc_flag 1); any other answer clears esc_flag.
+bool interrupted_at(int question) {
+    if (question == 0 || !key_available()) return false;
+    get_key();
+    const bool stop = show_message_box(question) == keys::kEsc;
+    run_settings().esc_flag = stop ? 1 : 0;
+    return stop;
+}
+
+// Message 213 at row 20 (and on standard error, for unattended runs)
+// when the step passed over records held elsewhere.
+void show_passed_over(int passed_over) {
+    if (passed_over <= 0) return;
+    show_message_at(20, 10, run_settings().prompt_colour, kMsgPassedOver, passed_over);
+    // The next step clears the row: an unattended run keeps the count in its log.
+    std::fprintf(stderr, "taskrun: %s\n", get_message_text(kMsgPassedOver, passed_over));
+}
+
+bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }
+
+// The walk's state between records.
+struct Walk {
+    const StepWalkForm& form;
+    StepCall& call;
+    const TaskListHeader& header;
+    StepWalkFiles files;
+    StepFile companies;                          // the contact's company, for scan forms that read it
+    std::unique_ptr<unsigned char[]> own_record;
+    unsigned char* record = nullptr;
+    std::unique_ptr<unsigned char[]> company;
+    uint16_t capacity = kRecordBufferSize;
+    char value[kWalkValueSize] = {};
+    int value_length = 0;
+    char key[kWalkKeySize + 1] = {};
+    int passed_over = 0;
+
+    Walk(const StepWalkForm& f, StepCall& c) : form(f), call(c), header(*c.context->header) {}
+    ~Walk() {
+        close_step_file(companies);
+        close_step_walk(files);
+    }
+    size_t owner_offset() const { return form.company ? kCompanyOwnerOffset : kContactOwnerOffset; }
+    char* resume_key() { return call.context->restart->resume_key; }
+};
+
+bool open_walk(Walk& w, unsigned char* record, uint16_t capacity) {
+    const RunSettings& rs = run_settings();
+    const char* data_name = w.form.company ? "P2.DAT" : "P1.DAT";
+    if (!open_step_file(w.files.data, rs.data_dir, data_name, kModeNormal,
+                        w.form.company ? "open p2.dat" : "open p1.dat"))
+        return false;
+    if (!open_step_walk(w.files, w.call.context->sort_path, w.form.sort_mode)) return false;
+    w.files.key_path = w.files.sort_walk() ? 0 : data_walk_key_path(w.header);
+    if (record != nullptr) {
+        w.record = record;
+        w.capacity = capacity;
+    } else {
+        if (const FileControlBlock* fcb = file_block(w.files.data.handle))
+            w.capacity = std::max<uint16_t>(w.capacity, fcb->max_record_length);
+        w.own_record.reset(new (std::nothrow) unsigned char[w.capacity]());
+        if (!w.own_record) {
+            show_message_box(kMsgNoMemory);
+            return false;
+        }
+        w.record = w.own_record.get();
+    }
+    if (w.form.scan != nullptr && w.form.scan->read_company && rs.company_file_in_use == 'Y') {
+        w.company.reset(new (std::nothrow) unsigned char[kRecordBufferSize]());
+        if (!w.company) {
+            show_message_box(kMsgNoMemory);
+            return false;
+        }
+        if (!open_step_file(w.companies, rs.data_dir, "P2.DAT", kModeReadOnly, "open p2.dat")) return false;
+    }
+    const size_t n = strnlen(w.header.start_key.start_value, kWalkValueSize - 1);
+    std::memcpy(w.value, w.header.start_key.start_value, n);
+    if (w.form.upper_value)
+        for (char& ch : w.value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    w.value_length = static_cast<int>(std::strlen(w.value));
+    return true;
+}
+
+// The next record of the walk into w.record; false at its end.
+bool next_record(Walk& w) {
+    if (w.form.scan != nullptr)
+        return next_selected_record(w.files.data.handle, w.files.walk(), w.record, w.companies.handle,
+                                    w.company.get(), w.header, w.value, w.value_length, w.key, *w.form.scan) != 0;
+    StepWalk walk;
+    walk.owner_offset = w.owner_offset();
+    walk.can_view = step_may_view;
+    walk.check = check_file_error;
+    walk.capacity = w.capacity;
+    return next_step_record(w.files.data.handle, w.files.walk(), w.record, w.header.start_key, walk) != 0;
+}
+
+// The record under its lock, read again in multi-user mode; false when the
+// step must pass it over (the lock is then not held).
+bool take_record(Walk& w, const RecordKey& number) {
+    const int data = w.files.data.handle;
+    if (!can_change_record(w.record, w.owner_offset())) return false;
+    if (take_record_lock(data, number.text, &w.passed_over) != 0) return false;
+    if (run_settings().multi_user > 1) {
+        const int16_t st = check_file_error("read", data, read_record(data, number.text, w.record, w.capacity));
+        if (st != 0 || !can_change_record(w.record, w.owner_offset())) {
+            release_record_lock(data, number.text);
+            return false;
+        }
+    }
+    return true;
+}
+
+void visit(Walk& w, const RecordWorker& work) {
+    const RecordKey number = record_key(w.record);
+    if (w.form.changes && !take_record(w, number)) return;
+    show_step_progress(w.record);
+    WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over};
+    const RecordWork done = work(r);
+    if (w.form.changes) release_record_lock(w.files.data.handle, number.text);
+    if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
+        (w.files.sort_walk() || w.form.reposition_data_walk))
+        reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
+}
+
+}  // namespace
 
 bool open_step_file(StepFile& file, const char* dir, const char* name, int16_t mode, const char* operation) {
     file = StepFile{};
@@ -40,44 +196,47 @@ int16_t data_walk_key_path(const TaskListHeader& header) {
     return static_cast<int16_t>(number - '0');
 }
 
-bool open_step_walk(StepWalkFiles& files, const char* sort_path, int16_t sort_mode) {
-    files.sort = StepFile{};
-    files.key_path = 0;
-    if (sort_path == nullptr || sort_path[0] == '\0') return true;
-    return open_step_file(files.sort, nullptr, sort_path, sort_mode, "open p8.srt");
-}
-
-void close_step_walk(StepWalkFiles& files) {
-    close_step_file(files.sort);
-    close_step_file(files.data);
-}
-
 RecordKey record_key(const void* record) {
     RecordKey key{};
     std::memcpy(key.text, static_cast<const char*>(record) + 2, kRecordIdSize);
     return key;
 }
 
-void reposition_walk(const StepWalkFiles& files, const char* key, const char* start_text, const char* read_text) {
-    const int walk = files.walk();
-    int16_t st = check_file_error(start_text, walk, start_read(walk, files.key_path, key));
-    if (st == 0) check_file_error(read_text, walk, read_forward(walk, 0, nullptr));
-}
-
-bool step_interrupted() {
-    if (!key_available()) return false;
-    get_key();
-    const bool stop = show_message_box(kMsgStepKeyQuestion) == keys::kEsc;
-    run_settings().esc_flag = stop ? 1 : 0;
-    return stop;
-}
-
-void show_step_progress(const void* record) {
-    const auto* r = static_cast<const char*>(record);
-    char line[48];
-    std::snprintf(line, sizeof line, "%10.10s %30.30s", r + 2, r + 12);
-    // The record's texts are not terminated: %.Ns stops at a zero byte or N.
-    write_text_at(12, 10, run_settings().data_colour, line, 0);
+StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const RecordWorker& work,
+                           unsigned char* record, uint16_t capacity) {
+    RunSettings& rs = run_settings();
+    std::unique_ptr<Walk> w(new (std::nothrow) Walk(form, call));
+    if (!w) {
+        show_message_box(kMsgNoMemory);
+        return StepOutcome::kFailed;
+    }
+    if (!open_walk(*w, record, capacity)) return StepOutcome::kFailed;
+    const char* resume = form.resumes ? w->resume_key() : "";
+    const ScanForm& start_form = form.scan != nullptr ? *form.scan : kContactReportScan;
+    if (start_selection_scan(w->files.walk(), w->header, resume, start_form) == kWalkKeyOutsideSetup)
+        return StepOutcome::kFailed;
+    rs.esc_flag = 0;
+    bool interrupted = false;
+    while (next_record(*w)) {
+        std::memset(w->key, 0, sizeof w->key);
+        check_file_error("read key", w->files.walk(), read_key(w->files.walk(), w->key));
+        if (form.resumes) std::memcpy(w->resume_key(), w->key, kResumeKeySize - 1);
+        if (interrupted_at(form.key_question)) {
+            interrupted = true;
+            break;
+        }
+        visit(*w, work);
+    }
+    // Stopped at the walk's own question: a resumed run starts at the
+    // record that was read and not worked on.
+    if (!interrupted && rs.esc_flag) {
+        interrupted = true;
+        if (form.resumes) read_key(w->files.walk(), w->resume_key());
+    }
+    const int passed_over = w->passed_over;
+    w.reset();
+    show_passed_over(passed_over);
+    return interrupted ? StepOutcome::kInterrupted : StepOutcome::kDone;
 }
 
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {
@@ -93,11 +252,10 @@ void release_record_lock(int data_handle, const char* key) {
     check_file_error("unlock", data_handle, unlock_name(data_handle, key));
 }
 
-void show_passed_over(int passed_over) {
-    if (passed_over <= 0) return;
-    show_message_at(20, 10, run_settings().prompt_colour, kMsgPassedOver, passed_over);
-    // The next step clears the row: an unattended run keeps the count in its log.
-    std::fprintf(stderr, "taskrun: %s\n", get_message_text(kMsgPassedOver, passed_over));
+void show_step_progress(const void* record) {
+    const auto* r = static_cast<const char*>(record);
+    char line[48];
+    std::snprintf(line, sizeof line, "%10.10s %30.30s", r + 2, r + 12);
+    // The record's texts are not terminated: %.Ns stops at a zero byte or N.
+    write_text_at(12, 10, run_settings().data_colour, line, 0);
 }
-
-bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }

@@ -1,14 +1,32 @@
-// What the record-changing steps (UPDATE, DELETE, DELETE ALL, ACTIVITY,
-// DELETE ACT) share: their files opened under the fatal report, the walk's
-// key path and repositioning, the key question, the progress line, and the
-// named lock with its count of records another station held.
+// The one walk over a task list's selection that every step visiting the
+// selected records uses (UPDATE, DELETE, DELETE ALL, ACTIVITY, DELETE ACT;
+// REPORT, LETTER, EXPORT ... later): the sort file or the data file walked
+// from the resume key or the start key, the start-key range, the rights
+// test, the key question, the progress line, the per-record named lock,
+// the walk put back after a changed record, and the run's progress kept
+// in the restart record.
+//
+// How a step uses it: open the step's own extra files (P4.DAT ...), then
+//   StepOutcome done = walk_selection(call, kMyWalkForm, [&](WalkedRecord& r) {
+//       ... change r.record (or only read it) ...
+//       return RecordWork::kChanged;   // or kLeft when nothing moved
+//   });
+// The walk opens and closes the data file and the sort file itself. The
+// worker is called once per selected record, under the record's lock when
+// the form changes records, with the record read again under that lock.
+// The outcome is kInterrupted when the user broke the walk off (the resume
+// key then names the record to start at), kFailed when the walk could not
+// start, else kDone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "lib/messages/messages.h"
 #include "lib/records/contact_record.h"
+#include "tasks/selection/selection_iterator.h"
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
 constexpr int kMsgStepKeyQuestion = 208;
@@ -26,7 +44,8 @@ struct StepFile {
 bool open_step_file(StepFile& file, const char* dir, const char* name, int16_t mode, const char* operation);
 void close_step_file(StepFile& file);
 
-// The walk of one step: the sort file, or the data file itself.
+// The files of a walk: the data file, and the sort file unless the walk
+// goes over the data file itself.
 struct StepWalkFiles {
     StepFile data;
     StepFile sort;          // not open in a data-file walk
@@ -35,9 +54,6 @@ struct StepWalkFiles {
     int16_t key_path = 0;   // the walk's own: 0 in a sort file, the start key's in a data file
 };
 
-// Opens the sort file when the path is not empty, else walks the data file.
-bool open_step_walk(StepWalkFiles& files, const char* sort_path, int16_t sort_mode);
-void close_step_walk(StepWalkFiles& files);
 // The key path a walk over the data file follows (the marker 254: path 0).
 int16_t data_walk_key_path(const TaskListHeader& header);
 
@@ -48,17 +64,43 @@ struct RecordKey {
 };
 RecordKey record_key(const void* record);
 
-// After the current record was changed or deleted: the walk is started
-// again at `key` on its own path and, when that finds the key, read once
-// without data so that the next read goes on after it.
-void reposition_walk(const StepWalkFiles& files, const char* key, const char* start_text, const char* read_text);
+// How one step walks.
+struct StepWalkForm {
+    bool company;                    // P2.DAT and the company's owner code; else P1.DAT
+    int16_t sort_mode;               // the sort file's open mode: kModeNormal where entries are deleted
+    bool resumes;                    // starts at the restart record's resume key and keeps it per record
+    const ScanForm* scan;            // nullptr: next_step_record; else next_selected_record in this form
+    bool upper_value;                // the start value is upper-cased for the range test (scan forms)
+    int key_question;                // asked when a key waits after a record was delivered; 0: none
+    bool changes;                    // change rights, the record's named lock, read again under it
+    const char* reposition_start;    // after a changed record; nullptr: the walk is not put back
+    const char* reposition_read;
+    bool reposition_data_walk;       // put back in a walk over the data file too
+};
 
-// When a key is waiting: takes it and asks message 208. true when the
-// answer was Esc (esc_flag 1); any other answer clears esc_flag.
-bool step_interrupted();
+// One record handed to the step.
+struct WalkedRecord {
+    unsigned char* record;           // the record (read again under its lock where the form changes)
+    unsigned char* company;          // the contact's company for a scan form that reads it, else nullptr
+    const char* number;              // the record number, terminated
+    const char* walk_key;            // the walk's key of the record
+    const StepWalkFiles& files;
+    int* passed_over;                // the count of records another station held (message 213 at the end)
+};
 
-// "%10.10s %30.30s" of the record's number and company name at row 12.
-void show_step_progress(const void* record);
+enum class RecordWork {
+    kLeft,      // the walk goes on from where it is
+    kChanged,   // the record was changed or deleted: the walk is put back after it (by the form)
+};
+
+using RecordWorker = std::function<RecordWork(WalkedRecord& record)>;
+
+// Walks the selection of the call's run, handing every record to work.
+// record: the step's own buffer of `capacity` bytes (a field table may be
+// bound to it), at least the data file's maximum record length; nullptr:
+// the walk allocates one.
+StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const RecordWorker& work,
+                           unsigned char* record = nullptr, uint16_t capacity = 0);
 
 // The record's named lock on the data file by its number. Returns 0 when
 // the step may change it (always in single-user mode), 84 when another
@@ -66,9 +108,5 @@ void show_step_progress(const void* record);
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over);
 void release_record_lock(int data_handle, const char* key);
 
-// Message 213 at row 20 (and on standard error, for unattended runs)
-// when the step passed over records held elsewhere.
-void show_passed_over(int passed_over);
-
-// The rights test the walk asks of each record's owner code.
-bool step_may_view(const char* owner);
+// "%10.10s %30.30s" of the record's number and company name at row 12.
+void show_step_progress(const void* record);

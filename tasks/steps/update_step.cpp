@@ -26,6 +26,7 @@
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/selection/start_key.h"
+#include "tasks/step_dispatcher.h"
 #include "tasks/steps/step_walk.h"
 
 namespace {
@@ -38,16 +39,11 @@ struct UpdateKind {
     bool company;
     int first_clear_row;
     int progress_message;
-    const char* data_file;
-    const char* open_text;
-    size_t owner_offset;
     size_t changed_date_offset;
 };
 
-constexpr UpdateKind kContacts{false, 9, kMsgUpdatingContacts, "P1.DAT", "open p1.dat",
-                               offsetof(ContactRecord, owner), offsetof(ContactRecord, changed_date)};
-constexpr UpdateKind kCompanies{true, 10, kMsgUpdatingCompanies, "P2.DAT", "open p2.dat",
-                                offsetof(CompanyRecord, owner), offsetof(CompanyRecord, changed_date)};
+constexpr UpdateKind kContacts{false, 9, kMsgUpdatingContacts, offsetof(ContactRecord, changed_date)};
+constexpr UpdateKind kCompanies{true, 10, kMsgUpdatingCompanies, offsetof(CompanyRecord, changed_date)};
 
 bool arithmetic_type(int type) { return type == kNumeric || type == kDollar || type == kPercent; }
 
@@ -62,16 +58,15 @@ unsigned char* image_value(UpdateStepParams& p, const FieldEntry& e, size_t widt
 std::string field_name(const FieldEntry& e) { return std::string(field_text(e.name, sizeof e.name)); }
 
 // Resolves the dates to set and refuses '+' and '-' on fields that hold
-// no real or date. 0 to go on, else the step's result.
-int prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
+// no real or date. kDone to go on, else the step's outcome.
+StepOutcome prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
     RunSettings& rs = run_settings();
     for (int n = kFirstStoredField; n < dict.field_count && n < kDictionarySlots; ++n) {
         const char action = update_action(p, n);
         const FieldEntry& e = dict.entries[n];
         if ((action == '+' || action == '-') && !arithmetic_type(e.type) && e.type != kDate) {
             show_message_box(kMsgUpdateNotArithmetic, field_name(e).c_str());
-            rs.esc_flag = 1;
-            return 1;
+            return StepOutcome::kFailed;
         }
         if (action != 'Y' || e.type != kDate) continue;
         unsigned char* value = image_value(p, e, kDateSize);
@@ -79,9 +74,9 @@ int prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* 
         char prompt[48];
         std::snprintf(prompt, sizeof prompt, "Update the %-15.15s field with", field_name(e).c_str());
         resolve_date_value(reinterpret_cast<char*>(value), prompt);
-        if (rs.esc_flag) return 1;
+        if (rs.esc_flag) return StepOutcome::kInterrupted;
     }
-    return 0;
+    return StepOutcome::kDone;
 }
 
 void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
@@ -112,106 +107,64 @@ void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* t
     }
 }
 
-// One record: lock, read again, rights, changes, write. The record stays
-// as it was when it is held elsewhere, may not be changed or is gone.
-void update_record(const UpdateKind& kind, StepWalkFiles& files, unsigned char* record, UpdateStepParams& p,
-                   const FieldDictionary& dict, FieldRef* table, const char* today, bool sets_changed_date,
-                   int* passed_over) {
-    const RecordKey key = record_key(record);
-    const int data = files.data.handle;
-    if (take_record_lock(data, key.text, passed_over) != 0) return;
-    if (run_settings().multi_user > 1 &&
-        check_file_error("read", data, read_record(data, key.text, record, kRecordBufferSize)) != 0) {
-        release_record_lock(data, key.text);
-        return;
-    }
-    if (!can_change_record(record, kind.owner_offset)) {
-        release_record_lock(data, key.text);
-        return;
-    }
+// One record, under its lock: the changes, the salutation, the change
+// date, the write. A write refused for a lock leaves the record as it was.
+RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepParams& p, const FieldDictionary& dict,
+                         FieldRef* table, const char* today, bool sets_changed_date) {
+    unsigned char* record = r.record;
     char old_names[kNamesSize];
     std::memcpy(old_names, record + kNamesOffset, kNamesSize);
     apply_actions(p, dict, table);
     if (!kind.company)
         rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
     if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
-    // A write refused for a lock leaves the record as it was.
-    check_file_error("write", data, write_record(data, key.text, record));
+    const int data = r.files.data.handle;
+    check_file_error("write", data, write_record(data, r.number, record));
     show_step_progress(record);
-    release_record_lock(data, key.text);
+    return RecordWork::kChanged;
 }
 
-struct UpdateBuffers {
-    std::unique_ptr<unsigned char[]> record;
-    std::unique_ptr<UpdateStepParams> params;
-};
+// The walk of UPDATE: from the resume key, the key question after each
+// record, the walk put back after it in a sort file.
+constexpr StepWalkForm kContactWalk{false, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
+                                    "start sort", "read forward sort", false};
+constexpr StepWalkForm kCompanyWalk{true, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
+                                    "start sort", "read forward sort", false};
 
-int update_selected(const UpdateKind& kind, int task_handle, TaskRestart& restart, const char* sort_path,
-                    int step_index, const FieldDictionary& dict, const TaskListHeader& header) {
+StepOutcome update_selected(const UpdateKind& kind, StepCall& call, const FieldDictionary* dictionary) {
     RunSettings& rs = run_settings();
+    if (dictionary == nullptr) return StepOutcome::kDone;
+    const FieldDictionary& dict = *dictionary;
     clear_area(kind.first_clear_row, 1, 20, 78);
-    rs.esc_flag = 1;
-    UpdateBuffers b;
-    b.record.reset(new (std::nothrow) unsigned char[kRecordBufferSize]());
-    b.params.reset(new (std::nothrow) UpdateStepParams());
-    if (!b.record || !b.params) {
+    std::unique_ptr<UpdateStepParams> params(new (std::nothrow) UpdateStepParams());
+    if (!params) {
         show_message_box(kMsgNoMemory);
-        return 27;
+        return StepOutcome::kFailed;
     }
-    rs.esc_flag = 0;
-    FieldRef table[kDictionarySlots] = {};
-    bind_record_fields(table, dict, b.record.get());
-    char key[16];
-    std::snprintf(key, sizeof key, "%-10.10s%2d", restart.name, (step_index + 10) % 100);
-    int16_t st = read_record(task_handle, key, b.params.get(), sizeof(UpdateStepParams));
-    if (check_file_error("read", task_handle, st) != 0) {
+    if (read_step_parameters(call, params.get(), sizeof(UpdateStepParams)) != 0) {
         show_message_box(kMsgUpdateParamsMissing);
-        rs.esc_flag = 1;
-        return 1;
+        return StepOutcome::kFailed;
     }
-    if (int refused = prepare_actions(*b.params, dict, table)) return refused;
-    const bool sets_changed_date = update_action(*b.params, kFieldChangedDate) == 'Y' &&
+    std::unique_ptr<unsigned char[]> record(new (std::nothrow) unsigned char[kRecordBufferSize]());
+    if (!record) {
+        show_message_box(kMsgNoMemory);
+        return StepOutcome::kFailed;
+    }
+    FieldRef table[kDictionarySlots] = {};
+    bind_record_fields(table, dict, record.get());
+    rs.esc_flag = 0;
+    if (StepOutcome refused = prepare_actions(*params, dict, table); refused != StepOutcome::kDone) return refused;
+    const bool sets_changed_date = update_action(*params, kFieldChangedDate) == 'Y' &&
                                    dict.field_count > kFieldChangedDate;
 
     show_message_at(10, 10, rs.prompt_colour, kind.progress_message);
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
-    StepWalkFiles files;
-    if (!open_step_file(files.data, rs.data_dir, kind.data_file, kModeNormal, kind.open_text)) return 27;
-    if (!open_step_walk(files, sort_path, kModeReadOnly)) {
-        close_step_walk(files);
-        return 27;
-    }
-    files.key_path = files.sort_walk() ? 0 : data_walk_key_path(header);
-    if (start_selection_scan(files.walk(), header, restart.resume_key) == kWalkKeyOutsideSetup) {
-        close_step_walk(files);
-        return 0;
-    }
     char today[9];
     today_text(today);
-    StepWalk walk;
-    walk.owner_offset = kind.owner_offset;
-    walk.can_view = step_may_view;
-    walk.check = check_file_error;
-    walk.capacity = kRecordBufferSize;
-    int passed_over = 0;
-    int result = 0;
-    while (next_step_record(files.data.handle, files.walk(), b.record.get(), header.start_key, walk)) {
-        check_file_error("read_key", files.walk(), read_key(files.walk(), restart.resume_key));
-        if (step_interrupted()) {
-            result = 27;
-            break;
-        }
-        update_record(kind, files, b.record.get(), *b.params, dict, table, today, sets_changed_date,
-                      &passed_over);
-        if (files.sort_walk()) reposition_walk(files, restart.resume_key, "start sort", "read forward sort");
-    }
-    // Stopped at the walk's own question: a resumed run starts at the
-    // record that was read and not changed.
-    if (result == 0 && rs.esc_flag) read_key(files.walk(), restart.resume_key);
-    close_step_walk(files);
-    show_passed_over(passed_over);
-    if (result != 0) rs.esc_flag = 1;
-    return result;
+    return walk_selection(
+        call, kind.company ? kCompanyWalk : kContactWalk,
+        [&](WalkedRecord& r) { return update_record(kind, r, *params, dict, table, today, sets_changed_date); },
+        record.get(), kRecordBufferSize);
 }
 
 bool names_equal_ignoring_case(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n) == 0; }
@@ -225,14 +178,12 @@ void put_formal(ContactRecord& c, char* out) {
 
 }  // namespace
 
-int update_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                             const FieldDictionary& dictionary, const TaskListHeader& header) {
-    return update_selected(kContacts, task_handle, restart, sort_path, step_index, dictionary, header);
+StepOutcome update_selected_contacts(StepCall& call) {
+    return update_selected(kContacts, call, call.context->contacts);
 }
 
-int update_selected_companies(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                              const FieldDictionary& dictionary, const TaskListHeader& header) {
-    return update_selected(kCompanies, task_handle, restart, sort_path, step_index, dictionary, header);
+StepOutcome update_selected_companies(StepCall& call) {
+    return update_selected(kCompanies, call, call.context->companies);
 }
 
 int rebuild_salutation(ContactRecord& c, bool formal, const char* old_names) {

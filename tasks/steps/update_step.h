@@ -8,6 +8,7 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/records/contact_record.h"
+#include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
 constexpr size_t kUpdateParamsSize = 2560;
@@ -36,13 +37,13 @@ inline char update_action(const UpdateStepParams& p, int n) {
     return n >= 0 && n < static_cast<int>(sizeof p.actions) ? p.actions[n] : '\0';
 }
 
-// 0 ran to its end; 1 parameters missing, unusable, or Esc at a date
-// prompt; 27 no memory or Esc at the key question. esc_flag is 1 after
-// every result but 0.
-int update_selected_contacts(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                             const FieldDictionary& dictionary, const TaskListHeader& header);
-int update_selected_companies(int task_handle, TaskRestart& restart, const char* sort_path, int step_index,
-                              const FieldDictionary& dictionary, const TaskListHeader& header);
+// kDone ran to its end; kFailed parameters missing or unusable, or no
+// memory; kInterrupted Esc at a date prompt or at the walk's question.
+StepOutcome update_selected_contacts(StepCall& call);
+StepOutcome update_selected_companies(StepCall& call);
+
+inline constexpr StepType kContactUpdateStep{"UPDATE", StepParams::kNone, nullptr, true, update_selected_contacts};
+inline constexpr StepType kCompanyUpdateStep{"UPDATE", StepParams::kNone, nullptr, false, update_selected_companies};
 
 // The 46 name bytes from ContactRecord.prefix.
 constexpr size_t kNamesOffset = offsetof(ContactRecord, prefix);

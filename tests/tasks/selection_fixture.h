@@ -120,7 +120,6 @@ protected:
     void TearDown() override {
         set_message_reporter(nullptr);
         set_view_rights_test(nullptr);
-        set_hand_picker(nullptr);
         close_all_files();
     }
     void build(const std::string& yaml) {

@@ -277,23 +277,18 @@ TEST_F(Selection, CompaniesAreSelectedOverTheirOwnFile) {
     EXPECT_EQ(entries(true), (Ids{"2"}));
 }
 
-int g_picked = 0;
-int pick_contact_three(HandPick& pick) {
-    ++g_picked;
-    if (read_record(pick.data_handle, "         3", pick.record) != 0) return 1;
-    unsigned char key[kMaxSortKeyLength + 1];
-    build_sort_key(*pick.plan, *pick.dictionary, pick.table, nullptr, key);
-    return add_sort_entry(pick.data_handle, pick.sort_handle, key) == 0 ? 0 : 1;
-}
-
-TEST_F(Selection, PickingByHandGoesThroughThePicker) {
-    EXPECT_EQ(select(header("HAND", 'R')), 1);   // no picker yet
-    EXPECT_EQ(g_shown.size(), 1u);
-    EXPECT_FALSE(sort_file_exists());
-    set_hand_picker(pick_contact_three);
+// Kind 'R' goes to the picking itself: an id typed and F9 keep it, Esc
+// abandons the picking and the sort file with it.
+TEST_F(Selection, PickingByHandChoosesTheSelection) {
+    std::vector<unsigned char> form_block(4232);   // the program's, where the forms are read
+    run_settings().form_block = form_block.data();
+    ASSERT_TRUE(keyboard_use_script("\"3\" Enter F9"));
     ASSERT_EQ(select(header("HAND", 'R', {{kLastName, 'A'}})), 0);
-    EXPECT_EQ(g_picked, 1);
     EXPECT_EQ(entries(), (Ids{"3"}));
+    ASSERT_TRUE(keyboard_use_script("\"3\" Enter Esc"));
+    EXPECT_EQ(select(header("HAND", 'R')), 1);
+    EXPECT_FALSE(sort_file_exists());
+    run_settings().form_block = nullptr;
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ protected:
         std::memcpy(r.name, h.name, 10);
         return r;
     }
+    // A handler called for step 1 of the list, as the dispatcher calls it.
+    StepOutcome run(StepHandler handler, const char* list, const char* sort_path = "", bool company = false) {
+        TaskListHeader h = header(list);
+        TaskRestart r = restart(h);
+        TaskRunContext ctx;
+        ctx.task_handle = tasks_;
+        ctx.sort_path = sort_path;
+        ctx.restart = &r;
+        ctx.header = &h;
+        ctx.contacts = &contacts_;
+        ctx.companies = &companies_;
+        ctx.company = company;
+        StepCall call;
+        call.context = &ctx;
+        call.company = company;
+        return handler(call);
+    }
     int handle(const char* name) {
         int h = 0;
         const int16_t st = open_file(&h, (std::string("DEMO\\") + name).c_str(), kModeNormal);
@@ -158,10 +175,8 @@ TEST_F(StepRecords, TheRefreshLeavesAContactTheUserMayNotChange) {
 }
 
 TEST_F(StepRecords, ActivityUpgradesTheTemplateAndTakesTheNextFreeSequence) {
-    const TaskListHeader h = header("ACT");
-    TaskRestart r = restart(h);
     run_settings().follow_up_rule = 4;
-    EXPECT_EQ(add_activity_to_selected_contacts(tasks_, r, "", 0, h), 0);
+    EXPECT_EQ(run(add_activity_to_selected_contacts, "ACT"), StepOutcome::kDone);
     // The template is stored in its current layout now.
     ActivityTemplate t{};
     ASSERT_EQ(read_record(tasks_, "ACT       10", &t, sizeof t), 0);
@@ -178,11 +193,8 @@ TEST_F(StepRecords, ActivityUpgradesTheTemplateAndTakesTheNextFreeSequence) {
 }
 
 TEST_F(StepRecords, UpdateRefusesArithmeticOnATextFieldBeforeChangingAnything) {
-    const TaskListHeader h = header("BADUPD");
-    TaskRestart r = restart(h);
     ASSERT_TRUE(keyboard_use_script("Enter"));   // the message box's key
-    EXPECT_EQ(update_selected_contacts(tasks_, r, "", 0, contacts_, h), 1);
-    EXPECT_EQ(run_settings().esc_flag, 1);
+    EXPECT_EQ(run(update_selected_contacts, "BADUPD"), StepOutcome::kFailed);
     EXPECT_DOUBLE_EQ(budget(contact("1")), 2000.0);
     EXPECT_EQ(std::string(contact("1").address_block.company_name, 4), "Casc");
 }
@@ -192,9 +204,7 @@ TEST_F(StepRecords, UpdatePassesOverRecordsTheUserMayNotChange) {
     rs.record_security = true;
     rs.access_level = 24;
     std::memcpy(rs.user_code, "JDS ", 4);
-    const TaskListHeader h = header("UPD");
-    TaskRestart r = restart(h);
-    EXPECT_EQ(update_selected_contacts(tasks_, r, "", 0, contacts_, h), 0);
+    EXPECT_EQ(run(update_selected_contacts, "UPD"), StepOutcome::kDone);
     EXPECT_DOUBLE_EQ(budget(contact("1")), 2001.0);
     EXPECT_DOUBLE_EQ(budget(contact("2")), 10.0);
 }
@@ -203,7 +213,7 @@ TEST_F(StepRecords, DeleteRemovesTheSortEntriesSoLaterStepsMissThem) {
     const TaskListHeader h = header("UPD");
     ASSERT_EQ(select(h), 0);
     ASSERT_EQ(entries(), (selection_test::Ids{"1", "2"}));
-    EXPECT_EQ(delete_selected_contacts(sort_path_, 0, h), 0);
+    EXPECT_EQ(run(delete_selected_contacts, "UPD", sort_path_), StepOutcome::kDone);
     EXPECT_TRUE(activities("1").empty());
     EXPECT_TRUE(activities("2").empty());
     EXPECT_TRUE(entries().empty());
@@ -212,14 +222,13 @@ TEST_F(StepRecords, DeleteRemovesTheSortEntriesSoLaterStepsMissThem) {
 }
 
 TEST_F(StepRecords, DeleteOverTheDataFileItselfAndTheCompanyDeleteAlone) {
-    const TaskListHeader h = header("UPD");
-    EXPECT_EQ(delete_selected_companies("", 0, h), 0);
+    EXPECT_EQ(run(delete_selected_companies, "UPD", "", true), StepOutcome::kDone);
     CompanyRecord co{};
     EXPECT_EQ(read_company(handle("P2.DAT"), "         1", co), 4);
     // The company's contact and its activities stay.
     EXPECT_EQ(budget(contact("1")), 2000.0);
     EXPECT_EQ(activities("1").size(), 4u);
-    EXPECT_EQ(delete_selected_contacts("", 0, h), 0);
+    EXPECT_EQ(run(delete_selected_contacts, "UPD"), StepOutcome::kDone);
     ContactRecord c{};
     EXPECT_EQ(read_contact(handle("P1.DAT"), "         1", c), 4);
     EXPECT_EQ(read_contact(handle("P1.DAT"), "         2", c), 4);
@@ -231,7 +240,7 @@ TEST_F(StepRecords, DeleteDoesNothingAtAccessLevelEight) {
     rs.record_security = true;
     for (int16_t level : {8, 28, 48}) {
         rs.access_level = level;
-        EXPECT_EQ(delete_selected_contacts("", 0, header("UPD")), 0);
+        EXPECT_EQ(run(delete_selected_contacts, "UPD"), StepOutcome::kDone);
     }
     EXPECT_EQ(activities("1").size(), 4u);
     EXPECT_EQ(budget(contact("2")), 10.0);

@@ -1,0 +1,17 @@
+// The DOS step: the command text (NUL-terminated, trailing blanks and
+// control characters removed) handed to the DOS command runner.
+#include "tasks/steps/dos_step.h"
+
+#include <cstring>
+#include <string>
+
+#include "lib/dos/dos_command.h"
+
+StepOutcome run_dos_step(StepCall& call) {
+    const size_t room = call.company ? kCompanyDosParamsSize - 14u : kContactDosParamsSize - 14u;
+    std::string command(call.dos->command, strnlen(call.dos->command, room));
+    while (!command.empty() && (command.back() == ' ' || static_cast<unsigned char>(command.back()) < 32))
+        command.pop_back();
+    if (!command.empty()) run_dos_command(command.c_str(), "");
+    return StepOutcome::kDone;
+}
