@@ -24,6 +24,8 @@
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
+#include "tasks/selection/sort_file.h"
+#include "tasks/selection/sort_key.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/task_list_records.h"
 

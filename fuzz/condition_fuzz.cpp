@@ -10,7 +10,8 @@
 #include "lib/dates/display_formats.h"
 #include "lib/dates/relative_dates.h"
 #include "tasks/selection/condition_compiler.h"
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
+#include "tasks/selection/sort_key.h"
 
 namespace {
 
@@ -51,12 +52,7 @@ struct Fixture {
         e.length = length;
         return e;
     }
-    void bind_activity() {
-        unsigned char* a = reinterpret_cast<unsigned char*>(&activity);
-        const size_t offsets[] = {12, 21, 24, 32, 35, 67, 43, 46, 54};
-        const int16_t widths[] = {8, 3, 8, 3, 8, 24, 3, 8, 3};
-        for (int i = 0; i < 9; ++i) table[kFirstActivityField + i] = {a + offsets[i], widths[i]};
-    }
+    void bind_activity() { bind_activity_fields(table, &activity); }
 };
 
 // Takes n bytes from the input, or fewer at its end.

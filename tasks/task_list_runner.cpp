@@ -19,6 +19,7 @@
 #include "lib/settings/settings_loader.h"
 #include "platform/keyboard/kit_clock.h"
 #include "tasks/selection/date_conditions.h"
+#include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/step_dispatcher.h"
 

@@ -2,6 +2,7 @@
 // are not in this build say so on standard error; none pretends to have run.
 #include "tasks/taskrun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +12,13 @@
 #include "lib/files/file_table.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "lib/settings/settings_loader.h"
 #include "lib/textwin/field_windows.h"
 #include "platform/dos/command_runner.h"
 #include "platform/keyboard/kit_clock.h"
 #include "platform/video/console.h"
 #include "tasks/break_handler.h"
-#include "tasks/login_check.h"
+#include "tasks/login/login_check.h"
 #include "tasks/login/login.h"
 #include "tasks/login/task_list_prompt.h"
 #include "tasks/main_frame.h"
@@ -32,10 +34,6 @@ void free_form_block() {
     std::free(rs.form_block);
     rs.form_block = nullptr;
 }
-
-// A test seam: the allocation failure of the form block, which a test
-// cannot cause otherwise.
-bool form_block_refused() { return std::getenv("PELLMARK_TEST_NO_FORM_BLOCK") != nullptr; }
 
 // Trailing blanks off a fixed-width field.
 std::string trimmed(const char* field, size_t width) {
@@ -81,18 +79,24 @@ void load_word_processor_settings() {
     int parm = 0;
     int16_t st = open_file(&parm, "PARM.SYS", kModeReadOnly);
     check_file_error("open parm.sys", 0, st);
-    char buffer[200] = {};
+    // A missing record leaves every value empty.
+    SystemParameters parameters{};
     if (st == 0 || st == kAlreadyOpen) {
-        read_record(parm, "*******", buffer, sizeof buffer);
+        read_system_parameters(parm, parameters);
         if (st == 0) close_file(parm);
     }
-    rs.word_processor_kind = buffer[39];
-    std::string docs = trimmed(buffer + 70, 30);
+    rs.word_processor_kind = parameters.word_processor_kind;
+    std::string docs = trimmed(parameters.documents_dir, sizeof parameters.documents_dir);
     if (!docs.empty()) docs += "\\";
-    std::snprintf(rs.documents_dir, sizeof rs.documents_dir, "%s", docs.c_str());
-    std::string ext = "." + trimmed(buffer + 100, 3);
-    if (ext == ".") ext.clear();
-    std::snprintf(rs.document_extension, sizeof rs.document_extension, "%s", ext.c_str());
+    std::snprintf(rs.documents_dir, sizeof rs.documents_dir, "%.*s", static_cast<int>(sizeof rs.documents_dir - 1),
+                  docs.c_str());
+    // "." and up to three characters, or nothing when the extension is blank.
+    const std::string ext = trimmed(parameters.document_extension, sizeof parameters.document_extension);
+    std::memset(rs.document_extension, 0, sizeof rs.document_extension);
+    if (!ext.empty()) {
+        rs.document_extension[0] = '.';
+        std::memcpy(rs.document_extension + 1, ext.data(), std::min(ext.size(), sizeof rs.document_extension - 2));
+    }
 }
 
 int taskrun_startup(int, char** argv, const CommandWords& words) {
@@ -111,9 +115,11 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     return 0;
 }
 
-int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables) {
+unsigned char* allocate_form_block() { return static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1)); }
+
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();
-    rs.form_block = form_block_refused() ? nullptr : static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1));
+    rs.form_block = allocate();
     if (rs.form_block == nullptr) return 1;
     rs.display_segment = display_segment_from_equipment();
     console_start();

@@ -10,7 +10,15 @@ struct TaskrunStepTables {
     StepTable companies;
 };
 
-int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables);
+// The 4232-byte form block, zero-filled; nullptr when there is no memory.
+unsigned char* allocate_form_block();
+using FormBlockAllocator = unsigned char* (*)();
+
+// The program: exit code 1 when the form block cannot be had (nothing
+// else has been done then); a test builds the start-up with an allocator
+// that fails.
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables,
+                 FormBlockAllocator allocate = allocate_form_block);
 
 // Start-up after the command line: file table, frame, control files, what
 // the command line did not give, the log-in check and the word-processor

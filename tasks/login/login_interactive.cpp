@@ -13,7 +13,7 @@
 #include "platform/keyboard/key_codes.h"
 #include "tasks/login/login.h"
 #include "tasks/login/user_entry.h"
-#include "tasks/user_table.h"
+#include "tasks/login/user_table.h"
 
 namespace {
 

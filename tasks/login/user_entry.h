@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "tasks/user_table.h"
+#include "tasks/login/user_table.h"
 
 // The entry's five colours into the run settings, and the clear attribute
 // (background times 16).

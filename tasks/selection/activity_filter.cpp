@@ -11,7 +11,7 @@
 #include "lib/dates/date_messages.h"
 #include "lib/edit/line_editor.h"
 #include "lib/messages/messages.h"
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The formula evaluator: a frame per open group, each with its value and
 // pending operator; a closing group folds into the frame below.
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "lib/edit/line_editor.h"
 #include "lib/files/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
@@ -108,22 +109,6 @@ void show_picking_form(int control, unsigned char* const records[kFormRecords]) 
 }
 
 }  // namespace
-
-int16_t read_dialog_form(int control_handle, const char* form_id) {
-    const int16_t st = read_form(control_handle, form_id);
-    // A damaged form is not drawn; the picking goes on without it.
-    return st == kDamagedRecord ? st : check_file_error("read", control_handle, st);
-}
-
-void show_form_key_help(uint16_t key) {
-    const FormDefinition* form = current_form();
-    if (form == nullptr) return;
-    const int n = key_difference(key, 0x5400);
-    if (n < 0 || n >= kFormKeys || is_blank(form->key_labels[n], kFormLabelWidth)) return;
-    char id[kFormHelpIdWidth + 1] = {};
-    std::memcpy(id, form->help_ids[n], kFormHelpIdWidth);
-    show_help(id);
-}
 
 int pick_by_hand(HandPick& pick) {
     RunSettings& rs = run_settings();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tasks/selection/sort_selection.h"
+#include "tasks/selection/sort_key.h"
 
 constexpr int kPickColumns = 8;
 constexpr int kSearchValueSize = 32;
@@ -50,12 +50,6 @@ struct HandPick {
     const SortPlan* plan;        // for the sort key of a picked record
     bool company;
 };
-
-// Reads a dialog form of CONTROL.SYS into the form block; 0 when read.
-int16_t read_dialog_form(int control_handle, const char* form_id);
-// Shift-F1 to Shift-F10: the current form's help for that key, when the
-// key has a label.
-void show_form_key_help(uint16_t key);
 
 // 0 when at least one record was left selected (F9), 1 when none was
 // (F9 with nothing picked, or Esc / F10, which abandon the picking).

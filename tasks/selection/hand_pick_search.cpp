@@ -13,6 +13,7 @@
 #include "lib/edit/line_editor.h"
 #include "lib/files/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"

@@ -21,7 +21,7 @@
 #include "lib/settings/run_settings.h"
 #include "tasks/selection/activity_filter.h"
 #include "tasks/selection/selection_iterator.h"
-#include "tasks/selection/sort_selection.h"
+#include "tasks/selection/sort_key.h"
 #include "tasks/steps/follow_up_refresh.h"
 #include "tasks/steps/step_walk.h"
 

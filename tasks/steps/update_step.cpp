@@ -24,7 +24,7 @@
 #include "platform/recman/recman.h"
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/selection_iterator.h"
-#include "tasks/selection/sort_selection.h"
+#include "tasks/selection/sort_key.h"
 #include "tasks/selection/start_key.h"
 #include "tasks/step_dispatcher.h"
 #include "tasks/steps/step_walk.h"

@@ -14,7 +14,8 @@
 namespace {
 
 // Step commands leave their marks in LOG; the second step of SLOW waits
-// until the file GO exists.
+// until the file GO exists. WAITING waits until 23:59: its runs start at
+// noon, so that the wait is still ahead whenever the suite runs.
 const char* kTaskLists = R"(
 task_lists:
   - name: FIRST
@@ -53,6 +54,8 @@ task_lists:
       - {type: dos, command: "echo lower >> LOG"}
 )";
 
+constexpr char kNoon[] = "1995-03-03 12:00:00";
+
 class TaskrunChain : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,6 +66,7 @@ protected:
     RunResult taskrun(std::vector<std::string> args, std::optional<std::string> keys = std::nullopt,
                       int timeout = 60, std::vector<std::pair<std::string, std::string>> env = {}) {
         RunRequest r;
+        r.faketime = kNoon;
         r.program = "taskrun";
         r.args = std::move(args);
         r.directory = tmp_.file("db");
@@ -131,7 +135,11 @@ TEST_F(TaskrunChain, AStepTypeInLowerCaseDoesNothing) {
 }
 
 TEST_F(TaskrunChain, ExitCodes) {
-    EXPECT_EQ(taskrun(login("FIRST"), std::nullopt, 60, {{"PELLMARK_TEST_NO_FORM_BLOCK", "1"}}).exit_code, 1);
+    RunRequest no_memory;
+    no_memory.program = "taskrun_without_memory";
+    no_memory.args = login("FIRST");
+    no_memory.directory = tmp_.file("db");
+    EXPECT_EQ(run_program(no_memory).exit_code, 1);
     EXPECT_EQ(log(), "");
     // Three blank user ids refuse the log-in.
     EXPECT_EQ(taskrun({"DB DEMO", "OP FIRST"}, "Enter Enter Enter").exit_code, 2);

@@ -106,6 +106,8 @@ std::string RunResult::describe() const {
     return d;
 }
 
+constexpr char kFaketime[] = "/usr/bin/faketime";
+
 std::string program_path(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     const char* dir = std::getenv("PELLMARK_BIN_DIR");
@@ -146,6 +148,10 @@ RunResult run_program(const RunRequest& request) {
     std::string path = program_path(request.program);
     std::vector<std::string> env = child_environment(request, keys_path, screen_path);
     std::vector<std::string> args{path};
+    if (!request.faketime.empty()) {
+        args = {kFaketime, request.faketime, path};
+        path = kFaketime;
+    }
     args.insert(args.end(), request.args.begin(), request.args.end());
 
     std::vector<char*> argv, envp;

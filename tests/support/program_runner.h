@@ -33,6 +33,9 @@ struct RunRequest {
     std::optional<std::string> keys;    // the key script's text; none: headless, no keys
     std::vector<std::pair<std::string, std::string>> env;   // added or replaced
     int timeout_seconds = 60;
+    // Where the program's clock starts, as faketime takes it ("2024-05-06
+    // 12:00:00"); it then runs on from there. Empty: the real clock.
+    std::string faketime;
 };
 
 struct RunResult {

@@ -8,7 +8,7 @@
 
 #include "lib/dates/date_messages.h"
 #include "tasks/selection/condition_compiler.h"
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

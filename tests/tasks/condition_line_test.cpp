@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
 #include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/sort_file.h"
+#include "tasks/selection/sort_key.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/task_list_records.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 // A description without users writes no user table (the "NNN" case).
 #include <cstring>
 
-#include "tasks/user_table.h"
+#include "tasks/login/user_table.h"
 #include "tools/sampledb/writers.h"
 
 namespace sampledb {

@@ -6,7 +6,7 @@
 
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/line_editor.h"
-#include "tasks/selection/condition_test.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reading MENU.SYS's user tables and comparing passwords.
-#include "tasks/user_table.h"
+#include "tasks/login/user_table.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // command-line user and password (an id that would name a work file
 // outside its directory is refused first), then the database settings and
 // the access-list test.
-#include "tasks/login_check.h"
+#include "tasks/login/login_check.h"
 
 #include <strings.h>
 
@@ -18,7 +18,7 @@
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
 #include "tasks/login/user_entry.h"
-#include "tasks/user_table.h"
+#include "tasks/login/user_table.h"
 
 namespace {
 

@@ -1,0 +1,72 @@
+// The state of one selection into the sort file, shared by the scan that
+// walks the start-key range and the tests that choose each record: its
+// files, buffers, field tables, sort plan and counts.
+#pragma once
+
+#include <memory>
+
+#include "lib/dictionary/field_dictionary.h"
+#include "lib/files/file_table.h"
+#include "lib/records/activity_record.h"
+#include "tasks/selection/condition_records.h"
+#include "tasks/selection/sort_file.h"
+#include "tasks/selection/sort_key.h"
+#include "tasks/task_list_records.h"
+
+constexpr long kNoMaximum = 2147483647;
+
+// One selection's files and buffers; everything it opened is closed and
+// freed in one place, whichever way it ends.
+struct SelectionRun {
+    bool company = false;
+    const TaskListHeader* header = nullptr;
+    char* sort_path = nullptr;
+    const FieldDictionary* dictionary = nullptr;
+    const FieldDictionary* companies = nullptr;   // company lines of a contact selection
+    int ask = 0;
+
+    int task_handle = 0;
+    int data = 0, sort = 0, activities = 0, company_file = 0;
+    SortPlan plan;
+    char kind = 'A';
+    long maximum = kNoMaximum;
+    char line_files[kConditionLines] = {};
+    bool activity_lines = false;
+    StartKey start{};
+    int value_length = 0;
+    long read = 0, selected = 0;
+
+    std::unique_ptr<unsigned char[]> record;
+    std::unique_ptr<ActivityRecord> activity;
+    std::unique_ptr<TaskSelection> selection;
+    std::unique_ptr<CompiledCondition> compiled;
+    std::unique_ptr<unsigned char[]> company_record;
+    FieldRef table[kDictionarySlots] = {};
+    FieldRef company_table[kDictionarySlots] = {};
+
+    ~SelectionRun() { close_files(); }
+
+    // A file that was already open (the desk holds its own handles) is
+    // shared by slot and stays open for its owner.
+    bool borrowed[kFileSlots] = {};
+    int16_t open(int* handle, const char* path, int16_t mode) {
+        const int16_t st = open_file(handle, path, mode);
+        if (st == kAlreadyOpen && *handle >= 0 && *handle < kFileSlots) borrowed[*handle] = true;
+        return st;
+    }
+    void close_files() {
+        for (int* h : {&data, &sort, &activities, &company_file})
+            if (*h) {
+                if (!borrowed[*h]) close_file(*h);
+                borrowed[*h] = false;
+                *h = 0;
+            }
+    }
+    // An abandoned or failed selection: nothing of it is left behind.
+    int give_up() {
+        close_files();
+        delete_sort_file(sort_path);
+        return 1;
+    }
+    unsigned char* id() { return record.get() + 2; }
+};
