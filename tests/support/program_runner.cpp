@@ -57,6 +57,13 @@ std::vector<std::string> child_environment(const RunRequest& request, const std:
     };
     if (!keys_path.empty()) set("PELLMARK_KEYS", keys_path);
     set("PELLMARK_SCREEN", screen_path);
+    if (!request.faketime.empty()) {
+        // faketime preloads its library ahead of a sanitizer build's runtime.
+        std::string asan = "verify_asan_link_order=0";
+        for (const auto& v : vars)
+            if (v.first == "ASAN_OPTIONS" && !v.second.empty()) asan = v.second + ":" + asan;
+        set("ASAN_OPTIONS", asan);
+    }
     for (const auto& [name, value] : request.env) set(name, value);
     std::vector<std::string> out;
     for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
