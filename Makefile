@@ -8,8 +8,10 @@ BUILD ?= build-asan
 CMAKE_FLAGS = -DPELLMARK_SANITIZE=ON -DPELLMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 else
 BUILD ?= build
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(or $(BUILD_TYPE),RelWithDebInfo)
 endif
+# Warnings are errors here; a plain cmake leaves them warnings.
+CMAKE_FLAGS += -DPELLMARK_WERROR=ON
 
 .PHONY: deps build demo test bench clean
 
@@ -30,4 +32,4 @@ bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release build-clang build-fuzz
