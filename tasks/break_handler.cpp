@@ -12,7 +12,7 @@
 void handle_ctrl_c() {
     // A second break while the question is shown takes the default action.
     set_break_handler(nullptr);
-    const uint16_t key = show_message_box(17);
+    const uint16_t key = show_message_box(kMsgStopProgramQuestion);
     const char answer = static_cast<char>(key & 0xFF);
     if (answer == 'y' || answer == 'Y') {
         close_all_files();

@@ -9,7 +9,7 @@
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void draw_main_frame(const char* title) {
     if (title == nullptr || title[0] == '\0') return;
     centred(1, title, frame);
     centred(2, rs.company_name, frame);
-    const int length = show_message_at(2, 2, frame, 3);
+    const int length = show_message_at(2, 2, frame, kMsgDatabaseLabel);
     char name[12];
     std::snprintf(name, sizeof name, " %-10.10s", rs.database_name);
     write_text_at(2, 2 + length, rs.data_colour, name, 0);

@@ -10,8 +10,9 @@
 #include <memory>
 #include <new>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr int kMsgDosParamsMissing = 212;
-constexpr int kMsgOutputParamsMissing = 215;
-constexpr int kMsgAfterInterruption = 224;
 
 bool blank_name(const TaskStep& step) {
     for (char c : step.type_name)
@@ -60,7 +58,7 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
             }
             const uint16_t size = ctx.company ? kCompanyDosParamsSize : kContactDosParamsSize;
             if (read_parameters(ctx, n, b.dos.get(), size) != 0) {
-                show_message_box(kMsgDosParamsMissing);
+                show_message_box(kMsgStepParamsMissing);
                 return StepOutcome::kStop;
             }
             call.dos = b.dos.get();
@@ -136,7 +134,7 @@ int step_result(StepOutcome outcome, bool* last) {
         case StepOutcome::kFailed: break;
     }
     rs.esc_flag = 1;
-    const char answer = static_cast<char>(std::toupper(show_message_box(kMsgAfterInterruption) & 0xFF));
+    const char answer = static_cast<char>(std::toupper(show_message_box(kMsgStopOrRunAgainQuestion) & 0xFF));
     if (answer == 'R' || answer == 'S') {
         *last = true;
         return answer == 'R' ? kResumeLater : kStopList;

@@ -10,14 +10,15 @@
 
 
 #include "lib/dictionary/field_dictionary.h"
-#include "lib/files/file_error.h"
+#include "lib/dos/path_building.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
@@ -47,7 +48,7 @@ const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer,
 void show_running_list(const TaskListHeader& header) {
     const RunSettings& rs = run_settings();
     clear_area(4, 1, 20, 78);
-    const int length = show_message_at(8, 10, rs.prompt_colour, 104);
+    const int length = show_message_at(8, 10, rs.prompt_colour, kMsgRunningTaskList);
     char text[48];
     std::snprintf(text, sizeof text, " %-10.10s %-30.30s", header.name, header.description);
     write_text_at(8, 10 + length, rs.data_colour, text, 0);
@@ -129,12 +130,12 @@ int run_one_list(const Side& side, const StepTable& types, int& task_handle, Tas
     clear_area(22, 1, 23, 78);
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[side.step_list_buffer]());
     if (!buffer) {
-        show_message_box(30);
+        show_message_box(kMsgNoMemory);
         return kStopList;
     }
     const TaskFileKey steps_key = task_record_key(header.name, kTaskStepsKind);
     if (read_record(task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(side.step_list_buffer)) != 0) {
-        show_message_box(226);
+        show_message_box(kMsgStepsMissing);
     } else {
         TaskStepList steps{};
         std::memcpy(&steps, buffer.get(), sizeof steps);
@@ -159,7 +160,7 @@ void run_chain(const Side& side, const StepTable& types) {
     std::unique_ptr<TaskListHeader> header(new (std::nothrow) TaskListHeader());
     std::unique_ptr<TaskRestart> restart(new (std::nothrow) TaskRestart());
     if (!header || !restart) {
-        show_message_box(30);
+        show_message_box(kMsgNoMemory);
         return;
     }
     refresh_date_time();
@@ -170,7 +171,7 @@ void run_chain(const Side& side, const StepTable& types) {
     }
     Dictionaries dicts;
     if (!load_dictionaries(side, dicts)) {
-        show_message_box(30);
+        show_message_box(kMsgNoMemory);
         close_file(task_handle);
         return;
     }

@@ -8,18 +8,18 @@
 #include <cstring>
 #include <string>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
 #include "lib/textwin/field_windows.h"
-#include "platform/dos/command_runner.h"
-#include "platform/keyboard/kit_clock.h"
-#include "platform/video/console.h"
+#include "platform/clock/clock.h"
+#include "platform/commands/command_runner.h"
+#include "platform/console/console.h"
 #include "tasks/break_handler.h"
-#include "tasks/login/login_check.h"
 #include "tasks/login/login.h"
+#include "tasks/login/login_check.h"
 #include "tasks/login/task_list_prompt.h"
 #include "tasks/main_frame.h"
 #include "tasks/task_list_runner.h"
@@ -102,9 +102,9 @@ void load_word_processor_settings() {
 int taskrun_startup(int, char** argv, const CommandWords& words) {
     RunSettings& rs = run_settings();
     rs.user_code[0] = '\0';
-    init_file_table();
-    draw_main_frame("Task Manager");
     rs.multi_user = words.multi_user >= 0 ? 2 : 1;
+    init_file_table(rs.multi_user);
+    draw_main_frame("Task Manager");
     const int menu = open_control_file("MENU.SYS", "open MENU.SYS");
     const int volume = open_control_file("VOLUME.SYS", "open VOLUME.SYS");
     if (int rc = ask_missing_start_values(words, argv, menu, volume)) return rc;

@@ -8,7 +8,7 @@
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 
 int minutes_left(int target_hour, int target_minute, int now_hour, int now_minute, bool next_day) {
     if (next_day) now_hour += 24;
@@ -19,7 +19,7 @@ void wait_until(const char parameter[6], bool company) {
     RunSettings& rs = run_settings();
     const int top = company ? 10 : 9;
     clear_area(top, 1, 20, 78);
-    const int length = show_message_at(10, 10, rs.prompt_colour, 202);
+    const int length = show_message_at(10, 10, rs.prompt_colour, kMsgWaitingUntil);
     char shown[8];
     std::snprintf(shown, sizeof shown, " %-6.6s", parameter);
     write_text_at(10, 10 + length, rs.data_colour, shown, 0);
@@ -46,7 +46,7 @@ void wait_until(const char parameter[6], bool company) {
         write_text_at(12, 10, rs.data_colour, line, 0);
         if (key_available()) {
             get_key();
-            if ((show_message_box(18) & 0xFF) == 27) {
+            if ((show_message_box(kMsgEscStopsOtherKeysGoOn) & 0xFF) == 27) {
                 rs.esc_flag = 1;
                 break;
             }

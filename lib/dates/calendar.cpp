@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "lib/dates/calendar.h"
 #include "lib/dates/date_messages.h"
 #include "lib/dates/display_formats.h"
-#include "lib/dates/national_style.h"
 #include "lib/dates/relative_dates.h"
 #include "lib/dates/value_editors.h"
 #include "lib/edit/line_editor.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 
@@ -120,7 +120,7 @@ uint16_t edit_date(char* date, int row, int column) {
             break;
         }
         if (take_typed_date(date)) break;
-        report_message(kMessageWrongDate);
+        report_message(kMsgWrongDate);
     }
     show_date(date, row, column);
     restore_screen_area(saved);

@@ -7,14 +7,7 @@
 #include <cstdint>
 
 #include "lib/messages/message_format.h"
-
-// The messages shown from here.
-constexpr int kMessageTooManyDecimals = 34;   // (digits, decimals)
-constexpr int kMessageWrongDate = 38;
-constexpr int kMessageWrongTime = 39;
-constexpr int kMessageTooManyDigits = 45;     // (digits)
-constexpr int kMessageFormulaError = 113;     // (error number, word, next characters)
-constexpr int kMessageWalkQuestion = 205;
+#include "lib/messages/message_numbers.h"
 
 // Shows the message (number 0: `text` instead, with no arguments) and
 // returns the key that closed it.

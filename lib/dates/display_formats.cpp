@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/dates/national_style.h"
+#include "lib/settings/national_style.h"
 
 namespace {
 

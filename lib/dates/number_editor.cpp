@@ -8,12 +8,12 @@
 
 #include "lib/dates/date_messages.h"
 #include "lib/dates/display_formats.h"
-#include "lib/dates/national_style.h"
 #include "lib/dates/value_editors.h"
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/line_editor.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/text_screen.h"
@@ -127,8 +127,8 @@ bool read_typed_value(const NumberEdit& e, int digits, int decimals, double lowe
     }
     bool wrong = whole > digits || fraction > decimals || (decimals > 0 && (points > 1 || minuses > 1));
     if (wrong) {
-        if (decimals > 0) report_message(kMessageTooManyDecimals, digits, decimals);
-        else report_message(kMessageTooManyDigits, digits);
+        if (decimals > 0) report_message(kMsgTooManyDecimals, digits, decimals);
+        else report_message(kMsgTooManyDigits, digits);
         return false;
     }
     char* end = nullptr;

@@ -6,11 +6,11 @@
 #include "lib/dates/calendar.h"
 #include "lib/dates/date_messages.h"
 #include "lib/dates/display_formats.h"
-#include "lib/dates/national_style.h"
 #include "lib/dates/relative_dates.h"
 #include "lib/dates/value_editors.h"
 #include "lib/edit/line_editor.h"
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 
@@ -72,7 +72,7 @@ uint16_t edit_time(char* time, int row, int column) {
             show_time(time, row, column);
             return key;
         }
-        report_message(kMessageWrongTime);
+        report_message(kMsgWrongTime);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/settings/national_style.h"
+
 char field_type_letter(int type) {
     return type >= 0 && type < kDictionaryTypes ? kFieldTypeLetters[type] : '?';
 }
@@ -27,7 +29,7 @@ size_t field_value_size(int type, size_t length) {
 int16_t field_display_width(int type, size_t length) {
     switch (type) {
     case kNumeric: case kDollar: case kPercent: case kDate: return 8;
-    case kPhone: return std::getenv("EUROPHON") ? 20 : 10;
+    case kPhone: return europhon_set() ? 20 : 10;
     case kTime: return 4;
     default: return static_cast<int16_t>(length);
     }

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-constexpr int kDosMsgNoScreenMemory = 30;
-constexpr int kDosMsgCommandPrompt = 4;
-constexpr int kDosMsgPressAKey = 5;
+#include "lib/messages/message_numbers.h"
 
 // boxed: in the message box, waiting for a key (returned); otherwise at
 // row and column in the colour (returns 0).

@@ -5,15 +5,14 @@
 // memory file are never used and codes 7, 9 to 18 never come back.
 #include "lib/dos/swap_runner.h"
 
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/dos/command_runner.h"
+#include "platform/commands/command_runner.h"
+#include "platform/dos/file_system.h"
 #include "platform/video/text_screen.h"
 
 namespace {
@@ -93,14 +92,10 @@ uint16_t run_swapped(const char*, uint16_t, const char* command) {
         std::memcpy(screen.cells, screen_cells(), sizeof screen.cells);
         get_cursor(0, &screen.row, &screen.column);
     }
-    char cwd[PATH_MAX] = {};
-    const bool have_cwd = g_options.restore_directory && getcwd(cwd, sizeof cwd) != nullptr;
-
+    dos::KeptDirectory kept;
     const dos::RunOutcome outcome = dos::run_command(text, g_use_environment ? &g_environment : nullptr);
-
-    if (have_cwd && chdir(cwd) != 0) {
-        // the directory went away while the child ran; stay where it left us
-    }
+    // A directory that went away while the child ran leaves us where it left us.
+    if (g_options.restore_directory) kept.restore();
     if (g_options.save_screen) {
         std::memcpy(screen_cells(), screen.cells, sizeof screen.cells);
         set_cursor(0, screen.row, screen.column);

@@ -9,8 +9,8 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/keyboard/kit_clock.h"
 #include "platform/video/text_screen.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/text_screen.h"
@@ -202,7 +203,7 @@ uint16_t edit_line(char* buffer, int row, int column, int length, int width, cha
     std::memcpy(ed.work, buffer, static_cast<size_t>(width));
 
     show_clock();
-    ed.eurochar = std::getenv("EUROCHAR") != nullptr;
+    ed.eurochar = eurochar_set();
 
     const RunSettings& rs = run_settings();
     if (is_blank(ed.work, width)) {

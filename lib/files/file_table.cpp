@@ -8,16 +8,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "lib/files/record_manager.h"
-#include "lib/settings/run_settings.h"
-#include "platform/dos/dos_path.h"
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/recman/recman.h"
 
 namespace {
@@ -36,13 +34,13 @@ constexpr uint16_t kRegistryKey = 12;
 
 bool valid_handle(int h) { return h >= kFirstHandle && h <= kLastHandle; }
 
-bool multi_user() { return run_settings().multi_user > 1; }
+bool multi_user() { return g_table.multi_user > 1; }
 
 void upper_in_place(char* s) {
     for (; *s; ++s) *s = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
 }
 
-bool contains(const char* s, const char* part) { return std::strstr(s, part) != nullptr; }
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // One record-manager call, retried while the file is locked elsewhere. The
 // engine writes the key of the record read into a full-size local buffer, so
@@ -119,13 +117,6 @@ int16_t save_position(FileControlBlock* fcb) {
     return st;
 }
 
-std::string real_path_of(const char* dos_path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(dos::to_linux_path(dos_path), ec);
-    if (ec) return dos::to_linux_path(dos_path);
-    return p.string();
-}
-
 std::string registry_path(const char* path) {
     std::string dir = dos::directory_of(path);
     if (dir.empty()) return kRegistryName;
@@ -134,13 +125,15 @@ std::string registry_path(const char* path) {
 }
 
 // The name part of a path: after its last backslash (or slash), or after
-// a drive's colon.
+// a drive's colon. Files are told apart by it, never by a directory's name.
 std::string file_name_of(const char* path) {
     const std::string dir = dos::directory_of(path);
     size_t skip = dir.size();
     if (path[skip] == '\\' || path[skip] == '/') ++skip;
     return path + skip;
 }
+
+bool is_registry(const char* upper_path) { return file_name_of(upper_path) == kRegistryName; }
 
 void registry_key(char* out12, const char* path) {
     std::string name = file_name_of(path);
@@ -170,10 +163,11 @@ void set_shutdown_error_reporter(ShutdownErrorReporter reporter) {
     g_shutdown_reporter = reporter ? reporter : default_shutdown_report;
 }
 
-int16_t init_file_table() {
+int16_t init_file_table(int16_t multi_user) {
     for (int h = 0; h < kFileSlots; ++h)
         if (g_table.slots[h]) free_slot(h);
     g_table.initialised = true;
+    g_table.multi_user = multi_user;
     set_idle_hook(recman::release_read_snapshots);
     int handle = 0;
     open_file(&handle, kRegistryName, kModeNormal);
@@ -189,20 +183,43 @@ int16_t open_file(int* handle, const char* path, int16_t mode) {
     return open_file(handle, copy, mode);
 }
 
-int16_t open_file(int* handle, char* path, int16_t mode) {
+namespace {
+
+// Where an open puts its handle: the lowest free slot, one given slot, or
+// (for a registry opened on the way to a given slot) the highest free slot
+// but that one.
+struct SlotChoice {
+    int exact = 0;
+    int avoid = 0;
+};
+
+int free_slot_for(const SlotChoice& choice) {
+    if (choice.exact != 0) return g_table.slots[choice.exact] ? 0 : choice.exact;
+    if (choice.avoid != 0) {
+        for (int h = kLastHandle; h >= kFirstHandle; --h)
+            if (h != choice.avoid && g_table.slots[h] == nullptr) return h;
+        return 0;
+    }
+    for (int h = kFirstHandle; h <= kLastHandle; ++h)
+        if (g_table.slots[h] == nullptr) return h;
+    return 0;
+}
+
+int16_t open_into(int* handle, char* path, int16_t mode, const SlotChoice& choice) {
     if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     upper_in_place(path);
-    const std::string real = real_path_of(path);
+    const std::string real = dos::real_path(path);
     if (int h = find_open(real)) {
         *handle = h;
         return kAlreadyOpen;
     }
-    const bool is_registry = contains(path, kRegistryName);
+    const bool registry = is_registry(path);
     FileParamsRecord params{};
-    if (!is_registry) {
+    if (!registry) {
         int reg = 0;
         std::string reg_path = registry_path(path);
-        int16_t st = open_file(&reg, reg_path.c_str(), kModeNormal);
+        const SlotChoice reg_choice{0, choice.exact};
+        int16_t st = open_into(&reg, reg_path.data(), kModeNormal, reg_choice);
         if (st != 0 && st != kAlreadyOpen) return st;
         char key[13] = {};
         registry_key(key, path);
@@ -210,9 +227,8 @@ int16_t open_file(int* handle, char* path, int16_t mode) {
         if (st == recman::kKeyNotFound) return kNotRegistered;
         if (st != 0) return st;
     }
-    int h = kFirstHandle;
-    while (h <= kLastHandle && g_table.slots[h]) ++h;
-    if (h > kLastHandle) return kNoSlot;
+    const int h = free_slot_for(choice);
+    if (h == 0) return kNoSlot;
     auto* fcb = new (std::nothrow) FileControlBlock();
     if (fcb == nullptr) return kNoControlBlock;
     g_table.slots[h] = fcb;
@@ -232,7 +248,7 @@ int16_t open_file(int* handle, char* path, int16_t mode) {
     fcb->key_number = 0;
     fcb->lock_held = 0;
     fcb->placeholder_inserted = 0;
-    if (is_registry) {
+    if (registry) {
         fcb->key_length = kRegistryKey;
         fcb->max_record_length = kRegistryRecord;
         fcb->fixed_record_length = kRegistryRecord;
@@ -251,6 +267,24 @@ int16_t open_file(int* handle, char* path, int16_t mode) {
     }
     *handle = h;
     return 0;
+}
+
+}  // namespace
+
+int16_t open_file(int* handle, char* path, int16_t mode) { return open_into(handle, path, mode, SlotChoice{}); }
+
+int16_t open_file_in_slot(int slot, const char* path, int16_t mode) {
+    if (!valid_handle(slot)) return kNoSlot;
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
+    char copy[kPathSize + 1] = {};
+    std::snprintf(copy, sizeof copy, "%s", path);
+    if (g_table.slots[slot] != nullptr) {
+        // Already back in its slot (a registry reopened on the way)?
+        upper_in_place(copy);
+        return find_open(dos::real_path(copy)) == slot ? kAlreadyOpen : kNoSlot;
+    }
+    int h = 0;
+    return open_into(&h, copy, mode, SlotChoice{slot, 0});
 }
 
 int16_t close_file(int handle) {
@@ -544,9 +578,8 @@ CreateShape create_shape(const char* upper_path, uint16_t key_length, uint16_t m
     while (key_length > 0 && P / key_length < 8 && P < 4096) P = static_cast<uint16_t>(P + 512);
     if (variable && P - 6 < max_record_length) P = static_cast<uint16_t>(P + 512);
     if (P > 4096) P = 4096;
-    if ((contains(upper_path, "P1.DAT") || contains(upper_path, "P2.DAT") || contains(upper_path, "PX.TMP")) &&
-        P < 1024)
-        P = 1024;
+    const std::string name = file_name_of(upper_path);
+    if ((name == "P1.DAT" || name == "P2.DAT" || name == "PX.TMP") && P < 1024) P = 1024;
     shape.record_length = L;
     shape.fixed_length = L;
     shape.page_size = P;
@@ -556,7 +589,7 @@ CreateShape create_shape(const char* upper_path, uint16_t key_length, uint16_t m
 int16_t register_file(const char* path, uint16_t key_length, uint16_t fixed_record_length,
                       uint16_t max_record_length) {
     std::string reg_path = registry_path(path);
-    if (access(dos::to_linux_path(reg_path).c_str(), F_OK) != 0) {
+    if (!dos::path_exists(reg_path)) {
         int16_t st = create_file(reg_path.c_str(), kRegistryKey, kRegistryRecord, kRegistryRecord);
         if (st != 0) return st;
     }
@@ -615,7 +648,9 @@ int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length,
     ks.length = key_length;
     ks.flags = 0;
     uint16_t spec_length = sizeof fs + sizeof ks;
-    const bool alternate = !contains(path, "DDB") && !contains(path, "CODES") && !contains(path, "PARM");
+    // Dictionary, code and parameter files keep the plain byte order.
+    const std::string name = file_name_of(path);
+    const bool alternate = !contains(name, "DDB") && !contains(name, "CODES") && !contains(name, "PARM");
     if (alternate) {
         ks.flags = recman::kKeyAlternate;
         std::FILE* f = std::fopen(dos::to_linux_path("UPPER.ALT").c_str(), "rb");
@@ -637,10 +672,19 @@ int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length,
         fs.page_size = static_cast<uint16_t>(fs.page_size + 512);
     }
     if (st != 0) return st;
-    if (contains(path, kRegistryName)) return 0;
+    if (is_registry(path)) return 0;
     const uint16_t fixed = sort_file || variable ? shape.record_length : fixed_record_length;
     const uint16_t max = sort_file ? shape.record_length : max_record_length;
     return register_file(path, key_length, fixed, max);
+}
+
+int16_t close_all_and_reset() {
+    for (int h = kFirstHandle; h <= kLastHandle; ++h) {
+        if (g_table.slots[h] == nullptr) continue;
+        int16_t st = close_file(h);
+        if (st > 0 && st != recman::kFileNotOpen) return st;
+    }
+    return reset_record_manager();
 }
 
 int16_t close_all_files() {

@@ -6,34 +6,19 @@
 
 #include <cstdint>
 
+#include "lib/files/file_statuses.h"
+#include "lib/files/key_sizes.h"
 #include "platform/recman/recman.h"
 
 constexpr int kFileSlots = 20;
 constexpr int kFirstHandle = 3;
 constexpr int kLastHandle = 19;
-constexpr int kKeyBufferSize = 100;
-constexpr int kPathSize = 67;
 constexpr int kFileLockedRetries = 100;
 
 // Open modes.
 constexpr int16_t kModeNormal = 0;
 constexpr int16_t kModeAccelerated = -1;
 constexpr int16_t kModeReadOnly = -2;
-
-// The library's own statuses (the record manager's are in recman.h).
-constexpr int16_t kAlreadyOpen = -1;
-constexpr int16_t kNoControlBlock = 3;
-constexpr int16_t kNotRegistered = 12;
-constexpr int16_t kOldRecordManager = 20;
-constexpr int16_t kReadOnlyHandle = 99;
-constexpr int16_t kNoCollatingFile = 202;
-constexpr int16_t kBadHandle = 206;
-constexpr int16_t kBadCloseHandle = 210;
-constexpr int16_t kNoSlot = 211;
-constexpr int16_t kCollatingCloseFailed = 299;
-constexpr int16_t kDamagedRecord = 300;   // a stored length word that cannot be right
-constexpr int16_t kNoWorkBuffer = 999;
-constexpr int16_t kNoStatBuffer = 1030;
 
 struct FileControlBlock {
     uint16_t key_length = 0;
@@ -73,6 +58,7 @@ static_assert(offsetof(FileParamsRecord, zero) == 20);
 struct FileTable {
     FileControlBlock* slots[kFileSlots] = {};
     bool initialised = false;
+    int16_t multi_user = 1;   // RunSettings.multi_user: locks only above 1
 };
 
 FileTable& file_table();
@@ -80,9 +66,18 @@ FileTable& file_table();
 // The control block of an open handle, or nullptr.
 FileControlBlock* file_block(int handle);
 
-int16_t init_file_table();
+// Empties the table and opens BTPARMS.SYS of the current directory; locks
+// are taken only when multi_user (RunSettings.multi_user) is above 1.
+int16_t init_file_table(int16_t multi_user = 1);
 int16_t open_file(int* handle, char* path, int16_t mode);
 int16_t open_file(int* handle, const char* path, int16_t mode);  // upper-cases a copy
+// Opens path with mode into slot (3 to 19), for the DOS-command runner that
+// closes files 3 to 19 around a command and gives every file back its old
+// handle: 0 when the file is open there, -1 when it already was, else the
+// open's status (211 when another file holds the slot or the slot is
+// outside 3 to 19). A registry the open needs goes to the highest free
+// slot, out of the way of the files still to come back.
+int16_t open_file_in_slot(int slot, const char* path, int16_t mode);
 int16_t close_file(int handle);
 int16_t stat_file(int handle);
 // Reads copy the record by its own length word, never more than the record
@@ -101,6 +96,9 @@ int16_t unlock_name(int handle, const char* key);
 int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t close_all_files();
+// Closes every open file of the table (a failure other than 3 ends it with
+// that status and no reset is made), then resets the record manager.
+int16_t close_all_and_reset();
 
 // Enters a file in the BTPARMS.SYS of its directory (made when missing);
 // create_file does this for its files, the sample builder for the files it

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lib/files/file_table.h"
+#include "lib/files/file_statuses.h"
 #include "platform/dos/far_address.h"
 
 namespace {
@@ -78,12 +78,7 @@ int16_t call_record_manager_as_client(uint16_t operation, void* position_block, 
     return status;
 }
 
-int16_t close_all_and_reset() {
-    for (int h = kFirstHandle; h <= kLastHandle; ++h) {
-        if (file_block(h) == nullptr) continue;
-        int16_t st = close_file(h);
-        if (st > 0 && st != recman::kFileNotOpen) return st;
-    }
+int16_t reset_record_manager() {
     uint16_t length = 0;
     unsigned char key[20] = {};
     return call_record_manager(recman::kReset, nullptr, nullptr, &length, key, 1);

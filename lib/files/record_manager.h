@@ -1,6 +1,6 @@
 // The one call into the record manager: builds its parameter block for one
 // operation, raises the interrupt and hands back the status. Only the file
-// layer, close_all_and_reset and two statistics/stop callers use it.
+// layer and two statistics/stop callers use it.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,6 @@ int16_t call_record_manager_as_client(uint16_t operation, void* position_block, 
                                       uint16_t* data_length, void* key_buffer, int16_t key_number,
                                       const void* client_id);
 
-// Closes every open file of the file table, then resets the record manager.
-int16_t close_all_and_reset();
+// Operation 28 (reset) with no position block, no data buffer, a data
+// length of 0, a 20-byte key buffer and key number 1; the status.
+int16_t reset_record_manager();

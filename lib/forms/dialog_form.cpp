@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
@@ -20,7 +20,7 @@ int16_t read_dialog_form(int control_handle, const char* form_id) {
 void show_form_key_help(uint16_t key) {
     const FormDefinition* form = current_form();
     if (form == nullptr) return;
-    const int n = key_difference(key, 0x5400);
+    const int n = key_difference(key, keys::kShiftF1);
     if (n < 0 || n >= kFormKeys || is_blank(form->key_labels[n], kFormLabelWidth)) return;
     char id[kFormHelpIdWidth + 1] = {};
     std::memcpy(id, form->help_ids[n], kFormHelpIdWidth);

@@ -9,19 +9,19 @@
 #include "lib/dates/value_editors.h"
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/line_editor.h"
+#include "lib/edit/text_block.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
-#include "lib/textwin/text_block.h"
 #include "platform/keyboard/key_codes.h"
 
 namespace {
 
 constexpr int kLabelRow = 23;
 constexpr int kLabelColumn = 20;
-constexpr uint16_t kShiftF1 = 0x5400;
 constexpr char kTextTypeLetters[] = "aAcCCZ";   // type 4 (logical) edits as C with " YN"
 
 MultiValueEditor g_repeating = nullptr;
@@ -73,7 +73,7 @@ uint16_t edit_by_type(FormField* f, unsigned char* value, int row, int column, i
         return edit_real(value, row, column, f->length, 2);
     case kDate: return edit_date(text, row, column);
     case kPhone:
-        if (std::getenv("EUROPHON")) return edit_field(text, row, column, 20, 'A', "", echo);
+        if (europhon_set()) return edit_field(text, row, column, 20, 'A', "", echo);
         return edit_phone(text, row, column);
     case kInternationalPhone: case kScreenInternationalPhone: return edit_field(text, row, column, 20, 'A', "", echo);
     case kTime: return edit_time(text, row, column);
@@ -84,7 +84,7 @@ uint16_t edit_by_type(FormField* f, unsigned char* value, int row, int column, i
 
 bool help_label_set(uint16_t key) {
     const FormDefinition* form = current_form();
-    const int n = key_difference(key, kShiftF1);
+    const int n = key_difference(key, keys::kShiftF1);
     return form != nullptr && n >= 0 && n < kFormKeys && !field_is_blank(form->key_labels[n], kFormLabelWidth);
 }
 
@@ -127,7 +127,7 @@ uint16_t edit_form_field(FormField* field, FormRecords records, int row, int col
             continue;
         }
         if (is_shift_function_key(key) && help_label_set(key)) {
-            show_help(id_text(current_form()->help_ids[key_difference(key, kShiftF1)]).c_str());
+            show_help(id_text(current_form()->help_ids[key_difference(key, keys::kShiftF1)]).c_str());
             continue;
         }
         if (key == keys::kEsc || key == keys::kF2) return key;
@@ -199,9 +199,11 @@ uint16_t edit_form(int first, int last, int start, int* current_field, int* next
     char saved_label[kFormLabelWidth];
     std::memcpy(saved_label, form->key_labels[6], kFormLabelWidth);
     const std::vector<FormField*> fs = form_fields(form);
+    // A form read the usual way never has more (read_form refuses it); one
+    // put into the block otherwise is left as if the user had pressed Esc.
     if (fs.size() > static_cast<size_t>(kMaxFormFields)) {
-        std::fprintf(stderr, "form %.6s has more than %d fields\n", form->form_id, kMaxFormFields);
-        std::exit(1);
+        std::fprintf(stderr, "form %.6s has more than %d fields and is not used\n", form->form_id, kMaxFormFields);
+        return keys::kEsc;
     }
     const int count = static_cast<int>(fs.size());
     if (last <= 0 || last >= count) {
@@ -211,7 +213,7 @@ uint16_t edit_form(int first, int last, int start, int* current_field, int* next
     if (first < 0) first = 0;
     if (count == 0 || start > last || first > last) return keys::kF10;
     if (start < first) start = first;
-    const bool eurochar = std::getenv("EUROCHAR") != nullptr;
+    const bool eurochar = eurochar_set();
     uint16_t key = keys::kEnter;
     bool label_set = false;       // a list label was set during this call
     bool label_showing = false;   // and is still shown

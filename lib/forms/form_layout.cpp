@@ -8,6 +8,7 @@
 #include "lib/dates/display_formats.h"
 #include "lib/dictionary/field_types.h"
 #include "lib/settings/run_settings.h"
+#include "platform/keyboard/key_codes.h"
 
 FormDefinition* current_form() { return reinterpret_cast<FormDefinition*>(run_settings().form_block); }
 
@@ -75,6 +76,6 @@ unsigned char* field_value(FormField* field, unsigned char* const records[kFormR
            static_cast<size_t>(index) * field_storage_size(field->type, field_text_size(field));
 }
 
-bool is_shift_function_key(uint16_t key) { return key >= 0x5400 && key <= 0x5DFF; }
+bool is_shift_function_key(uint16_t key) { return key >= keys::kShiftF1 && key <= (keys::kShiftF10 | 0xFF); }
 
 int key_difference(uint16_t a, uint16_t b) { return (a >> 8) - (b >> 8); }

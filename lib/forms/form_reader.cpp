@@ -1,5 +1,6 @@
 // Reading a form record into the form block, from CONTROL.SYS or from a
 // record screen of VOLUME.SYS, and the key bar's view of the form held.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,11 +25,17 @@ KeyBarForm form_key_bar() {
     return bar;
 }
 
-// A form whose field area does not lie inside the block is not used.
-bool usable_form(const FormDefinition* form) {
+// A form whose field area does not lie inside the block, or that holds
+// more fields than the editor keeps, is not used.
+bool usable_form(FormDefinition* form) {
     if (form->length < kFormHeaderBytes || form->length > kFormBlockBytes) return false;
     const size_t first = kFormHeaderBytes + form->first_field_offset;
-    return first <= kFormBlockBytes && first + form->fields_size <= kFormBlockBytes;
+    if (first > kFormBlockBytes || first + form->fields_size > kFormBlockBytes) return false;
+    if (form_fields(form).size() > static_cast<size_t>(kMaxFormFields)) {
+        std::fprintf(stderr, "form %.6s has more than %d fields and is not used\n", form->form_id, kMaxFormFields);
+        return false;
+    }
+    return true;
 }
 
 int16_t checked(int16_t status, unsigned char* block) {

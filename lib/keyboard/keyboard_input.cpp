@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/keyboard/kit_clock.h"
-#include "platform/video/console.h"
 
 namespace {
 

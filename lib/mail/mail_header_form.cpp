@@ -5,9 +5,8 @@
 
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
+#include "lib/forms/saved_dialog.h"
 #include "lib/mail/mail_queue.h"
-#include "lib/output/report_output.h"
-#include "lib/output/saved_dialog.h"
 #include "platform/keyboard/key_codes.h"
 
 namespace {
@@ -28,7 +27,7 @@ uint16_t edit_mail_header_form(MailHeaderRecord& header) {
         for (;;) {
             int current = 0, next = 0;
             key = edit_form(0, 0, start, &current, &next, records);
-            if (key == keys::kEsc || key == kKeyF9) break;
+            if (key == keys::kEsc || key == keys::kF9) break;
             start = next;
             if (key == keys::kF2) {
                 clear_record_fields(0, 0, records);

@@ -12,15 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
-#include "lib/output/report_output.h"
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "platform/devices/output_sink.h"
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/dos/private_file.h"
 #include "platform/dos/region_lock.h"
 #include "platform/keyboard/key_codes.h"
@@ -40,8 +39,6 @@ std::string trimmed(const char* field, size_t width) {
     return s;
 }
 
-void switch_to_screen() { run_settings().output.destination = kToScreen; }
-
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatted(const char* format, ...) {
     char line[160];
@@ -58,7 +55,7 @@ bool id_is_blank(const char* id) {
     return true;
 }
 
-void expand(const char* id, int handle, std::vector<std::string>& groups_seen) {
+void expand(const char* id, int handle, const MailChannel& channel, std::vector<std::string>& groups_seen) {
     if (id_is_blank(id)) return;
     const std::string wanted(id, kMailIdSize);
     MailAddressRecord r;
@@ -74,10 +71,10 @@ void expand(const char* id, int handle, std::vector<std::string>& groups_seen) {
         for (const std::string& g : groups_seen)
             if (g == wanted) return;
         groups_seen.push_back(wanted);
-        for (const auto& member : r.members) expand(member, handle, groups_seen);
+        for (const auto& member : r.members) expand(member, handle, channel, groups_seen);
         return;
     }
-    output_line(formatted("D%7.7s%30.30s%38.38s", std::string(r.id, sizeof r.id).c_str(),
+    channel.write_line(formatted("D%7.7s%30.30s%38.38s", std::string(r.id, sizeof r.id).c_str(),
                           std::string(r.name, sizeof r.name).c_str(), std::string(r.address, sizeof r.address).c_str())
                     .c_str());
 }
@@ -106,14 +103,15 @@ int create_message_file(std::string* name) {
     return -1;
 }
 
-void write_entry(const MailHeaderRecord& h, const std::string& message_name, int email_handle) {
-    output_line(("F" + dos::current_directory() + "\\" + message_name).c_str());
-    output_line(formatted("S%60.60s", std::string(h.subject, sizeof h.subject).c_str()).c_str());
+void write_entry(const MailHeaderRecord& h, const std::string& message_name, int email_handle,
+                 const MailChannel& channel) {
+    channel.write_line(("F" + dos::current_directory() + "\\" + message_name).c_str());
+    channel.write_line(formatted("S%60.60s", std::string(h.subject, sizeof h.subject).c_str()).c_str());
     for (int i = 0; i < kMailMessageLines; ++i)
-        output_line(
+        channel.write_line(
             formatted("M%d%30.30s", i + 1, std::string(h.message_lines[i], kMailLineSize).c_str()).c_str());
-    for (const auto& id : h.recipients) expand_mail_address(id, email_handle);
-    output_line("ZTerminate");
+    for (const auto& id : h.recipients) expand_mail_address(id, email_handle, channel);
+    channel.write_line("ZTerminate");
 }
 
 bool no_recipients(const MailHeaderRecord& h) {
@@ -143,66 +141,55 @@ std::string mail_message_name(int number) {
     return formatted("e%03dm%s.txt", number, trimmed(run_settings().user_code, 3).c_str());
 }
 
-void expand_mail_address(const char* id, int email_handle) {
+void expand_mail_address(const char* id, int email_handle, const MailChannel& channel) {
     std::vector<std::string> groups_seen;
-    expand(id, email_handle, groups_seen);
+    expand(id, email_handle, channel, groups_seen);
 }
 
-int queue_mail_message(const MailHeaderRecord& header, int email_handle) {
+MailOutcome queue_mail_message(const MailHeaderRecord& header, int email_handle, const MailChannel& channel) {
     RunSettings& rs = run_settings();
-    dev::OutputSink& sink = report_output_sink();
-    if (!sink.open_file(mail_queue_name(), true)) {
-        switch_to_screen();
-        return 0;
-    }
+    dev::OutputSink& sink = channel.sink;
+    if (!sink.open_file(mail_queue_name(), true)) return MailOutcome::kNotQueued;
     const int queue_fd = sink.fd();
     const bool locking = rs.multi_user > 1;
     if (locking && lock_queue(queue_fd) != 0) {
         sink.close();
-        switch_to_screen();
-        return 0;
+        return MailOutcome::kNotQueued;
     }
     std::string message_name;
     const int message_fd = create_message_file(&message_name);
     if (message_fd >= 0) {
         rs.output_aborted = false;
-        write_entry(header, message_name, email_handle);
+        write_entry(header, message_name, email_handle, channel);
     }
     if (locking) dos::unlock_region(queue_fd, 0, 1);
     sink.close();
-    if (message_fd < 0) {
-        switch_to_screen();
-        return 0;
-    }
+    if (message_fd < 0) return MailOutcome::kNotQueued;
     sink.adopt(message_fd);
-    return 1;
+    return MailOutcome::kQueued;
 }
 
-int send_email() {
-    RunSettings& rs = run_settings();
-    use_dos_page_and_line_ends(rs.output);
+MailOutcome send_email(const MailChannel& channel) {
     int handle = 0;
     const int16_t opened = open_file(&handle, "EMAIL.SYS", kModeNormal);
     if (opened != 0 && opened != kAlreadyOpen) {
         show_message_box(kMsgNoAddressBook);
-        switch_to_screen();
-        return 0;
+        return MailOutcome::kNotQueued;
     }
     MailHeaderRecord header = blank_mail_header();
     check_file_error("read", handle, read_stored(handle, KeyText(kMailHeaderKey), &header, sizeof header));
     header.length = sizeof header;
     std::memcpy(header.key, kMailHeaderKey, sizeof header.key);
-    int result = 1;
+    MailOutcome result = MailOutcome::kLeft;
     const uint16_t key = g_editor(header);
-    if (key != kKeyF9) {
-        rs.report_aborted = true;
+    if (key != keys::kF9) {
+        result = MailOutcome::kLeft;
     } else if (no_recipients(header)) {
         show_message_box(kMsgNoRecipients);
-        switch_to_screen();
-        result = 0;
+        result = MailOutcome::kNotQueued;
     } else {
         check_file_error("write", handle, write_stored(handle, KeyText(kMailHeaderKey), &header, sizeof header));
-        result = queue_mail_message(header, handle);
+        result = queue_mail_message(header, handle, channel);
     }
     if (opened == 0) close_file(handle);
     return result;

@@ -2,7 +2,8 @@
 // MailQueueEntry: the F, S, four M, the D lines of every person after
 // group expansion, and "ZTerminate"), under a one-byte region lock in
 // multi-user mode, with the report text going to a new message file
-// "e%03dm%s.txt" that becomes the report channel.
+// "e%03dm%s.txt" that becomes the report channel. The report channel is
+// handed in; the queue tells its caller what came of it.
 #pragma once
 
 #include <cstdint>
@@ -10,26 +11,39 @@
 
 #include "lib/mail/mail_records.h"
 
-constexpr int kMsgQueueBusy = 80;
-constexpr int kMsgNoAddressBook = 328;
-constexpr int kMsgNoRecipients = 329;
-constexpr int kMsgNotInAddressBook = 330;
+namespace dev {
+class OutputSink;
+}
 
-// Asks for the header, queues the job and opens the message file as the
-// report channel. 1 when queued (the channel is open) or when the user
-// left with Esc (report_aborted set, no channel); 0 when nothing was
-// queued and the destination is now the screen.
-int send_email();
+// The report channel as the queue uses it: its sink takes the queue file
+// and is then left holding the message file, and its line output (which
+// translates characters 128 to 169 as for a printer and ends each line
+// with the channel's line end) writes the entry.
+struct MailChannel {
+    dev::OutputSink& sink;
+    void (*write_line)(const char* text);
+};
 
-// Writes the "D" line or lines of one recipient id through the report
-// channel; a group expands each group inside it once.
-void expand_mail_address(const char* id, int email_handle);
+enum class MailOutcome {
+    kQueued,     // the entry is in the queue; the channel holds the message file
+    kLeft,       // the user left the header form with Esc; nothing queued
+    kNotQueued,  // no address book, no recipients, the lock given up, or a file that did not open
+};
+
+// Asks for the header, stores it, queues the job and leaves the message
+// file in the channel. The caller sets DOS page and line ends first, and
+// sends the report elsewhere when nothing was queued.
+MailOutcome send_email(const MailChannel& channel);
+
+// Writes the "D" line or lines of one recipient id to the channel; a group
+// expands each group inside it once.
+void expand_mail_address(const char* id, int email_handle, const MailChannel& channel);
 
 // Steps after the header is accepted: appends the entry for `header` to
-// the queue (locked in multi-user mode) and leaves the new message file
-// as the report channel. 1 when queued, 0 when the user gave up waiting
-// for the lock or a file does not open (destination now the screen).
-int queue_mail_message(const MailHeaderRecord& header, int email_handle);
+// the queue (locked in multi-user mode) and leaves the new message file in
+// the channel. kNotQueued when the user gave up waiting for the lock or a
+// file does not open.
+MailOutcome queue_mail_message(const MailHeaderRecord& header, int email_handle, const MailChannel& channel);
 
 // The user's queue file and the message file with number n.
 std::string mail_queue_name();

@@ -10,9 +10,10 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dates/display_formats.h"
-#include "lib/dates/national_style.h"
+#include "lib/dos/path_building.h"
 #include "lib/records/record_io.h"
 #include "lib/screen/text_helpers.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 
 namespace {

@@ -63,7 +63,7 @@ int link_prompt(bool previous, bool next) {
     if (previous && next) return kMsgHelpBothLinks;
     if (previous) return kMsgHelpPrevious;
     if (next) return kMsgHelpNext;
-    return kMsgHelpNoLink;
+    return kMsgPressAnyKey;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 
 namespace {
 

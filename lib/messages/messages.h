@@ -11,17 +11,10 @@
 #include <cstdint>
 
 #include "lib/messages/message_format.h"
+#include "lib/messages/message_numbers.h"
 
 constexpr int kMaxTextArgs = 14;   // get_message_text
 constexpr int kMaxShownArgs = 7;   // show_message_at, show_message_box
-
-// Message numbers the library itself shows.
-constexpr int kMsgPressAKey = 0;        // the prompt under every message box
-constexpr int kMsgHelpNoLink = 20;
-constexpr int kMsgNoMemory = 30;
-constexpr int kMsgHelpPrevious = 35;
-constexpr int kMsgHelpNext = 36;
-constexpr int kMsgHelpBothLinks = 37;
 
 // The formatted text of a message, at most 132 characters, in one buffer
 // that the next message overwrites. A missing file gives "Unable to open

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
+#include "lib/forms/saved_dialog.h"
 #include "lib/messages/messages.h"
-#include "lib/output/output_records.h"
 #include "lib/output/report_output.h"
-#include "lib/output/saved_dialog.h"
+#include "lib/records/output_records.h"
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
@@ -175,7 +175,7 @@ uint16_t run_form(int parm, int kind) {
         }
         start = next_start(parm, out, destination, current, next);
         paint_form_values(0, 0, records);
-        if (key != kKeyF9 || out.destination == kNoDestination) continue;
+        if (key != keys::kF9 || out.destination == kNoDestination) continue;
         const int again = accept(parm, kind, out);
         if (again < 0) return key;
         start = again;

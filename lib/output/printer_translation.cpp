@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/output/output_records.h"
-#include "platform/dos/dos_path.h"
+#include "lib/records/output_records.h"
+#include "platform/dos/path_mapping.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "lib/mail/mail_queue.h"
 #include "lib/messages/messages.h"
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/devices/output_sink.h"
@@ -63,7 +63,7 @@ void clear_screen_page() {
 }
 
 uint16_t end_screen_page() {
-    const uint16_t key = show_message_box(kMsgScreenPageEnd);
+    const uint16_t key = show_message_box(kMsgPressAnyKey);
     clear_screen_page();
     return key;
 }
@@ -130,6 +130,8 @@ const char* const kSystemFiles[] = {
 
 dev::OutputSink& report_output_sink() { return g_sink; }
 
+MailChannel report_mail_channel() { return MailChannel{g_sink, output_line}; }
+
 void use_dos_page_and_line_ends(OutputSettings& out) {
     std::memset(out.control_strings[kStringPageEnd], 0, kControlStringSize);
     std::memset(out.control_strings[kStringLineEnd], 0, kControlStringSize);
@@ -181,10 +183,15 @@ int open_report_output() {
         return 0;
     }
     if (destination == kToMail) {
-        send_email();
-        if (rs.report_aborted) return 1;
-        if (rs.output.destination == kToMail) return 0;
+        use_dos_page_and_line_ends(rs.output);
+        const MailOutcome sent = send_email(report_mail_channel());
+        if (sent == MailOutcome::kQueued) return 0;
+        if (sent == MailOutcome::kLeft) {
+            rs.report_aborted = true;
+            return 1;
+        }
         // No job was queued: the report goes to the screen instead.
+        rs.output.destination = kToScreen;
     }
     if (rs.output.destination == kToScreen) clear_screen_page();
     return 0;

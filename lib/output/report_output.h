@@ -7,22 +7,12 @@
 
 #include <cstdint>
 
+#include "lib/mail/mail_queue.h"
+#include "lib/messages/message_numbers.h"
+
 namespace dev {
 class OutputSink;
 }
-
-// Messages of the output.
-constexpr int kMsgScreenPageEnd = 20;
-constexpr int kMsgReportEnd = 40;
-constexpr int kMsgNotSelected = 41;
-constexpr int kMsgOutOfPaper = 42;
-constexpr int kMsgPrinterIoError = 43;
-constexpr int kMsgNoPrinterRecord = 44;
-constexpr int kMsgTypeFileName = 490;
-constexpr int kMsgDiskFull = 499;
-
-// F9, the key that accepts the set-up and mail forms.
-constexpr uint16_t kKeyF9 = 0x4300;
 
 // Screen pages: rows 4 to 20, columns 1 to 78.
 constexpr int kScreenPageTop = 4;
@@ -58,6 +48,7 @@ struct OutputSettings;
 // the queue file end pages and lines the DOS way.
 void use_dos_page_and_line_ends(OutputSettings& out);
 
-// The channel's sink, for the e-mail queue that writes its entries through
-// the channel's text output and then leaves the message file in it.
+// The channel's sink, and the channel as the e-mail queue writes its entry
+// through it and then leaves the message file in it.
 dev::OutputSink& report_output_sink();
+MailChannel report_mail_channel();

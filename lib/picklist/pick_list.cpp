@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/dos/path_building.h"
 #include "lib/edit/line_editor.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
@@ -19,6 +20,7 @@
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/text_screen.h"
@@ -160,7 +162,7 @@ enum class Step { Go, Back, Chosen, Stop };
 // goes to *choice.
 Step pause_list(ListRun& run, int* choice) {
     if (key_available()) get_key();
-    const uint16_t key = show_message_box(run.lettered ? kMsgListPause : kMsgListPauseNoValue);
+    const uint16_t key = show_message_box(run.lettered ? kMsgListPause : kMsgEscStopsOtherKeysGoOn);
     if (key == keys::kEsc) return Step::Stop;
     if ((*choice = chosen_entry(run, key)) >= 0) return Step::Chosen;
     if (key == keys::kPgUp) {
@@ -183,10 +185,10 @@ int run_list(ListRun& run) {
         if (st != 0 || fcb == nullptr || !begins_with(fcb->key_buffer, run.start)) {
             if (run.entries.empty()) return -1;
             if (!run.lettered) {
-                show_message_box(kMsgListEnd);
+                show_message_box(kMsgPressAnyKey);
                 return -1;
             }
-            const uint16_t key = show_message_box(kMsgListChoose);
+            const uint16_t key = show_message_box(kMsgListEndChoose);
             const int n = chosen_entry(run, key);
             if (n >= 0) return n;
             if (key != keys::kPgUp) return -1;
@@ -327,7 +329,7 @@ int pick_from_list(const ListDescriptor* descriptor, char* value, uint16_t* out_
     }
     run.record.assign(fcb->max_record_length ? fcb->max_record_length : 1, 0);
 
-    const bool name_sort = std::getenv("NAME-SORT") != nullptr;
+    const bool name_sort = name_sort_set();
     const std::string shown_title = title ? title : "";
     if (contains(name, "P3") && name_sort && (found || run.start.size() == 1)) run.order = Order::Description;
     else if (contains(name, "P5") && contains(shown_title, "Folder")) run.order = Order::Folder;
@@ -344,7 +346,7 @@ int pick_from_list(const ListDescriptor* descriptor, char* value, uint16_t* out_
     } else if (value != nullptr && !found) {
         std::memset(value, ' ', static_cast<size_t>(value_width));
     }
-    if (!run.any_shown) show_message_box(kMsgListEmpty);
+    if (!run.any_shown) show_message_box(kMsgNothingFound);
     restore_screen_area(saved);
     return 1;
 }

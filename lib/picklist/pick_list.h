@@ -6,16 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
+
 constexpr int kListPageEntries = 17;
 constexpr int kListPageStack = 10;
 constexpr int kListLabelWidth = 12;
-
-// Message numbers the list shows.
-constexpr int kMsgListPauseNoValue = 18;
-constexpr int kMsgListPause = 19;
-constexpr int kMsgListEnd = 20;
-constexpr int kMsgListEmpty = 21;
-constexpr int kMsgListChoose = 73;
 
 #pragma pack(push, 1)
 // Also the code descriptor of a form field of validation kind 1 or 5.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/files/file_table.h"
 #include "lib/records/activity_record.h"
 #include "lib/records/code_record.h"
 #include "lib/records/contact_record.h"

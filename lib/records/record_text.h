@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/files/file_table.h"
+#include "lib/files/key_sizes.h"
 
 // Fills a fixed field with text, cut to its width and padded with blanks.
 void put_text(char* field, size_t width, std::string_view text);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/settings/settings_records.h"
 
 struct RunSettings {
@@ -28,8 +28,8 @@ struct RunSettings {
     char company_file_in_use = 0;
     int16_t follow_up_rule = 1;
     bool formal_salutations = false;
-    bool option_258 = false;
-    bool option_261 = false;
+    bool spare_option = false;       // the database record's option letters (offsets 258 and 261)
+    bool login_option = false;
     int16_t access_level = 96;
     bool record_security = false;
     bool dos_commands_allowed = true;

@@ -31,8 +31,8 @@ void apply_database_record(RunSettings& settings, const DatabaseRecord& record) 
     const char rule = record.follow_up_rule;
     settings.follow_up_rule = rule >= '0' && rule <= '9' ? rule - '0' : 1;
     settings.formal_salutations = record.salutation_style == 'F';
-    settings.option_258 = record.option_258 == 'Y';
-    settings.option_261 = record.option_261 == 'Y';
+    settings.spare_option = record.spare_option == 'Y';
+    settings.login_option = record.login_option == 'Y';
 }
 
 int16_t read_key_setup(int volume_handle, std::string_view kind, std::string_view database_name, KeySetup& setup) {

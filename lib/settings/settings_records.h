@@ -52,10 +52,10 @@ struct DatabaseRecord {
     char default_state[2];
     char unused_254[2];
     char default_country[2];
-    char option_258;                 // 'Y' = on
+    char spare_option;               // 'Y' = on; loaded and handed on, read by no program here
     char salutation_style;           // 'F' = formal salutations
     char unused_260;
-    char option_261;                 // 'Y' = on
+    char login_option;               // 'Y' = on; taken by the log-in with the directories
     char follow_up_rule;             // '0' to '9'; anything else counts as '1'
     char unused_263[14];
     char option_flags[10];           // 'Y', anything else counts as 'N'
@@ -71,9 +71,9 @@ static_assert(offsetof(DatabaseRecord, definitions_dir) == 176);
 static_assert(offsetof(DatabaseRecord, default_prefix) == 242);
 static_assert(offsetof(DatabaseRecord, default_state) == 252);
 static_assert(offsetof(DatabaseRecord, default_country) == 256);
-static_assert(offsetof(DatabaseRecord, option_258) == 258);
+static_assert(offsetof(DatabaseRecord, spare_option) == 258);
 static_assert(offsetof(DatabaseRecord, salutation_style) == 259);
-static_assert(offsetof(DatabaseRecord, option_261) == 261);
+static_assert(offsetof(DatabaseRecord, login_option) == 261);
 static_assert(offsetof(DatabaseRecord, follow_up_rule) == 262);
 static_assert(offsetof(DatabaseRecord, option_flags) == 277);
 static_assert(offsetof(DatabaseRecord, company_file_in_use) == 287);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "lib/dictionary/field_types.h"
+#include "lib/edit/text_block.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "lib/textwin/text_block.h"
 #include "platform/keyboard/key_codes.h"
 
 using namespace keys;

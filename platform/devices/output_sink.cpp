@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 
 namespace dev {
 namespace {

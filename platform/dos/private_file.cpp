@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 
 namespace dos {
 

@@ -1,10 +1,10 @@
 // The keyboard device: the script source, the terminal source (bytes read
 // with poll and decoded here, with a short timeout that tells a lone Esc
-// from the start of a sequence), and the break dispatch.
+// from the start of a sequence), and the dispatch of breaks (pending ones
+// and those the key script holds).
 #include "platform/keyboard/keyboard.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -14,11 +14,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/key_script.h"
-#include "platform/keyboard/kit_clock.h"
 #include "platform/keyboard/terminal_keys.h"
-#include "platform/video/console.h"
 
 namespace {
 
@@ -32,15 +32,12 @@ struct KeyboardState {
     std::deque<uint32_t> script;   // key codes or kScriptBreak
     std::string pending_bytes;     // terminal bytes not yet decoded
     std::deque<uint16_t> decoded;  // terminal keys decoded, not yet read
-    BreakHandler handler = nullptr;
 };
 
 KeyboardState& kb() {
     static KeyboardState s;
     return s;
 }
-
-volatile sig_atomic_t g_break_pending = 0;
 
 void load_script_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,18 +65,6 @@ void ensure_source() {
     }
     s.source = Source::Script;
     if (const char* path = std::getenv("PELLMARK_KEYS"); path && *path) load_script_file(path);
-}
-
-void default_break() {
-    console_emergency_restore();
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-    std::_Exit(130);
-}
-
-void take_break() {
-    if (kb().handler) kb().handler();
-    else default_break();
 }
 
 // Reads what the terminal has (waiting up to timeout_ms for the first
@@ -122,7 +107,7 @@ void pump_terminal(int timeout_ms) {
             continue;
         }
         s.pending_bytes.erase(0, static_cast<size_t>(k.consumed));
-        if (k.code == keys::kCtrlC) g_break_pending = 1;
+        if (k.code == keys::kCtrlC) note_break_signal();
         else if (k.code != 0) s.decoded.push_back(k.code);
     }
 }
@@ -134,21 +119,12 @@ bool terminal_ready(int timeout_ms) {
 
 }  // namespace
 
-void set_break_handler(BreakHandler handler) { kb().handler = handler; }
-
-bool break_handler_installed() { return kb().handler != nullptr; }
-
-void note_break_signal() { g_break_pending = 1; }
-
 void dispatch_pending_break() {
     KeyboardState& s = kb();
-    if (g_break_pending) {
-        g_break_pending = 0;
-        take_break();
-    }
+    if (take_break_signal()) run_break_handler();
     while (s.source == Source::Script && !s.script.empty() && s.script.front() == kScriptBreak) {
         s.script.pop_front();
-        take_break();
+        run_break_handler();
     }
 }
 
@@ -196,7 +172,7 @@ uint16_t bios_read_key() {
             uint32_t k = s.script.front();
             s.script.pop_front();
             if (k == kScriptBreak) {
-                take_break();
+                run_break_handler();
                 continue;
             }
             return static_cast<uint16_t>(k);

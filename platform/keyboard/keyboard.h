@@ -3,18 +3,14 @@
 // signal. Keys come from the key script (PELLMARK_KEYS), from the terminal,
 // or from nowhere (headless); a read with nothing left ends the program
 // with "key script ended" and exit code 66.
-//
-// Break: Ctrl-C typed on the terminal, SIGINT, or "Break" in a key script.
-// A program installs its handler with set_break_handler; it runs in the
-// normal flow (never inside the signal), the next time the program tests
-// the keyboard or reads a key. Without a handler a break ends the program
-// as SIGINT does, after restoring the terminal. A handler that wants the
-// default action while it asks its question sets nullptr and installs
-// itself again afterwards.
+// Breaks (platform/console/console.h) are dispatched here, whenever
+// the program tests the keyboard or reads a key.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/console/console.h"
 
 constexpr int kKeyScriptEndedExit = 66;
 
@@ -31,12 +27,8 @@ bool keyboard_exhausted();
 // Writes "key script ended" to standard error and exits with 66.
 [[noreturn]] void end_of_key_script();
 
-using BreakHandler = void (*)();
-void set_break_handler(BreakHandler handler);
-bool break_handler_installed();
-// From a signal handler: a break is pending (async-signal-safe).
-void note_break_signal();
-// Runs the installed handler when a break is pending.
+// Runs the break handler for a pending break and for each "Break" at the
+// head of the key script.
 void dispatch_pending_break();
 
 // Tests: keys come from this script text from now on (headless console).

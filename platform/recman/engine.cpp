@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dos/dos_path.h"
 #include "platform/dos/far_address.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/recman/cursor.h"
 #include "platform/recman/file_store.h"
-#include "platform/recman/record_locks.h"
 #include "platform/recman/recman.h"
+#include "platform/recman/record_locks.h"
 
 namespace recman {
 namespace {

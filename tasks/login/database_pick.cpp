@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/picklist/pick_list.h"
 #include "lib/rights/record_rights.h"

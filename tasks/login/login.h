@@ -3,9 +3,7 @@
 // command line gives no "UI " or no "DB " word.
 #pragma once
 
-// Messages of the log-in.
-constexpr int kMsgPasswordPrompt = 8;
-constexpr int kMsgUserIdPrompt = 9;
+#include "lib/messages/message_numbers.h"
 
 // 0 when the user is logged in (or MENU.SYS holds no user table at all:
 // the user code then stays empty and the run is user "NNN"), 1 when

@@ -11,7 +11,7 @@
 #include <memory>
 #include <new>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/rights/record_rights.h"
@@ -28,7 +28,7 @@ int search_user_tables(const char* user_code, int menu_handle) {
     RunSettings& rs = run_settings();
     std::unique_ptr<UserTableRecord> table(new (std::nothrow) UserTableRecord());
     if (!table) {
-        show_message_box(30);
+        show_message_box(kMsgNoMemory);
         return 0;
     }
     bool any_read = false;

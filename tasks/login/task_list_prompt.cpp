@@ -11,8 +11,9 @@
 #include <memory>
 #include <new>
 
+#include "lib/dos/path_building.h"
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
@@ -106,7 +107,7 @@ void list_task_lists(int task_handle, char* name_field, uint16_t* ending_key) {
     while (choice < 0 && !left && next_header(task_handle, record.get(), size, prefix, std::strlen(prefix), name)) {
         if (page.lines == kPageLines || key_available()) {
             if (key_available()) get_key();
-            const uint16_t key = show_message_box(kMsgTaskListPause);
+            const uint16_t key = show_message_box(kMsgListPause);
             if (key == keys::kEsc) {
                 left = true;
                 break;
@@ -119,8 +120,8 @@ void list_task_lists(int task_handle, char* name_field, uint16_t* ending_key) {
         any_shown = true;
     }
     if (choice < 0 && !left) {
-        if (!any_shown) show_message_box(kMsgNoTaskLists);
-        else choice = chosen_line(show_message_box(kMsgTaskListChoose), page.lines);
+        if (!any_shown) show_message_box(kMsgNothingFound);
+        else choice = chosen_line(show_message_box(kMsgListEndChoose), page.lines);
     }
     if (choice >= 0) {
         std::memcpy(name_field, page.names[choice], kNameWidth);

@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-// Messages of the list.
-constexpr int kMsgTaskListPause = 19;
-constexpr int kMsgNoTaskLists = 21;
-constexpr int kMsgTaskListChoose = 73;
+#include "lib/messages/message_numbers.h"
 
 // 0 when an existing task list was entered (its name is then the run
 // settings' task-list name), 1 when the user left with Esc (taskrun then

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/screen/screen_output.h"
+#include "lib/settings/national_style.h"
 #include "lib/settings/run_settings.h"
 
 namespace {
@@ -48,9 +49,9 @@ std::string left_aligned(const std::string& s, size_t width) {
 }
 
 std::string justified(const std::string& s) {
-    if (std::getenv("LEFTJUST") != nullptr)
+    if (leftjust_set())
         return all_digits(s) ? right_aligned(s, kRecordIdLength) : left_aligned(s, kRecordIdLength);
-    if (std::getenv("RIGHTJUST") != nullptr) return right_aligned(s, kRecordIdLength);
+    if (rightjust_set()) return right_aligned(s, kRecordIdLength);
     size_t n = 0;
     while (n < s.size() && prefix_char(static_cast<unsigned char>(s[n]))) ++n;
     std::string suffix;

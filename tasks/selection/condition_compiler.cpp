@@ -142,7 +142,7 @@ void show_formula_error(int number, const Compiler& c, const char* formula, size
     std::string following;
     for (size_t i = at + 1; i < kFormulaSize && following.size() < kShownFollowing && formula[i] != '\0'; ++i)
         following.push_back(formula[i]);
-    report_message(kMessageFormulaError, number, word, following);
+    report_message(kMsgFormulaError, number, word, following);
 }
 
 int compile(const char* formula, CompiledCondition& out, const ErrorTable& errors) {

@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "lib/dates/display_formats.h"
+#include "lib/dos/path_building.h"
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
@@ -30,7 +31,6 @@ constexpr int kIdColumn = 21;
 constexpr int kFoundRow = 12;
 constexpr int kCountRow = 20;
 constexpr int kCountColumn = 2;
-constexpr uint16_t kF9 = 0x4300;
 constexpr char kPickHelp[] = "FL-158";
 constexpr size_t kSortEntryBuffer = 4 + kMaxSortKeyLength + 4;
 
@@ -150,7 +150,7 @@ int pick_by_hand(HandPick& pick) {
         if (key == keys::kEsc || key == keys::kF10) {
             count = 0;
             done = true;
-        } else if (key == kF9) {
+        } else if (key == keys::kF9) {
             done = true;
         }
     }

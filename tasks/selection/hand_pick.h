@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
 #include "tasks/selection/sort_key.h"
 
 constexpr int kPickColumns = 8;
 constexpr int kSearchValueSize = 32;
 
 // Messages and help of the picking.
-constexpr int kMsgAlreadyPicked = 114;
-constexpr int kMsgNoSuchRecord = 115;
 
 // The criteria of the search dialog, kept between the searches of one
 // picking: a StartTest code, and the key path digit followed by the value.

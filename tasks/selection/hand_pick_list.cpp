@@ -8,9 +8,10 @@
 
 #include "lib/dates/display_formats.h"
 #include "lib/dictionary/field_types.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/messages/messages.h"
 #include "lib/records/contact_record.h"
 #include "lib/rights/record_rights.h"
@@ -28,10 +29,6 @@ constexpr int kFirstRow = 4;
 constexpr int kLastRow = 20;
 constexpr int kLineWidth = 77;
 constexpr size_t kClearedBytes = 1198;
-constexpr int kMsgListPause = 19;
-constexpr int kMsgNoMoreLines = 20;
-constexpr int kMsgNothingListed = 21;
-constexpr int kMsgChoose = 73;
 
 struct TestName {
     const char* letters;
@@ -217,10 +214,10 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
         }
         if (ended) break;
         if (st.lines == 0) {
-            show_message_box(st.listed_before ? kMsgNoMoreLines : kMsgNothingListed);
+            show_message_box(st.listed_before ? kMsgPressAnyKey : kMsgNothingFound);
             break;
         }
-        const uint16_t key = show_message_box(kMsgChoose);
+        const uint16_t key = show_message_box(kMsgListEndChoose);
         if ((picked = line_of_letter(key, st.lines)) >= 0) break;
         if (key != keys::kPgUp) break;
         previous_page(data_handle, key_path, st);

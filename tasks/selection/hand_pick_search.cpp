@@ -10,8 +10,9 @@
 #include "lib/dates/display_formats.h"
 #include "lib/dates/value_editors.h"
 #include "lib/dictionary/field_types.h"
+#include "lib/dos/path_building.h"
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
@@ -31,7 +32,6 @@ constexpr int kNameColumn = 5;
 constexpr int kTestColumn = 21;
 constexpr int kValueColumn = 26;
 constexpr int kRowBlanks = 35;
-constexpr uint16_t kF9 = 0x4300;
 constexpr int kTestField = 0;
 constexpr int kValueField = 1;
 constexpr char kTestHelp[] = "FL-156";
@@ -218,7 +218,7 @@ int search_dialog(int control_handle, SearchCriteria& criteria, bool company) {
             } else if (!pick_value_code(d)) {
                 result = 1;
             }
-        } else if (key == kF9) {
+        } else if (key == keys::kF9) {
             result = 1;
         } else if (key == keys::kPgUp || key == keys::kPgDn) {
             result = 0;

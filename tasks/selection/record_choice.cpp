@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/records/contact_record.h"
 #include "lib/screen/text_helpers.h"
 #include "platform/recman/recman.h"

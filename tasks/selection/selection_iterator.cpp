@@ -10,7 +10,7 @@
 
 #include "lib/dates/date_messages.h"
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/records/contact_record.h"

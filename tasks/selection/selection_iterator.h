@@ -7,11 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
 #include "tasks/selection/start_key.h"
 #include "tasks/task_list_records.h"
 
-constexpr int kMsgReportKeyQuestion = 240;
-constexpr int kMsgDeleteActKeyQuestion = 262;
 constexpr int kWalkKeySize = 100;            // the caller's key buffer
 constexpr int kWalkValueSize = 42;           // the caller's value text
 constexpr int16_t kWalkKeyOutsideSetup = kStartKeyOutsideSetup;

@@ -2,19 +2,19 @@
 // files of its own beside it: removal goes through its remove.
 #include "tasks/selection/sort_file.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "lib/dates/date_messages.h"
-#include "lib/files/file_error.h"
+#include "lib/dos/path_building.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
-#include "platform/dos/dos_path.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/recman/remove_file.h"
 
 namespace {
@@ -34,9 +34,8 @@ void build_sort_file_path(char* out) {
 
 bool delete_sort_file(const char* path) {
     if (path == nullptr || path[0] == '\0') return true;
-    const std::string real = dos::to_linux_path(path);
-    recman::remove_file(real);
-    return access(real.c_str(), F_OK) != 0;
+    recman::remove_file(dos::to_linux_path(path));
+    return !dos::path_exists(path);
 }
 
 SortFileState prepare_sort_file(const char* path, int key_length, int ask, int* handle, bool* borrowed) {

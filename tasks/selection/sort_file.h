@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
+
 constexpr char kSortFileSuffix[] = "P8.SRT";
-constexpr int kMsgKeepSortFile = 231;
-constexpr int kMsgSortFileStuck = 278;
 
 // The sort file of the run: the user code without its trailing blanks and
 // "P8.SRT", in the definitions directory. out holds kPathSize + 1 bytes.

@@ -13,8 +13,9 @@
 #include <new>
 
 #include "lib/dates/date_messages.h"
+#include "lib/dos/path_building.h"
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
@@ -234,7 +235,7 @@ int select_records(SelectionRun& s, int task_handle) {
     if (int result = prepare_scan(s)) return result;
     if (scan(s, interval, sample_start) != 0) return 1;
     s.close_files();
-    if (s.ask && report_message(kMsgSelectionDone) == keys::kEsc) return 1;
+    if (s.ask && report_message(kMsgPressAnyKey) == keys::kEsc) return 1;
     return s.selected > 0 ? 0 : 1;
 }
 

@@ -9,20 +9,12 @@
 #include <cstdint>
 
 #include "lib/dictionary/field_dictionary.h"
+#include "lib/messages/message_numbers.h"
 #include "tasks/task_list_records.h"
 
 constexpr char kSelectPromptPrefix[] = "Select Contacts if";
 
 // Messages of the selection.
-constexpr int kMsgSelectionDone = 20;          // the closing question (ask flag)
-constexpr int kMsgSelectingLabel = 110;
-constexpr int kMsgContactsReadLabel = 111;
-constexpr int kMsgContactsSelectedLabel = 112;
-constexpr int kMsgSampleInterval = 116;
-constexpr int kMsgSelectionKeyQuestion = 117;
-constexpr int kMsgSortKeyTooLong = 230;        // (100)
-constexpr int kMsgCompaniesReadLabel = 566;
-constexpr int kMsgCompaniesSelectedLabel = 567;
 
 // Returns 0 when the steps are to run (a selection was made, the existing
 // sort file is kept, or no sort file is used: empty path), 1 when not. A

@@ -114,7 +114,7 @@ int next_step_record(int data_handle, int walk_handle, void* record, const Start
         show_clock();
         if (key_available()) {
             get_key();
-            const bool stop = report_message(kMessageWalkQuestion) == keys::kEsc;
+            const bool stop = report_message(kMsgWalkQuestion) == keys::kEsc;
             rs.esc_flag = stop ? 1 : 0;
             if (stop) return 0;
         }

@@ -10,7 +10,7 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dates/relative_dates.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"

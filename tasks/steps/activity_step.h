@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
-constexpr int kMsgAddingActivities = 200;
-constexpr int kMsgTemplateMissing = 209;
-constexpr int kMsgTemplateLayout = 210;
-constexpr int kMsgNoActivityDate = 211;
 constexpr uint16_t kTemplateLength = 256;
 constexpr uint16_t kOldTemplateLengths[] = {118, 128};
 constexpr size_t kTemplateBufferSize = 4807;

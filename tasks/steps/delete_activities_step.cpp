@@ -11,7 +11,7 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dates/display_formats.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/activity_record.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
 #include "lib/keyboard/keyboard_input.h"

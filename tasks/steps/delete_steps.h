@@ -3,11 +3,10 @@
 // contacts and of the company. Each also removes the record's sort entry.
 #pragma once
 
+#include "lib/messages/message_numbers.h"
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
-constexpr int kMsgDeletingRecords = 198;
-constexpr int kMsgConfirmDelete = 199;
 constexpr int kDeleteRefusedLevel = 8;   // access level modulo 20 that deletes nothing
 
 // kDone ran to its end, refused or declined; kInterrupted Esc at the key

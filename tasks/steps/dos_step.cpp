@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/dos/dos_command.h"
+#include "lib/dos/run_dos_command.h"
 
 StepOutcome run_dos_step(StepCall& call) {
     const size_t room = call.company ? kCompanyDosParamsSize - 14u : kContactDosParamsSize - 14u;

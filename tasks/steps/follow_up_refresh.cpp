@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lib/dates/calendar.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_text.h"
 #include "lib/rights/record_rights.h"

@@ -11,7 +11,8 @@
 #include <memory>
 #include <new>
 
-#include "lib/files/file_error.h"
+#include "lib/dos/path_building.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"

@@ -29,10 +29,6 @@
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
-constexpr int kMsgStepKeyQuestion = 208;
-constexpr int kMsgPressToInterrupt = 197;
-constexpr int kMsgPassedOver = 213;   // (count) records held by another station
-
 // A file a step opened; one that was open already is left open at the end.
 struct StepFile {
     int handle = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "lib/dictionary/field_dictionary.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
@@ -14,10 +15,6 @@
 constexpr size_t kUpdateParamsSize = 2560;
 constexpr size_t kUpdateImageOffset = 212;
 constexpr int kFieldChangedDate = 47;
-constexpr int kMsgUpdateParamsMissing = 207;
-constexpr int kMsgUpdatingContacts = 196;
-constexpr int kMsgUpdatingCompanies = 557;
-constexpr int kMsgUpdateNotArithmetic = 214;   // (field name)
 
 #pragma pack(push, 1)
 struct UpdateStepParams {

@@ -90,7 +90,7 @@ TEST_F(ValueEditors, ImpossibleDatesAreTypedAgainEvenAfterEsc) {
     // 13/01/1995, then Esc on the same wrong date, then month 12.
     EXPECT_EQ(date_after("        ", "\"13\" \"01\" \"1995\" Esc \"12\" Enter Enter"), "19951201");
     ASSERT_EQ(g_shown.size(), 2u);
-    EXPECT_EQ(g_shown[0].number, kMessageWrongDate);
+    EXPECT_EQ(g_shown[0].number, kMsgWrongDate);
     g_shown.clear();
     EXPECT_EQ(date_after("        ", "\"02\" \"31\" \"1995\" \"02\" \"28\" Enter"), "19950228");
     ASSERT_EQ(g_shown.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(ValueEditors, TimesAcceptMidnightAsTwentyFourOnly) {
         edit_time(time, 6, 10);
         EXPECT_EQ(std::string(time), c.stored) << c.script;
         EXPECT_EQ(g_shown.size(), c.messages) << c.script;
-        for (const Shown& s : g_shown) EXPECT_EQ(s.number, kMessageWrongTime);
+        for (const Shown& s : g_shown) EXPECT_EQ(s.number, kMsgWrongTime);
         EXPECT_EQ(keyboard_keys_left(), 0) << c.script;
     }
 }
@@ -170,7 +170,7 @@ TEST_F(ValueEditors, NumbersTakeWhatFitsAndKeepTheOldValueOtherwise) {
     EXPECT_EQ(edit_number(&value, 8, 10, 5, 0), keys::kEsc);
     EXPECT_EQ(value, 42);
     ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0].number, kMessageTooManyDigits);
+    EXPECT_EQ(g_shown[0].number, kMsgTooManyDigits);
     EXPECT_EQ(g_shown[0].numbers, std::vector<long>{5});
 
     g_shown.clear();
@@ -178,7 +178,7 @@ TEST_F(ValueEditors, NumbersTakeWhatFitsAndKeepTheOldValueOtherwise) {
     EXPECT_EQ(edit_number(&value, 8, 10, 5, 2), keys::kEnter);
     EXPECT_EQ(value, 12.5);
     ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0].number, kMessageTooManyDecimals);
+    EXPECT_EQ(g_shown[0].number, kMsgTooManyDecimals);
     EXPECT_EQ(g_shown[0].numbers, (std::vector<long>{5, 2}));
     EXPECT_EQ(screen_row(8, 10, 10), "     12.50");
 }

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "lib/dos/dos_command.h"
 #include "lib/dos/dos_messages.h"
+#include "lib/dos/run_dos_command.h"
 #include "lib/dos/swap_runner.h"
-#include "lib/files/file_slots.h"
 #include "lib/files/file_table.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "platform/dos/command_runner.h"
+#include "platform/commands/command_runner.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/recman/recman.h"
-#include "platform/video/console.h"
 #include "platform/video/text_screen.h"
 #include "tests/platform/dos_command_fixture.h"
 
@@ -113,7 +112,7 @@ TEST_F(DosCommand, ATypedCommandRunsThenMessageFiveWaitsForAKey) {
     keyboard_use_script("\"echo typed > typed.txt\" Enter Esc");
     EXPECT_EQ(run_dos_command("", ""), kDosCommandDone);
     EXPECT_EQ(read_file("typed.txt"), "typed\n");
-    EXPECT_EQ(g_shown, (std::vector<int>{kDosMsgCommandPrompt, kDosMsgPressAKey}));
+    EXPECT_EQ(g_shown, (std::vector<int>{kMsgDosCommandPrompt, kMsgReturnToProgram}));
     EXPECT_EQ(keyboard_keys_left(), 0);
     EXPECT_EQ(slot_path(a), "A.DAT");
 }
@@ -130,7 +129,7 @@ TEST_F(DosCommand, EndEscOrF10AtThePromptLeavesScreenAndFilesAlone) {
         EXPECT_EQ(file_block(4), fcb) << key;   // never closed
         EXPECT_EQ(screen_row(22), before) << key;
         EXPECT_FALSE(fs::exists("no.txt"));
-        EXPECT_EQ(g_shown, (std::vector<int>{kDosMsgCommandPrompt, kDosMsgCommandPrompt})) << key;
+        EXPECT_EQ(g_shown, (std::vector<int>{kMsgDosCommandPrompt, kMsgDosCommandPrompt})) << key;
     }
 }
 

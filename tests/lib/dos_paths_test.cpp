@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/dos/dos_paths.h"
+#include "lib/dos/path_building.h"
 #include "lib/settings/run_settings.h"
 #include "tests/platform/dos_command_fixture.h"
 

@@ -11,9 +11,9 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/keyboard/kit_clock.h"
 #include "tests/support/screen_cells.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/support/screen_cells.h"

@@ -273,6 +273,10 @@ TEST(CreateShape, PageSizeAndRecordLengthFollowTheRule) {
         {"BIG.DAT", 100, 200, 200, 200, 1024},  // 8 keys of 100 do not fit 512
         {"P1.DAT", 10, 5290, 406, 410, 3072},   // variable: 2560, then 512 more for the maximum
         {"X.DAT", 12, 64, 64, 64, 512},         // ties go to the smallest page
+        {"XP1.DAT", 12, 64, 64, 64, 512},       // only P1.DAT itself gets the larger page
+        {"P1.DAT\\X.DAT", 12, 64, 64, 64, 512}, // a directory's name does not count
+        {"D:P2.DAT", 12, 64, 64, 64, 1024},
+        {"SUB\\PX.TMP", 12, 64, 64, 64, 1024},
     };
     for (const Case& c : cases) {
         CreateShape s = create_shape(c.path, c.key, c.max, c.fixed);
@@ -307,6 +311,26 @@ TEST_F(FileTableTest, CreateNeedsTheCollatingSequenceExceptForBinaryFiles) {
     EXPECT_EQ(create_file("DDB.SYS", 10, 50, 50), 0);
 }
 
+// The dictionary, code and parameter files are told by their own names: a
+// file in a directory named CODES still compares its keys through UPPER.ALT.
+TEST_F(FileTableTest, OnlyTheFilesOwnNameDecidesItsCollation) {
+    std::filesystem::create_directory("codes");
+    struct Case {
+        const char* path;
+        bool alternate;
+    } cases[] = {
+        {"CODES\\NAMES.DAT", true}, {"CODES\\CODES.SYS", false}, {"PARM.SYS", false}, {"DDB.SYS", false}, {"NAMES.DAT", true},
+    };
+    for (const Case& c : cases) {
+        int h = make_and_open(c.path);
+        put(h, "abc");
+        std::vector<unsigned char> buf(200);
+        // Through UPPER.ALT "ABC" is the key "abc" was stored under.
+        EXPECT_EQ(read_record(h, "ABC", buf.data()) == 0, c.alternate) << c.path;
+        close_file(h);
+    }
+}
+
 TEST_F(FileTableTest, RecordManagerNotLoadedAnswers20AndLeavesTheLength) {
     recman::set_handler_present(false);
     uint16_t len = 1234;
@@ -320,7 +344,7 @@ class LockTest : public FileTableTest {
 protected:
     void SetUp() override {
         FileTableTest::SetUp();
-        run_settings().multi_user = 2;
+        init_file_table(2);
     }
 };
 
@@ -348,7 +372,7 @@ TEST_F(LockTest, APlaceholderIsUnseenByItsStationUntilWrittenAndGoesAtUnlock) {
 }
 
 TEST_F(LockTest, SingleUserModeTakesNoLocks) {
-    run_settings().multi_user = 1;
+    init_file_table(1);
     const int h = make_and_open("P1.DAT", 10, 5290, 406);
     EXPECT_EQ(lock_name(h, "0000000007"), 0);
     EXPECT_FALSE(file_block(h)->lock_held);
@@ -366,7 +390,7 @@ TEST_F(LockTest, ARecordLockedByAnotherStationIs84) {
     ASSERT_EQ(pipe(to_child), 0);
     pid_t child = fork();
     if (child == 0) {
-        init_file_table();
+        init_file_table(2);
         int ch = 0;
         int st = open_file(&ch, "P1.DAT", kModeNormal);
         if (st == 0) st = lock_name(ch, "0000000001");

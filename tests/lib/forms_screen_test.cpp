@@ -269,20 +269,50 @@ TEST_F(FormScreen, RecordScreenOfVolumeIsReadAsTheSameForm) {
     EXPECT_EQ(read_screen_form(volume, "31NONE      "), 4);
 }
 
-TEST_F(FormScreen, DamagedFormRecordIsRefused) {
+// A form record of `fields` minimal entries, its field area starting at
+// `first` (counted from the end of the header).
+std::vector<unsigned char> form_record(const char* id, int fields, uint16_t first = 0) {
+    std::vector<unsigned char> r(kFormBlockBytes, 0);
+    auto* form = reinterpret_cast<FormDefinition*>(r.data());
+    std::memcpy(form->form_id, id, 6);
+    form->first_field_offset = first;
+    form->fields_size = static_cast<uint16_t>(fields * sizeof(FormField));
+    for (int i = 0; i < fields; ++i) {
+        const size_t at = kFormHeaderBytes + first + i * sizeof(FormField);
+        if (at + sizeof(FormField) > r.size()) break;   // a field area outside the block stays unwritten
+        auto* f = reinterpret_cast<FormField*>(r.data() + at);
+        f->entry_size = sizeof(FormField);
+        f->row = static_cast<uint8_t>(4 + i % 16);
+        f->type = 0;
+        f->length = 1;
+        f->access = kAccessEdited;
+    }
+    form->length = static_cast<uint16_t>(std::min(kFormBlockBytes, kFormHeaderBytes + first + form->fields_size));
+    r.resize(form->length);
+    return r;
+}
+
+TEST_F(FormScreen, DamagedFormRecordsAreRefused) {
     int control = 0;
     ASSERT_EQ(open_file(&control, "CONTROL.SYS", kModeReadOnly), kAlreadyOpen);
-    std::vector<unsigned char> bad(300, 0);
-    const uint16_t len = 300;
-    std::memcpy(bad.data(), &len, 2);
-    std::memcpy(bad.data() + 2, "BADFRM", 6);
-    const uint16_t first = 60000;
-    std::memcpy(bad.data() + 8, &first, 2);
     close_file(control);
     ASSERT_EQ(open_file(&control, "CONTROL.SYS", kModeNormal), 0);
-    ASSERT_EQ(write_record(control, "BADFRM", bad.data()), 0);
-    EXPECT_EQ(read_form(control, "BADFRM"), kDamagedRecord);
-    EXPECT_TRUE(form_fields(current_form()).empty());
+    struct Case {
+        const char* id;
+        std::vector<unsigned char> record;
+    } cases[] = {
+        {"OUTSID", form_record("OUTSID", 1, 60000)},                      // fields outside the block
+        {"MANYFL", form_record("MANYFL", kMaxFormFields + 1)},            // more fields than the editor keeps
+    };
+    ASSERT_EQ(read_form(control, "TSTFRM"), 0);
+    for (Case& c : cases) {
+        ASSERT_EQ(write_record(control, c.id, c.record.data()), 0) << c.id;
+        EXPECT_EQ(read_form(control, c.id), kDamagedRecord) << c.id;
+        EXPECT_TRUE(form_fields(current_form()).empty()) << c.id;
+    }
+    const std::vector<unsigned char> most = form_record("MOSTFL", kMaxFormFields);
+    ASSERT_EQ(write_record(control, "MOSTFL", most.data()), 0);
+    EXPECT_EQ(read_form(control, "MOSTFL"), 0);
 }
 
 }  // namespace

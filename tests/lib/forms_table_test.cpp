@@ -263,11 +263,15 @@ TEST(FormBlock, EntriesAreWalkedBySizeAndADamagedOneEndsTheList) {
     EXPECT_TRUE(form_fields(nullptr).empty());
 }
 
-TEST(FormBlockDeath, MoreThanAHundredFieldsEndsTheProgram) {
+// A form put into the block without read_form (which refuses it) is not
+// edited: the editor answers as if Esc had been pressed and the program
+// goes on.
+TEST(FormBlock, MoreThanAHundredFieldsAreNotEdited) {
     std::vector<unsigned char> block = block_with_fields(101);
     run_settings().form_block = block.data();
-    int current = 0, next = 0;
-    EXPECT_EXIT(edit_form(0, 0, 0, &current, &next, nullptr), ::testing::ExitedWithCode(1), "more than 100");
+    int current = -1, next = -1;
+    EXPECT_EQ(edit_form(0, 0, 0, &current, &next, nullptr), keys::kEsc);
+    EXPECT_EQ(current, -1);
     run_settings().form_block = nullptr;
 }
 

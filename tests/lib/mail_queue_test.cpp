@@ -10,7 +10,7 @@
 
 #include "lib/mail/mail_queue.h"
 #include "lib/records/record_io.h"
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/keyboard/key_codes.h"
 #include "tests/lib/output_fixture.h"
 
@@ -58,7 +58,7 @@ protected:
 TEST_F(MailQueue, EntryLinesWithGroupsExpandedOnceInMemberOrder) {
     printer_translation().codes[130 - 128] = 'e';
     const MailHeaderRecord h = header_to({"", "", "SALES", "SELF"}, "Caf\x82 report");
-    ASSERT_EQ(queue_mail_message(h, email_), 1);
+    ASSERT_EQ(queue_mail_message(h, email_, report_mail_channel()), MailOutcome::kQueued);
     output_line("body");
     close_report_output();
     const std::string message = mail_message_name(first_message_number());
@@ -74,7 +74,7 @@ TEST_F(MailQueue, EntryLinesWithGroupsExpandedOnceInMemberOrder) {
 
 TEST_F(MailQueue, MissingIdIsReportedAndTheOthersStillWritten) {
     const MailHeaderRecord h = header_to({"NOBODY", "CAT"}, "Notes");
-    with_keys("Break Enter", [&] { ASSERT_EQ(queue_mail_message(h, email_), 1); });
+    with_keys("Break Enter", [&] { ASSERT_EQ(queue_mail_message(h, email_, report_mail_channel()), MailOutcome::kQueued); });
     close_report_output();
     ASSERT_EQ(seen_screens().size(), 1u);
     EXPECT_NE(seen_screens()[0][22].find("NOBODY is not in the book"), std::string::npos);
@@ -86,9 +86,9 @@ TEST_F(MailQueue, SecondMessageTakesTheNextFreeNumberAndNeverTruncates) {
     const int n = first_message_number();
     write_file(mail_message_name(n), "someone else's");
     const MailHeaderRecord h = header_to({"ANN"}, "One");
-    ASSERT_EQ(queue_mail_message(h, email_), 1);
+    ASSERT_EQ(queue_mail_message(h, email_, report_mail_channel()), MailOutcome::kQueued);
     close_report_output();
-    ASSERT_EQ(queue_mail_message(h, email_), 1);
+    ASSERT_EQ(queue_mail_message(h, email_, report_mail_channel()), MailOutcome::kQueued);
     close_report_output();
     EXPECT_EQ(read_file(mail_message_name(n)), "someone else's");
     EXPECT_TRUE(std::filesystem::exists(mail_message_name((n + 1) % 1000)));
@@ -130,7 +130,7 @@ protected:
 
 TEST_F(SendEmail, F9QueuesStoresTheHeaderAndOpensTheMessageFile) {
     g_typed = header_to({"BOB"}, "Weekly");
-    g_end_key = kKeyF9;
+    g_end_key = keys::kF9;
     ASSERT_EQ(open_report_output(), 0);
     EXPECT_EQ(run_settings().output.destination, kToMail);
     output_line("report text");
@@ -155,8 +155,8 @@ TEST_F(SendEmail, EscAbortsTheReportWithoutQueuing) {
 
 TEST_F(SendEmail, NoRecipientsOrNoAddressBookSendTheReportToTheScreen) {
     g_typed = header_to({}, "Nobody");
-    g_end_key = kKeyF9;
-    with_keys("Break Enter", [] { EXPECT_EQ(send_email(), 0); });
+    g_end_key = keys::kF9;
+    with_keys("Break Enter", [] { EXPECT_EQ(open_report_output(), 0); });
     EXPECT_NE(seen_screens()[0][22].find("No recipients"), std::string::npos);
     EXPECT_EQ(run_settings().output.destination, kToScreen);
     std::filesystem::remove("EMAIL.SYS");
@@ -197,13 +197,15 @@ TEST_F(MailQueue, TwoProcessesAppendingAtOnceLeaveEveryEntryWhole) {
         children[c] = fork();
         ASSERT_GE(children[c], 0);
         if (children[c] == 0) {
-            init_file_table();
             run_settings().multi_user = 2;
+            init_file_table(2);
             int handle = 0;
             if (open_file(&handle, "EMAIL.SYS", kModeReadOnly) != 0) _exit(2);
             for (int i = 0; i < kEach; ++i) {
                 const std::string subject = "station " + std::to_string(c) + " message " + std::to_string(i);
-                if (queue_mail_message(header_to({"SALES", "CAT"}, subject.c_str()), handle) != 1) _exit(3);
+                if (queue_mail_message(header_to({"SALES", "CAT"}, subject.c_str()), handle, report_mail_channel()) !=
+                    MailOutcome::kQueued)
+                    _exit(3);
                 close_report_output();
             }
             close_all_files();

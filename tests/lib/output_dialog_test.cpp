@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(OutputDialog, ScreenSetsFormFeedAndLineEndAndIsStoredForTheKind) {
-    with_keys("\"S\" Enter F9", [] { EXPECT_EQ(printer_setup_dialog(3), kKeyF9); });
+    with_keys("\"S\" Enter F9", [] { EXPECT_EQ(printer_setup_dialog(3), keys::kF9); });
     const OutputSettings& out = run_settings().output;
     EXPECT_EQ(out.destination, kToScreen);
     EXPECT_STREQ(out.control_strings[0], "\f");
@@ -63,7 +63,7 @@ TEST_F(OutputDialog, ScreenSetsFormFeedAndLineEndAndIsStoredForTheKind) {
 }
 
 TEST_F(OutputDialog, PortFillsItsDefaultPrinterAndF9LoadsItsStrings) {
-    with_keys("\"1\" Enter F9", [] { EXPECT_EQ(printer_setup_dialog(0), kKeyF9); });
+    with_keys("\"1\" Enter F9", [] { EXPECT_EQ(printer_setup_dialog(0), keys::kF9); });
     const OutputSettings& out = run_settings().output;
     EXPECT_EQ(out.destination, '1');
     EXPECT_EQ(std::string(out.printer_code, 6), "LASER ");
@@ -87,7 +87,7 @@ TEST_F(OutputDialog, MissingPrinterRecordAndSystemFileNameKeepTheUserEditing) {
 
 TEST_F(OutputDialog, SavedChoiceOfTheKindComesUpFirst) {
     std::memcpy(run_settings().user_code, "BOB ", 4);
-    with_keys("F9", [] { EXPECT_EQ(printer_setup_dialog(2), kKeyF9); });
+    with_keys("F9", [] { EXPECT_EQ(printer_setup_dialog(2), keys::kF9); });
     const OutputSettings& out = run_settings().output;
     EXPECT_EQ(out.destination, kToFile);
     EXPECT_EQ(std::string(out.file_name, 12), "WEEKLY.TXT>>");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "lib/files/file_table.h"
-#include "lib/output/output_records.h"
 #include "lib/output/report_output.h"
+#include "lib/records/output_records.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "lib/dos/path_building.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"

@@ -19,8 +19,8 @@ DatabaseRecord database_record() {
     std::memcpy(r.option_flags, "YNyY Nxxx\0", 10);
     r.company_file_in_use = 'Y';
     r.salutation_style = 'F';
-    r.option_258 = 'Y';
-    r.option_261 = 'y';
+    r.spare_option = 'Y';
+    r.login_option = 'y';
     return r;
 }
 
@@ -35,8 +35,8 @@ TEST(DatabaseSettings, TakesNamesDirectoriesAndOptions) {
     EXPECT_EQ(s.follow_up_rule, 4);
     EXPECT_EQ(s.company_file_in_use, 'Y');
     EXPECT_TRUE(s.formal_salutations);
-    EXPECT_TRUE(s.option_258);
-    EXPECT_FALSE(s.option_261);
+    EXPECT_TRUE(s.spare_option);
+    EXPECT_FALSE(s.login_option);
 }
 
 TEST(DatabaseSettings, AFollowUpRuleThatIsNoDigitWorksAsRuleOne) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/edit/text_block.h"
 #include "lib/settings/run_settings.h"
-#include "lib/textwin/text_block.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/batch_runner.h"
-#include "platform/dos/program_search.h"
+#include "platform/commands/batch_runner.h"
+#include "platform/commands/program_search.h"
 #include "tests/platform/dos_command_fixture.h"
 
 namespace fs = std::filesystem;

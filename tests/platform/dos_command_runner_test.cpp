@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/command_runner.h"
+#include "platform/commands/command_runner.h"
 #include "tests/platform/dos_command_fixture.h"
 
 namespace fs = std::filesystem;

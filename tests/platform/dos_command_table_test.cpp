@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/command_runner.h"
-#include "platform/dos/dos_command_line.h"
-#include "platform/dos/dos_commands.h"
-#include "platform/dos/dos_wildcard.h"
+#include "platform/commands/command_runner.h"
+#include "platform/commands/dos_command_line.h"
+#include "platform/commands/dos_wildcard.h"
+#include "platform/commands/internal_commands.h"
 #include "tests/platform/dos_command_fixture.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 
-#include "platform/keyboard/kit_clock.h"
+#include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/video/console.h"
+#include "platform/console/console.h"
 #include "platform/video/cp437.h"
 #include "platform/video/text_screen.h"
 #include "tests/support/program_runner.h"

@@ -10,15 +10,13 @@
 #include <thread>
 
 #include "lib/files/file_table.h"
-#include "lib/settings/run_settings.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fputs("usage: record_lock_holder FILE KEY HELD GO\n", stderr);
         return 2;
     }
-    run_settings().multi_user = 2;
-    init_file_table();
+    init_file_table(2);
     int handle = 0;
     int16_t st = open_file(&handle, argv[1], kModeNormal);
     if (st != 0) return st;

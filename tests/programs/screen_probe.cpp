@@ -8,14 +8,14 @@
 #include <string>
 
 #include "lib/edit/line_editor.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
-#include "platform/video/console.h"
 
 namespace {
 

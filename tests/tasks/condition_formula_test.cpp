@@ -112,7 +112,7 @@ TEST_F(Formulas, BlanksBetweenWordsDoNotMatterAndPassedOverWordsEmitNothing) {
 TEST_F(Formulas, AnErrorShowsMessage113WithTheWordAndWhatFollows) {
     EXPECT_EQ(task("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 16);
     ASSERT_EQ(g_shown.size(), 1u);
-    EXPECT_EQ(g_shown[0].number, kMessageFormulaError);
+    EXPECT_EQ(g_shown[0].number, kMsgFormulaError);
     EXPECT_EQ(g_shown[0].args, (std::vector<std::string>{"16", "ABCDEFGHIJKLMNOPQRSTU", "VWXYZ01234"}));
 
     g_shown.clear();

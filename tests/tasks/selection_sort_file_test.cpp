@@ -131,7 +131,7 @@ TEST_F(Selection, AFormulaThatDoesNotCompileSelectsNothing) {
     TaskListHeader h = header("BAD", 'F');
     write_selection(h, "A AND (B", {{kState, "EQ", "ME"}, {kBudget, "GT", number(0)}});
     EXPECT_EQ(select(h), 1);
-    EXPECT_EQ(shown_numbers(), (std::vector<int>{kMessageFormulaError}));
+    EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgFormulaError}));
     EXPECT_FALSE(sort_file_exists());
 }
 
@@ -256,7 +256,7 @@ TEST_F(Selection, AnOldSortFileIsReplacedUnlessTheUserKeepsIt) {
 TEST_F(Selection, TheClosingQuestionOfTheDeskCanAbandon) {
     g_answers = {keys::kEsc};   // no old sort file: only the closing question
     EXPECT_EQ(select(header("DESK", 'A'), 1), 1);
-    EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgSelectionDone}));
+    EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgPressAnyKey}));
 }
 
 TEST_F(Selection, NothingSelectedOrNoSortFile) {

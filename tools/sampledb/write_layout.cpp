@@ -10,7 +10,7 @@
 
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 #include "tools/sampledb/writers.h"
 
 namespace sampledb {

@@ -29,7 +29,7 @@
 
 #include "lib/files/file_table.h"
 #include "lib/mail/mail_records.h"
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "platform/video/cp437.h"
 #include "tools/sampledb/writers.h"
 

@@ -15,8 +15,8 @@
 //       company_file: Y
 //       follow_up_rule: 1
 //       salutations: F                         # F formal
-//       option_258: Y
-//       option_261: N
+//       spare_option: Y                        # offset 258 (also spelt option_258)
+//       login_option: N                        # offset 261 (also spelt option_261)
 //       option_flags: YNNNNNNNNN
 //       default_prefix: ""
 //       default_state: ME
@@ -83,9 +83,9 @@ DatabaseRecord database_record(const DatabaseDirs& db, const YAML::Node& descrip
     ::put_text(r.default_prefix, text(s, "default_prefix"));
     ::put_text(r.default_state, text(s, "default_state"));
     ::put_text(r.default_country, text(s, "default_country"));
-    r.option_258 = letter(s, "option_258", 'N');
+    r.spare_option = letter(s, s["spare_option"] ? "spare_option" : "option_258", 'N');
     r.salutation_style = letter(s, "salutations", ' ');
-    r.option_261 = letter(s, "option_261", 'N');
+    r.login_option = letter(s, s["login_option"] ? "login_option" : "option_261", 'N');
     r.follow_up_rule = letter(s, "follow_up_rule", '1');
     ::put_text(r.option_flags, text(s, "option_flags", "NNNNNNNNNN"));
     r.company_file_in_use = letter(s, "company_file", 'Y');

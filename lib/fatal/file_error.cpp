@@ -1,0 +1,94 @@
+// The fatal file-error report. The "recorded system error number" is
+// errno: callers' file operations leave it set when the system refused.
+#include "lib/fatal/file_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "lib/edit/line_editor.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/screen/screen_output.h"
+#include "lib/screen/text_helpers.h"
+#include "lib/settings/run_settings.h"
+#include "platform/dos/file_system.h"
+#include "platform/video/text_screen.h"
+
+namespace {
+
+// errno values that have a standard text.
+constexpr int kLastSystemError = 133;
+
+void report_reset_failure(int16_t status) {
+    char text[40];
+    std::snprintf(text, sizeof text, "BTRIEVE ERROR: %d", status);
+    write_text_at(20, 1, run_settings().error_colour, text, 0);
+    wait_key_with_clock(20, 1 + static_cast<int>(std::strlen(text)));
+    get_key();
+}
+
+bool handled_by_caller(int16_t status) {
+    return status == -1 || status == 0 || status == 4 || status == 9 || status == 84;
+}
+
+void remove_work_file() {
+    RunSettings& rs = run_settings();
+    char name[sizeof rs.work_file_name + 1] = {};
+    std::memcpy(name, rs.work_file_name, sizeof rs.work_file_name);
+    if (std::strncmp(name, "KVII", 4) != 0) return;
+    if (rs.work_file_handle >= 0) close(rs.work_file_handle);
+    rs.work_file_handle = -1;
+    trim_right(name);
+    dos::remove_file(name);
+}
+
+}  // namespace
+
+void install_shutdown_error_reporter() { set_shutdown_error_reporter(report_reset_failure); }
+
+int16_t check_file_error(const char* operation, int handle, int16_t status) {
+    if (handled_by_caller(status)) {
+        errno = 0;
+        return status;
+    }
+    int system_error = errno;
+    const RunSettings& rs = run_settings();
+    char file_name[kPathSize + 1] = "?";
+    if (handle >= kFirstHandle && handle <= kLastHandle) {
+        if (const FileControlBlock* block = file_block(handle)) {
+            std::memcpy(file_name, block->path, sizeof file_name - 1);
+            file_name[kPathSize] = 0;
+            trim_right(file_name);
+        }
+    }
+
+    clear_area(22, 1, 23, 78);
+    char line[200];
+    std::snprintf(line, sizeof line, "File Error: %d on file: %s on operation: %s", status, file_name,
+                  operation ? operation : "");
+    write_text_at(22, 1, rs.error_colour, line, 0);
+    if (system_error > 0 && system_error <= kLastSystemError) {
+        std::snprintf(line, sizeof line, "Last I/O Error: %d %s", system_error, std::strerror(system_error));
+        write_text_at(23, 1, rs.error_colour, line, 0);
+        set_cursor(0, 22, 78);
+    }
+    write_text_at(24, 2, rs.error_colour, "Press Esc or X to Exit", 0);
+    for (;;) {
+        int row = 0, column = 0;
+        get_cursor(0, &row, &column);
+        wait_key_with_clock(row, column);
+        uint16_t key = get_key();
+        if (key == 27 || key == 'X' || key == 'x') break;
+    }
+
+    remove_work_file();
+    install_shutdown_error_reporter();
+    close_all_files();
+    std::free(run_settings().form_block);
+    run_settings().form_block = nullptr;
+    std::exit(0);
+}

@@ -1,0 +1,39 @@
+// Saving and restoring the form, screen and active key around a dialog.
+#include "lib/forms/saved_dialog.h"
+
+#include <cstring>
+
+#include "lib/files/file_table.h"
+#include "lib/forms/form_engine.h"
+#include "lib/screen/screen_area.h"
+#include "lib/settings/run_settings.h"
+#include "platform/video/text_screen.h"
+
+SavedDialog::SavedDialog() : active_key_(form_active_key()) {
+    const unsigned char* block = run_settings().form_block;
+    if (block != nullptr) form_.assign(block, block + kFormBlockBytes);
+    save_screen_area(&screen_, 0, 0, kScreenRows, kScreenColumns);
+}
+
+SavedDialog::~SavedDialog() {
+    unsigned char* block = run_settings().form_block;
+    if (block != nullptr && !form_.empty()) std::memcpy(block, form_.data(), kFormBlockBytes);
+    set_form_active_key(active_key_);
+    restore_screen_area(screen_);
+}
+
+int open_for_dialog(const char* name, bool writable, bool* opened_here) {
+    int handle = 0;
+    const int16_t mode = writable ? kModeNormal : kModeReadOnly;
+    int16_t status = open_file(&handle, name, mode);
+    *opened_here = status == 0;
+    if (status == kAlreadyOpen && writable) {
+        const FileControlBlock* block = file_block(handle);
+        if (block != nullptr && block->open_mode == kModeReadOnly) {
+            close_file(handle);
+            status = open_file(&handle, name, mode);
+            *opened_here = status == 0;
+        }
+    }
+    return status == 0 || status == kAlreadyOpen ? handle : 0;
+}

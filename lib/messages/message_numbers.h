@@ -1,0 +1,76 @@
+// The numbers of the MESSAGES.SYS texts the programs show: one name each,
+// in one table, so a number is never spelt twice. Comments give the
+// arguments a text takes, in order.
+#pragma once
+
+// The message layer, the line editor and the pick lists.
+constexpr int kMsgPressAKey = 0;               // the prompt under every message box
+constexpr int kMsgDatabaseLabel = 3;
+constexpr int kMsgDosCommandPrompt = 4;
+constexpr int kMsgReturnToProgram = 5;
+constexpr int kMsgPasswordPrompt = 8;
+constexpr int kMsgUserIdPrompt = 9;
+constexpr int kMsgStopProgramQuestion = 17;
+constexpr int kMsgEscStopsOtherKeysGoOn = 18;
+constexpr int kMsgListPause = 19;
+constexpr int kMsgPressAnyKey = 20;
+constexpr int kMsgNothingFound = 21;
+constexpr int kMsgNoMemory = 30;
+constexpr int kMsgTooManyDecimals = 34;        // (digits, decimals)
+constexpr int kMsgHelpPrevious = 35;
+constexpr int kMsgHelpNext = 36;
+constexpr int kMsgHelpBothLinks = 37;
+constexpr int kMsgWrongDate = 38;
+constexpr int kMsgWrongTime = 39;
+constexpr int kMsgTooManyDigits = 45;          // (digits)
+constexpr int kMsgListEndChoose = 73;
+
+// Report output, printers and the e-mail queue.
+constexpr int kMsgReportEnd = 40;
+constexpr int kMsgNotSelected = 41;
+constexpr int kMsgOutOfPaper = 42;
+constexpr int kMsgPrinterIoError = 43;
+constexpr int kMsgNoPrinterRecord = 44;        // (printer code)
+constexpr int kMsgQueueBusy = 80;
+constexpr int kMsgNoAddressBook = 328;
+constexpr int kMsgNoRecipients = 329;
+constexpr int kMsgNotInAddressBook = 330;      // (id)
+constexpr int kMsgTypeFileName = 490;
+constexpr int kMsgDiskFull = 499;
+
+// The task-list runner, the selection and the steps.
+constexpr int kMsgRunningTaskList = 104;
+constexpr int kMsgSelectingLabel = 110;
+constexpr int kMsgContactsReadLabel = 111;
+constexpr int kMsgContactsSelectedLabel = 112;
+constexpr int kMsgFormulaError = 113;          // (error number, word, next characters)
+constexpr int kMsgAlreadyPicked = 114;
+constexpr int kMsgNoSuchRecord = 115;
+constexpr int kMsgSampleInterval = 116;
+constexpr int kMsgSelectionKeyQuestion = 117;
+constexpr int kMsgUpdatingContacts = 196;
+constexpr int kMsgPressToInterrupt = 197;
+constexpr int kMsgDeletingRecords = 198;
+constexpr int kMsgConfirmDelete = 199;
+constexpr int kMsgAddingActivities = 200;
+constexpr int kMsgWaitingUntil = 202;
+constexpr int kMsgWalkQuestion = 205;
+constexpr int kMsgUpdateParamsMissing = 207;
+constexpr int kMsgStepKeyQuestion = 208;
+constexpr int kMsgTemplateMissing = 209;
+constexpr int kMsgTemplateLayout = 210;
+constexpr int kMsgNoActivityDate = 211;
+constexpr int kMsgStepParamsMissing = 212;
+constexpr int kMsgPassedOver = 213;            // (count) records held by another station
+constexpr int kMsgUpdateNotArithmetic = 214;   // (field name)
+constexpr int kMsgOutputParamsMissing = 215;
+constexpr int kMsgStopOrRunAgainQuestion = 224;
+constexpr int kMsgStepsMissing = 226;
+constexpr int kMsgSortKeyTooLong = 230;        // (100)
+constexpr int kMsgKeepSortFile = 231;
+constexpr int kMsgReportKeyQuestion = 240;
+constexpr int kMsgDeleteActKeyQuestion = 262;
+constexpr int kMsgSortFileStuck = 278;
+constexpr int kMsgUpdatingCompanies = 557;
+constexpr int kMsgCompaniesReadLabel = 566;
+constexpr int kMsgCompaniesSelectedLabel = 567;
