@@ -16,9 +16,7 @@ void handle_ctrl_c() {
     const char answer = static_cast<char>(key & 0xFF);
     if (answer == 'y' || answer == 'Y') {
         close_all_files();
-        RunSettings& rs = run_settings();
-        std::free(rs.form_block);
-        rs.form_block = nullptr;
+        free_form_block();
         std::exit(0);
     }
     install_break_handler();

@@ -45,10 +45,10 @@ void centred(int row, const char* text, int colour) {
 
 }  // namespace
 
-void draw_main_frame(const char* title) {
+void draw_main_frame(const char* title, FrameClearing clearing) {
     RunSettings& rs = run_settings();
     refresh_date_time();
-    rs.clear_attribute = static_cast<int16_t>(rs.background_colour * 16);
+    if (clearing == FrameClearing::kFromBackground) rs.clear_attribute = static_cast<int16_t>(rs.background_colour * 16);
     clear_screen();
     show_weekday_and_date();
     const int frame = rs.frame_colour;

@@ -68,9 +68,10 @@ struct TaskRunContext {
     const TaskStepList* steps = nullptr;
     FieldDictionary* contacts = nullptr;
     FieldDictionary* companies = nullptr;
-    int ask = 0;                       // 0 in taskrun
+    int ask = 0;                       // 0 in taskrun; compdesk: 1 unless the list is unattended
     TaskListHeader* header = nullptr;
     bool company = false;              // a company task list
+    bool desk_range = false;           // compdesk: a walk over the data file tests the start key its way
     StepTable types;                   // the program's table for this kind of list
 };
 

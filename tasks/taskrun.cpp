@@ -26,15 +26,6 @@
 
 namespace {
 
-constexpr size_t kFormBlockSize = 4232;
-
-// The form block is malloc'd: every orderly end frees it the same way.
-void free_form_block() {
-    RunSettings& rs = run_settings();
-    std::free(rs.form_block);
-    rs.form_block = nullptr;
-}
-
 // Trailing blanks off a fixed-width field.
 std::string trimmed(const char* field, size_t width) {
     std::string s(field, strnlen(field, width));
@@ -114,8 +105,6 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     load_word_processor_settings();
     return 0;
 }
-
-unsigned char* allocate_form_block() { return static_cast<unsigned char*>(std::calloc(kFormBlockSize, 1)); }
 
 int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();

@@ -1,6 +1,7 @@
 // taskrun: the batch task manager's entry point and start-up order.
 #pragma once
 
+#include "lib/settings/run_settings.h"
 #include "tasks/command_line.h"
 #include "tasks/step_type.h"
 
@@ -9,10 +10,6 @@ struct TaskrunStepTables {
     StepTable contacts;
     StepTable companies;
 };
-
-// The 4232-byte form block, zero-filled; nullptr when there is no memory.
-unsigned char* allocate_form_block();
-using FormBlockAllocator = unsigned char* (*)();
 
 // The program: exit code 1 when the form block cannot be had (nothing
 // else has been done then); a test builds the start-up with an allocator

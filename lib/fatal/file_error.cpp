@@ -88,7 +88,6 @@ int16_t check_file_error(const char* operation, int handle, int16_t status) {
     remove_work_file();
     install_shutdown_error_reporter();
     close_all_files();
-    std::free(run_settings().form_block);
-    run_settings().form_block = nullptr;
+    free_form_block();
     std::exit(0);
 }

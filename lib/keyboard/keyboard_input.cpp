@@ -166,11 +166,15 @@ uint16_t get_key() {
     }
 }
 
-void clear_macro_table() {
+void free_macro_entries() {
     for (MacroEntry& e : g_table.entries) {
         std::free(e.sequence);
         e = MacroEntry();
     }
+}
+
+void clear_macro_table() {
+    free_macro_entries();
     cancel_macro_playback();
 }
 

@@ -56,6 +56,9 @@ uint16_t get_key();
 
 // Frees every sequence and empties the table; stops playback.
 void clear_macro_table();
+// Frees every sequence and empties the table; a sequence that plays from
+// outside the table (compdesk's pending macro) plays on.
+void free_macro_entries();
 // Stores an entry after the last used one; copies the codes up to their
 // terminator. Returns 0, or 1 when the table is full or memory ran out.
 int add_macro_entry(uint16_t trigger_key, const uint16_t* codes);

@@ -5,6 +5,7 @@
 
 // The message layer, the line editor and the pick lists.
 constexpr int kMsgPressAKey = 0;               // the prompt under every message box
+constexpr int kMsgDeskFrameLabel = 1;          // in the bottom border of compdesk's frame
 constexpr int kMsgDatabaseLabel = 3;
 constexpr int kMsgDosCommandPrompt = 4;
 constexpr int kMsgReturnToProgram = 5;
@@ -64,13 +65,17 @@ constexpr int kMsgStepParamsMissing = 212;
 constexpr int kMsgPassedOver = 213;            // (count) records held by another station
 constexpr int kMsgUpdateNotArithmetic = 214;   // (field name)
 constexpr int kMsgOutputParamsMissing = 215;
+constexpr int kMsgPauseKey = 222;
 constexpr int kMsgStopOrRunAgainQuestion = 224;
+constexpr int kMsgResumeList = 225;
 constexpr int kMsgStepsMissing = 226;
+constexpr int kMsgKeepSelectionAtEnd = 228;
 constexpr int kMsgSortKeyTooLong = 230;        // (100)
 constexpr int kMsgKeepSortFile = 231;
 constexpr int kMsgReportKeyQuestion = 240;
 constexpr int kMsgDeleteActKeyQuestion = 262;
 constexpr int kMsgSortFileStuck = 278;
 constexpr int kMsgUpdatingCompanies = 557;
+constexpr int kMsgRunningDesk = 561;
 constexpr int kMsgCompaniesReadLabel = 566;
 constexpr int kMsgCompaniesSelectedLabel = 567;

@@ -2,6 +2,7 @@
 // command line or comm file and the database's records. One set per process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lib/records/output_records.h"
@@ -54,3 +55,12 @@ RunSettings& run_settings();
 
 // Back to the values a program starts with (tests use it between cases).
 void reset_run_settings();
+
+// The 4232-byte form block, zero-filled, allocated first at start (nullptr
+// when there is no memory for it; the programs take the allocator as a
+// parameter, so that a test can start one without) and freed at every
+// orderly end.
+constexpr size_t kFormBlockSize = 4232;
+unsigned char* allocate_form_block();
+using FormBlockAllocator = unsigned char* (*)();
+void free_form_block();

@@ -49,6 +49,14 @@ Verdict judge(uint8_t test, const char* key, const char* value, size_t n) {
     }
 }
 
+// The desk's walk: every test ends the walk at the first key that fails it.
+Verdict judge_desk(uint8_t test, char* key, const char* value, size_t n) {
+    for (char* c = key; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    if (test == kStartNE) return Verdict::kEnd;
+    const Verdict v = judge(test, key, value, n);
+    return v == Verdict::kPassOver ? Verdict::kEnd : v;
+}
+
 size_t value_length_of(const StartKey& key) { return strnlen(key.start_value, kStartValueSize); }
 
 }  // namespace
@@ -122,7 +130,8 @@ int next_step_record(int data_handle, int walk_handle, void* record, const Start
         if (is_sort_file_walk(walk_handle)) return 1;
         char k[kKeyBufferSize + 1] = {};
         if (checked(walk.check, "read key", walk_handle, read_key(walk_handle, k)) != 0) return 0;
-        Verdict v = judge(key.start_test, k, key.start_value, value_length_of(key));
+        const Verdict v = walk.desk_range ? judge_desk(key.start_test, k, key.start_value, value_length_of(key))
+                                          : judge(key.start_test, k, key.start_value, value_length_of(key));
         if (v == Verdict::kPass) return 1;
         if (v == Verdict::kEnd) return 0;
     }

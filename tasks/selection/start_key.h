@@ -37,6 +37,9 @@ struct StepWalk {
     bool (*can_view)(const char* owner) = nullptr;
     FileErrorCheck check = nullptr;
     uint16_t capacity = kWholeRecord;
+    // compdesk's range without a sort file: the key is upper-cased, NF and
+    // SF end the walk at the first key that fails them, NE passes nothing.
+    bool desk_range = false;
 };
 
 // The next record a step works on: 1, or 0 at the end of the walk or when

@@ -2,7 +2,13 @@
 // through the command interpreter, with the program's files closed around it.
 #pragma once
 
+#include <string>
+
 #include "tasks/step_type.h"
+
+// The command of the call's parameter record, trailing blanks and control
+// characters removed (empty: nothing to run).
+std::string dos_step_command(const StepCall& call);
 
 StepOutcome run_dos_step(StepCall& call);
 

@@ -141,6 +141,7 @@ bool next_record(Walk& w) {
     walk.can_view = step_may_view;
     walk.check = check_file_error;
     walk.capacity = w.capacity;
+    walk.desk_range = w.call.context->desk_range;
     return next_step_record(w.files.data.handle, w.files.walk(), w.record, w.header.start_key, walk) != 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -100,46 +101,12 @@ TEST(ProbeScripted, FatalReportShowsRowsAndExitsWithZero) {
 
 // ---- a real terminal in tmux ---------------------------------------------
 
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string run_capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-class TmuxProbe {
+class TmuxProbe : public TmuxSession {
 public:
     TmuxProbe(const std::string& term, const std::string& locale, const std::string& log)
-        : socket_("pellmark-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
         // No key script: the probe must take the terminal.
-        std::string command = "env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=" + term + " LC_ALL=" + locale +
-                              " PROBE_LOG=" + shell_quote(log) + " " + shell_quote(program_path("screen_probe")) +
-                              " keys";
-        tmux("new-session -d -s p -x 80 -y 25 " + shell_quote(command));
-        tmux("set-option -t p remain-on-exit on");
-    }
-    ~TmuxProbe() { tmux("kill-server"); }
-    std::string tmux(const std::string& args) const {
-        return run_capture("tmux -u -L " + socket_ + " " + args + " 2>/dev/null");
-    }
-    void send(const std::string& keys) const { tmux("send-keys -t p " + keys); }
-    std::string capture() const { return tmux("capture-pane -p -t p"); }
-
-private:
-    std::string socket_;
-    static inline int count_ = 0;
+        : TmuxSession("env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=" + term + " LC_ALL=" + locale +
+                      " PROBE_LOG=" + shell_quote(log) + " " + shell_quote(program_path("screen_probe")) + " keys") {}
 };
 
 // Waits until the file holds the text (or a few seconds have passed).
@@ -151,13 +118,7 @@ bool wait_for(const std::string& path, const std::string& text) {
     return false;
 }
 
-bool wait_for_screen(const TmuxProbe& probe, const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-        if (probe.capture().find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+bool wait_for_screen(const TmuxProbe& probe, const std::string& text) { return probe.wait_for_screen(text); }
 
 class ProbeInTmux : public ::testing::TestWithParam<const char*> {};
 

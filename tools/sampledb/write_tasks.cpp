@@ -25,6 +25,7 @@
 //            formula: "A", conditions: [...]}}
 //         - {type: UPDATE, update: [{field: Newsletter, set: "Y"}, {field: Visits, add: 1},
 //            {field: Customer Since, subtract: "00000007"}]}   # by name or number (21 on)
+//         - {type: PAUSE, text: "Put the letterhead in the printer"}   # desk lists
 //         - {type: ACTIVITY, activity: {date: "~~~~~~~~", code: CAL, follow_up: ["~~~~~~07", CAL],
 //            amount: 0, rep: "~~~", completed: ["", ""], company: "", note: "Called",
 //            layout: 118}}                               # layout: an older length word
@@ -36,6 +37,7 @@
 
 #include "lib/files/file_table.h"
 #include "lib/dates/calendar.h"
+#include "desk/pause_step.h"
 #include "tasks/steps/activity_step.h"
 #include "tasks/steps/update_step.h"
 #include "tools/sampledb/dictionary_fields.h"
@@ -175,6 +177,13 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
         const size_t size = company ? kCompanyDosParamsSize : kContactDosParamsSize;
         std::memcpy(p.command, command.data(), std::min(command.size(), size - 15));
         put_record(ctx, handle, key, &p, size);
+        return;
+    }
+    if (type == "PAUSE" && step["text"]) {
+        PauseStepParams p{};
+        const std::string shown = text(step, "text");
+        std::memcpy(p.text, shown.data(), std::min(shown.size(), sizeof p.text - 1));
+        put_record(ctx, handle, key, &p, sizeof p);
         return;
     }
     if (step["update"] || step["activity"]) {

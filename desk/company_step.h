@@ -1,0 +1,8 @@
+// The COMPANY step of desk task lists: opens the interactive desk over the
+// list's selection, with the contact key set-up current while it runs.
+#pragma once
+
+#include "tasks/step_type.h"
+
+StepOutcome run_company_step(StepCall& call);
+inline constexpr StepType kCompanyStep{"COMPANY", StepParams::kNone, nullptr, false, run_company_step};

@@ -1,0 +1,50 @@
+// compdesk's start-up order and end: form block, screen, break handler,
+// printer translations, the comm file, the keystroke macros, the desk task
+// list, and the comm file written back.
+#include "desk/compdesk.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "desk/comm_file.h"
+#include "desk/desk_task_runner.h"
+#include "desk/macro_file.h"
+#include "lib/fatal/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/records/output_records.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "lib/textwin/field_windows.h"
+#include "platform/clock/clock.h"
+#include "platform/console/console.h"
+#include "tasks/break_handler.h"
+
+int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
+    RunSettings& rs = run_settings();
+    rs.form_block = allocate();
+    if (rs.form_block == nullptr) return kExitDeskNoFormBlock;
+    rs.display_segment = display_segment_from_equipment();
+    console_start();
+    install_shutdown_error_reporter();
+    install_text_windows();
+    install_break_handler();
+    load_printer_translation();
+
+    if (int rc = read_comm_file(argc > 1 ? argv[1] : nullptr)) {
+        free_form_block();
+        // The screen goes with the terminal: say it where it stays.
+        console_stop();
+        std::fprintf(stderr, "compdesk: %s: the comm file cannot be used\n", argc > 1 ? argv[1] : "(no comm file named)");
+        return rc;
+    }
+    load_macro_file(kMacroFileName);
+    refresh_date_time();
+    const int run = run_desk_task_list();
+    const int written = write_back_comm_file();
+    free_form_block();
+    if (run == kExitDeskTaskListNotFound) {
+        console_stop();
+        std::fprintf(stderr, "compdesk: task list %.10s was not found\n", rs.task_list_name);
+    }
+    return written != 0 ? written : run;
+}

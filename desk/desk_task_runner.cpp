@@ -1,0 +1,39 @@
+// The desk task runner: taskrun's company runner in compdesk's form (the
+// resume question, the prior task, the restart record and the sort file
+// kept after R, the question whether to keep the sort file, the ask flag
+// and the desk's start-key range) over the desk's step types.
+#include "desk/desk_task_runner.h"
+
+#include <cstdio>
+
+#include "desk/desk_step_types.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "tasks/task_list_runner.h"
+
+namespace {
+
+ChainForm desk_chain_form() {
+    ChainForm form;
+    form.asks_to_resume = true;
+    form.keeps_state_on_run_again = true;
+    form.shows_prior_task = true;
+    form.asks_to_keep_sort_file = true;
+    form.asks = true;
+    form.desk_range = true;
+    form.open_text = "open p7.dat";
+    form.reopen_text = "open cp7.dat";
+    return form;
+}
+
+}  // namespace
+
+int run_desk_task_list() {
+    if (run_company_task_list(desk_step_types(), desk_chain_form()) == ChainEnd::kRan) return 0;
+    const RunSettings& rs = run_settings();
+    char text[64];
+    std::snprintf(text, sizeof text, "Task list %.10s was not found", rs.task_list_name);
+    clear_area(22, 1, 23, 78);
+    write_text_at(22, 2, rs.error_colour, text, 0);
+    return kExitDeskTaskListNotFound;
+}

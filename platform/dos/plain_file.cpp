@@ -1,0 +1,87 @@
+// Block files read and written at offsets with pread/pwrite, and DOS text
+// mode reads, on the mapped Linux path.
+#include "platform/dos/plain_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/path_mapping.h"
+
+namespace dos {
+
+int open_block_file(const std::string& dos_path, bool* created, std::string* reason) {
+    const std::string path = to_linux_path(dos_path);
+    if (created) *created = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // Exclusive, so a file that appears meanwhile is opened, never replaced.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 && created) *created = true;
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    }
+    if (fd < 0 && reason) *reason = std::strerror(errno);
+    return fd;
+}
+
+long read_block(int fd, long offset, void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, static_cast<char*>(buffer) + done, n - done, offset + static_cast<long>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+long write_block(int fd, long offset, const void* buffer, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put =
+            ::pwrite(fd, static_cast<const char*>(buffer) + done, n - done, offset + static_cast<long>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return -1;
+        done += static_cast<size_t>(put);
+    }
+    if (::fsync(fd) != 0) return -1;
+    return static_cast<long>(done);
+}
+
+void close_block_file(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+bool read_text_file(const std::string& dos_path, std::string* text) {
+    const std::string path = to_linux_path(dos_path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string raw;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        raw.append(buffer, static_cast<size_t>(got));
+        if (raw.find('\x1A') != std::string::npos) break;
+    }
+    ::close(fd);
+    const size_t end = raw.find('\x1A');
+    if (end != std::string::npos) raw.resize(end);
+    text->clear();
+    text->reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text->push_back(raw[i]);
+    }
+    return true;
+}
+
+}  // namespace dos

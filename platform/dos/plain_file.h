@@ -1,0 +1,25 @@
+// Plain files that are not record-manager files: a binary block file kept
+// open for reading and writing at fixed offsets (the comm file), and the
+// whole of a DOS text file read in text mode (CR before LF dropped, the
+// text ends at Ctrl-Z). Paths are DOS paths, mapped when opened.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace dos {
+
+// Opens the file for reading and writing, creating it with mode 0600 when
+// it does not exist (*created then true). Returns the descriptor, or -1
+// with the system's reason in *reason.
+int open_block_file(const std::string& dos_path, bool* created, std::string* reason);
+// Reads or writes n bytes at the offset; returns how many were moved, or
+// -1 when the call failed. A write is flushed to the disk before it counts.
+long read_block(int fd, long offset, void* buffer, size_t n);
+long write_block(int fd, long offset, const void* buffer, size_t n);
+void close_block_file(int fd);
+
+// The file's text as DOS text mode reads it. false when it cannot be read.
+bool read_text_file(const std::string& dos_path, std::string* text);
+
+}  // namespace dos

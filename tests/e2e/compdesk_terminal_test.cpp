@@ -1,0 +1,134 @@
+// compdesk on a real terminal in tmux, as a user starts it on the demo:
+// the desk list's screens in the user's colours (the pause text in the
+// error colour, the frame with its line characters in the frame colour
+// and the desk's name in the bottom border), and the end that writes the
+// comm file back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+#include "tools/sampledb/sampledb.h"
+
+namespace {
+
+// The pane's row as captured, colours included.
+std::string pane_row(const std::string& capture, int row) {
+    size_t at = 0;
+    for (int r = 0; r < row && at != std::string::npos; ++r) {
+        at = capture.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return "";
+    return capture.substr(at, capture.find('\n', at) - at);
+}
+
+// The PC colours (foreground 0 to 15, background 0 to 7) in which a pane
+// captured with its escape sequences shows the text on a row: the
+// sequences before it replayed from the top (a capture gives only the
+// changes), bright as the 90s codes or as bold (8-colour terminals).
+struct Colours {
+    int foreground = -1;
+    int background = -1;
+    bool operator==(const Colours&) const = default;
+};
+
+Colours colours_of(const std::string& capture, int wanted_row, const std::string& text) {
+    // The terminal's colour numbers in PC order: black, blue, green, cyan, red, magenta, brown, grey.
+    static const int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int fg = -1, bg = -1;
+    bool bold = false, bright = false;
+    bool found = false;
+    int row = 0;
+    std::string plain;   // the wanted row's text so far, without the sequences
+    for (size_t i = 0; i < capture.size() && !found;) {
+        if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+            const size_t end = capture.find('m', i);
+            if (end == std::string::npos) break;
+            std::string codes = capture.substr(i + 2, end - i - 2);
+            size_t at = 0;
+            while (at <= codes.size()) {
+                const size_t semi = codes.find(';', at);
+                const int code = std::atoi(codes.substr(at, semi - at).c_str());
+                if (code == 0) bold = false, fg = bg = -1;
+                else if (code == 1) bold = true;
+                else if (code >= 30 && code <= 37) fg = kPc[code - 30], bright = false;
+                else if (code >= 90 && code <= 97) fg = kPc[code - 90], bright = true;
+                else if (code >= 40 && code <= 47) bg = kPc[code - 40];
+                if (semi == std::string::npos) break;
+                at = semi + 1;
+            }
+            i = end + 1;
+            continue;
+        }
+        const char c = capture[i++];
+        if (c == '\n') {
+            ++row;
+            continue;
+        }
+        if (row != wanted_row) continue;
+        plain += c;
+        found = plain.size() >= text.size() && plain.compare(plain.size() - text.size(), text.size(), text) == 0;
+    }
+    if (!found) return Colours{};
+    return Colours{fg < 0 ? -1 : fg + ((bold || bright) ? 8 : 0), bg};
+}
+
+class CompdeskInTmux : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CompdeskInTmux, TheDeskListShowsItsScreensInTheUsersColours) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TempDir tmp(false);
+    std::vector<std::string> errors;
+    ASSERT_EQ(sampledb::build(sampledb::demo_description(), tmp.file("db"), &errors), 0);
+    const std::string before = read_file(tmp.file("db/ANN.CMM"));
+    TmuxSession desk("cd " + shell_quote(tmp.file("db")) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=" +
+                     GetParam() + " LC_ALL=C.UTF-8 " + shell_quote(program_path("compdesk")) + " ANN.CMM");
+
+    // The selection over every company ends with its question.
+    ASSERT_TRUE(desk.wait_for_screen("Press any key to continue")) << desk.capture();
+    EXPECT_NE(desk.capture().find("Running Task List: DESKDAY"), std::string::npos) << desk.capture();
+    desk.send("Enter");
+
+    // Ann's colours: error 12 (bright red) on background 1 (blue).
+    ASSERT_TRUE(desk.wait_for_screen("Good morning.")) << desk.capture();
+    const std::string pause = desk.capture_with_colours();
+    EXPECT_EQ(colours_of(pause, 10, "Good morning."), (Colours{12, 1})) << pane_row(pause, 10);
+    desk.send("Enter");
+
+    // The desk's frame: line characters in the frame colour 11 (bright cyan).
+    ASSERT_TRUE(desk.wait_for_screen("Running the company desk")) << desk.capture();
+    const std::string frame = desk.capture();
+    EXPECT_EQ(pane_row(frame, 0).substr(0, 12), "┌───");
+    EXPECT_NE(pane_row(frame, 3).find("├───"), std::string::npos) << frame;
+    EXPECT_NE(pane_row(frame, 24).find("└───"), std::string::npos) << frame;
+    EXPECT_NE(pane_row(frame, 24).find("─ Company Desk ─"), std::string::npos) << frame;
+    EXPECT_NE(pane_row(frame, 1).find("Company"), std::string::npos) << frame;
+    EXPECT_EQ(pane_row(frame, 23).find("not available"), std::string::npos) << frame;   // nothing written over it
+    const std::string coloured = desk.capture_with_colours();
+    EXPECT_EQ(colours_of(coloured, 0, "┌───"), (Colours{11, 1})) << coloured;
+    EXPECT_EQ(colours_of(coloured, 24, "─ Company Desk"), (Colours{11, 1})) << coloured;
+    desk.send("Enter");
+
+    // The end: keep the selection? N; then the comm file goes back.
+    ASSERT_TRUE(desk.wait_for_screen("Keep the selection file")) << desk.capture();
+    desk.send("N");
+    EXPECT_EQ(desk.wait_for_exit(), 0) << desk.capture();
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("db/DEMO/ANNP8.SRT")));
+    EXPECT_EQ(read_file(tmp.file("db/ANN.CMM")), before);   // nothing of compdesk's changed
+    struct stat st {};
+    ASSERT_EQ(stat(tmp.file("db/ANN.CMM").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, CompdeskInTmux, ::testing::Values("xterm-256color", "screen"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
+
+}  // namespace
