@@ -10,9 +10,9 @@
 #include "lib/settings/run_settings.h"
 
 // The exit code of a comm file that cannot be opened or read whole.
-constexpr int kExitCommFileUnusable = 6;
+constexpr int kExitCommFileUnusable = 10;
 // The exit code when the comm file could not be written back.
-constexpr int kExitCommFileNotWritten = 8;
+constexpr int kExitCommFileNotWritten = 11;
 
 // Opens the comm file (made with mode 0600 when it is missing), initialises
 // the file table, reads the 2752-byte block into the settings, starts the

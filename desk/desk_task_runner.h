@@ -4,7 +4,7 @@
 #pragma once
 
 // The exit code when the task list named in the comm file does not exist.
-constexpr int kExitDeskTaskListNotFound = 7;
+constexpr int kExitDeskTaskListNotFound = 3;   // as taskrun's
 
 // Runs the chain from the task-list name of the run settings. Returns 0,
 // or kExitDeskTaskListNotFound (said on row 22 and standard error).

@@ -52,7 +52,7 @@ TEST_F(CompdeskStartup, ACommFileThatCannotServeEndsAtOnceWithItsOwnCode) {
         const std::string path = c.args.empty() ? "" : tmp_.file("db/" + c.args[0]);
         if (c.size >= 0) write_file(path, std::string(static_cast<size_t>(c.size), 'x'));
         RunResult r = compdesk(c.args, "");
-        EXPECT_EQ(r.exit_code, 6) << r.describe();
+        EXPECT_EQ(r.exit_code, 10) << r.describe();
         EXPECT_NE(r.err.find("the comm file cannot be used"), std::string::npos) << r.err;
         EXPECT_NE(r.last_screen().trimmed(20).find(c.row20), std::string::npos) << r.last_screen().text();
         if (c.size == -2) continue;

@@ -287,7 +287,7 @@ TEST_F(DeskRunner, ThePendingMacroAndKV3MacTypeTheAnswers) {
 
 TEST_F(DeskRunner, ANameNotInTheTaskFileEndsWithItsOwnCode) {
     RunResult r = compdesk("NOSUCH", "");
-    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_EQ(r.exit_code, 3) << r.describe();
     EXPECT_NE(r.err.find("task list NOSUCH"), std::string::npos) << r.err;
     // The comm file was written back all the same.
     EXPECT_EQ(read_file(tmp_.file("db/NOSUCH.CMM")).size(), kCommBlockSize);

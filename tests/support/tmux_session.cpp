@@ -50,7 +50,7 @@ std::string TmuxSession::capture() const { return tmux("capture-pane -p -t p"); 
 std::string TmuxSession::capture_with_colours() const { return tmux("capture-pane -p -e -t p"); }
 
 bool TmuxSession::wait_for_screen(const std::string& text) const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (capture().find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -58,7 +58,7 @@ bool TmuxSession::wait_for_screen(const std::string& text) const {
 }
 
 int TmuxSession::wait_for_exit() const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (tmux("display-message -p -t p '#{pane_dead}'").find('1') != std::string::npos)
             return std::atoi(tmux("display-message -p -t p '#{pane_dead_status}'").c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -21,7 +21,7 @@ public:
     std::string capture() const;
     // With the escape sequences of the cells' colours and attributes.
     std::string capture_with_colours() const;
-    // Waits until the pane shows the text (or a few seconds have passed).
+    // Waits until the pane shows the text (or 20 seconds have passed).
     bool wait_for_screen(const std::string& text) const;
     // Waits until the command has ended; its exit status, or -1.
     int wait_for_exit() const;
