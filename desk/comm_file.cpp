@@ -158,6 +158,8 @@ int read_comm_file(const char* path) {
     }
     const CommBlock& block = *g_comm.as_read;
     take_comm_block(block, run, desk);
+    // The table was made before the block said whether other stations share the files.
+    file_table().multi_user = run.multi_user;
 
     if (block.pending_macro[0] != 0) {
         g_comm.pending.reset(new (std::nothrow) uint16_t[kPendingMacroCodes + 1]());

@@ -134,6 +134,7 @@ TEST_F(CommFile, AWholeBlockGivesTheRunAndDeskSettings) {
     EXPECT_EQ(rs.background_colour, 1);
     EXPECT_EQ(rs.clear_attribute, 16);
     EXPECT_EQ(rs.multi_user, 2);
+    EXPECT_EQ(file_table().multi_user, 2);   // the file layer takes locks
     EXPECT_EQ(rs.access_level, 24);
     EXPECT_EQ(rs.follow_up_rule, 4);
     EXPECT_TRUE(rs.dos_commands_allowed);

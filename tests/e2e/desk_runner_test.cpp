@@ -22,6 +22,7 @@
 #include "lib/settings/run_settings.h"
 #include "tasks/task_list_records.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/second_station.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -103,11 +104,12 @@ protected:
     void TearDown() override { close_all_files(); }
 
     // ANN's comm file with another task list (and a pending macro).
-    std::string comm_file(const std::string& list, const std::vector<uint16_t>& pending = {}) {
+    std::string comm_file(const std::string& list, const std::vector<uint16_t>& pending = {}, int16_t multi_user = 1) {
         const std::string name = list + ".CMM";
         std::string bytes = read_file(tmp_.file("db/ANN.CMM"));
         CommBlock b{};
         std::memcpy(&b, bytes.data(), sizeof b);
+        b.multi_user = multi_user;
         std::memset(b.task_list_key, 0, sizeof b.task_list_key);
         std::memcpy(b.task_list_key, list.data(), list.size());
         for (size_t i = 0; i < pending.size(); ++i) b.pending_macro[i] = pending[i];
@@ -137,6 +139,20 @@ protected:
         const bool found = read_record(h, key, &r, sizeof r) == 0;
         close_all_files();
         return found ? std::string(r.step, 2) : "";
+    }
+    // The company record's bytes, read back with the file layer.
+    std::string company_text(const char* number) {
+        close_all_files();
+        reset_run_settings();
+        init_file_table();
+        int h = 0;
+        EXPECT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/P2.DAT").c_str(), kModeReadOnly), 0);
+        CompanyRecord c{};
+        char key[11];
+        std::snprintf(key, sizeof key, "%10s", number);
+        EXPECT_EQ(read_record(h, key, &c, sizeof c), 0);
+        close_all_files();
+        return std::string(reinterpret_cast<const char*>(&c), sizeof c);
     }
     TempDir tmp_{false};
 };
@@ -246,16 +262,26 @@ TEST_F(DeskRunner, TheCompanyStepRunsBetweenTwoUpdates) {
     RunResult r = compdesk("DESKUPD", keys);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_NE(r.err.find("the company screen is not available in this build"), std::string::npos);
-    close_all_files();
-    reset_run_settings();
-    init_file_table();
-    int h = 0;
-    ASSERT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/P2.DAT").c_str(), kModeReadOnly), 0);
-    CompanyRecord c{};
-    ASSERT_EQ(read_record(h, "       901", &c, sizeof c), 0);
-    const std::string record(reinterpret_cast<const char*>(&c), sizeof c);
+    const std::string record = company_text("901");
     EXPECT_NE(record.find("NET 60"), std::string::npos);
     EXPECT_NE(record.find("RET"), std::string::npos);
+}
+
+TEST_F(DeskRunner, InMultiUserModeACompanyAnotherStationHoldsIsPassedOver) {
+    SecondStation other(tmp_.file("db"), "DEMO\\P2.DAT", "       901");
+    ASSERT_TRUE(other.holding());
+    std::string keys;
+    for (int i = 0; i < 30; ++i) keys += "\"x\" ";
+    RunRequest run;
+    run.program = "compdesk";
+    run.args = {comm_file("DESKUPD", {}, 2)};   // the comm file's word switches multi-user mode on
+    run.directory = tmp_.file("db");
+    run.keys = keys;
+    RunResult r = run_program(run);
+    EXPECT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find("1 records were in use at another station"), std::string::npos) << r.describe();
+    EXPECT_EQ(company_text("901").find("NET 60"), std::string::npos);
 }
 
 TEST_F(DeskRunner, ThePendingMacroAndKV3MacTypeTheAnswers) {

@@ -23,6 +23,7 @@
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/second_station.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -275,41 +276,6 @@ TEST_F(RecordSteps, DeleteAllTakesTheCompanyItsContactsAndAllTheirActivities) {
     EXPECT_NE(read_company(open("P2.DAT"), id("901"), co), 0);
     EXPECT_EQ(read_company(open("P2.DAT"), id("902"), co), 0);
 }
-
-// A second station: record_lock_holder keeps one record's lock while
-// taskrun /N runs a list; the record is passed over and counted.
-class SecondStation {
-public:
-    SecondStation(const std::string& db, const char* file, const char* key) : held_(db + "/HELD"), go_(db + "/GO") {
-        std::filesystem::remove(held_);
-        std::filesystem::remove(go_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(db.c_str()) != 0) _exit(90);
-            const std::string program = program_path("record_lock_holder");
-            execl(program.c_str(), program.c_str(), file, key, held_.c_str(), go_.c_str(), static_cast<char*>(nullptr));
-            _exit(91);
-        }
-        for (int i = 0; i < 200 && !std::filesystem::exists(held_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    bool holding() const { return pid_ > 0 && std::filesystem::exists(held_); }
-    // Lets go; true when the holder ended well.
-    bool release() {
-        write_file(go_, "");
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    ~SecondStation() {
-        if (pid_ > 0) release();
-    }
-
-private:
-    std::string held_, go_;
-    pid_t pid_ = -1;
-};
 
 constexpr char kPassedOverOne[] = "1 records were in use at another station";
 
