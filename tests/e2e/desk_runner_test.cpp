@@ -126,32 +126,30 @@ protected:
     }
     std::string log() const { return read_file(tmp_.file("db/LOG")); }
     bool sort_file_kept() const { return std::filesystem::exists(tmp_.file("db/DEMO/ANNP8.SRT")); }
-    // The step number of the list's restart record, or "" for none.
-    std::string restart_step(const char* list) {
+    // A record of a database file, read back with a fresh file layer; 0 when read.
+    int16_t read_back(const char* file, const char* key, void* record, uint16_t size) {
         close_all_files();
         reset_run_settings();
         init_file_table();
         int h = 0;
-        EXPECT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/CP7.DAT").c_str(), kModeReadOnly), 0);
+        EXPECT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/" + file).c_str(), kModeReadOnly), 0) << file;
+        const int16_t st = read_record(h, key, record, size);
+        close_all_files();
+        return st;
+    }
+    // The step number of the list's restart record, or "" for none.
+    std::string restart_step(const char* list) {
         TaskRestart r{};
         char key[13];
         std::snprintf(key, sizeof key, "%-10.10sRS", list);
-        const bool found = read_record(h, key, &r, sizeof r) == 0;
-        close_all_files();
-        return found ? std::string(r.step, 2) : "";
+        return read_back("CP7.DAT", key, &r, sizeof r) == 0 ? std::string(r.step, 2) : "";
     }
     // The company record's bytes, read back with the file layer.
     std::string company_text(const char* number) {
-        close_all_files();
-        reset_run_settings();
-        init_file_table();
-        int h = 0;
-        EXPECT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/P2.DAT").c_str(), kModeReadOnly), 0);
         CompanyRecord c{};
         char key[11];
         std::snprintf(key, sizeof key, "%10s", number);
-        EXPECT_EQ(read_record(h, key, &c, sizeof c), 0);
-        close_all_files();
+        EXPECT_EQ(read_back("P2.DAT", key, &c, sizeof c), 0);
         return std::string(reinterpret_cast<const char*>(&c), sizeof c);
     }
     TempDir tmp_{false};
