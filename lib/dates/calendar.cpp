@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+const char* const kWeekdayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 TodaySource g_today_source = nullptr;
 
@@ -48,6 +51,10 @@ int day_of_week(int year, int month, int day) {
     long w = (days + 4) % 7;
     return static_cast<int>(w < 0 ? w + 7 : w);
 }
+
+const char* month_name(int month) { return month >= 1 && month <= 12 ? kMonthNames[month - 1] : ""; }
+
+const char* weekday_name(int weekday) { return weekday >= 0 && weekday <= 6 ? kWeekdayNames[weekday] : ""; }
 
 bool date_is_valid(int year, int month, int day) {
     return year >= 1800 && year <= 2999 && month >= 1 && month <= 12 && day >= 1 &&

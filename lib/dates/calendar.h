@@ -27,6 +27,10 @@ void today_text(char out[9]);
 int month_length(int year, int month);
 // 0 Sunday .. 6 Saturday.
 int day_of_week(int year, int month, int day);
+// The English names letters and reports print: month 1 to 12, weekday 0
+// (Sunday) to 6; "" outside those ranges.
+const char* month_name(int month);
+const char* weekday_name(int weekday);
 // A date that can be stored: year 1800 to 2999, month 1 to 12, the day
 // within its month.
 bool date_is_valid(int year, int month, int day);

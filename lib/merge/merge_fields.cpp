@@ -21,10 +21,6 @@ namespace {
 // Digits handed to format_number: the largest magnitude it shows.
 constexpr int kMergeNumberDigits = 10;
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
 struct Reference {
     int number = 0;
     bool description = false;
@@ -58,38 +54,6 @@ double read_double(const unsigned char* value) {
     return v;
 }
 
-std::string format_date_style(const unsigned char* value, char style) {
-    char date[kDateSize + 1] = {};
-    std::memcpy(date, value, kDateSize);
-    if (field_is_blank(date, kDateSize)) return "";
-    int year = 0, month = 0, day = 0;
-    const bool readable = std::sscanf(date, "%4d%2d%2d", &year, &month, &day) == 3 &&
-                          date_is_valid(year, month, day);
-    char out[64];
-    switch (readable ? style : 0) {
-    case 'A':
-        std::snprintf(out, sizeof out, "%s %d, %4d", kMonthNames[month - 1], day, year);
-        return out;
-    case 'B':
-        std::snprintf(out, sizeof out, "%s %s %d, %4d", kDayNames[day_of_week(year, month, day)],
-                      kMonthNames[month - 1], day, year);
-        return out;
-    case 'C':
-        return kDayNames[day_of_week(year, month, day)];
-    case 'E':
-        std::snprintf(out, sizeof out, "%4d", year);
-        return out;
-    case 'F':
-        return format_date(date);
-    default:
-        break;
-    }
-    // The display form without the century.
-    if (eurodate_set()) std::snprintf(out, sizeof out, "%2.2s/%2.2s/%2.2s", date + 6, date + 4, date + 2);
-    else std::snprintf(out, sizeof out, "%2.2s/%2.2s/%2.2s", date + 4, date + 6, date + 2);
-    return out;
-}
-
 std::string format_by_type(const FieldEntry& entry, const FieldRef& ref, char date_style) {
     const unsigned char* v = ref.value;
     char out[64];
@@ -115,7 +79,7 @@ std::string format_by_type(const FieldEntry& entry, const FieldRef& ref, char da
         return s + "%";
     }
     case kDate:
-        return format_date_style(v, date_style);
+        return format_date_in_style(reinterpret_cast<const char*>(v), date_style);
     case kPhone: {
         char phone[21] = {};
         std::memcpy(phone, v, 20);
@@ -172,6 +136,44 @@ void close_name_gaps(std::string& line) {
 }
 
 }  // namespace
+
+std::string format_date_in_style(const char* value, char style) {
+    char date[kDateSize + 1] = {};
+    std::memcpy(date, value, kDateSize);
+    if (field_is_blank(date, kDateSize)) return "";
+    int year = 0, month = 0, day = 0;
+    const bool readable = std::sscanf(date, "%4d%2d%2d", &year, &month, &day) == 3 &&
+                          date_is_valid(year, month, day);
+    char out[64];
+    switch (readable ? style : 0) {
+    case 'A':
+        std::snprintf(out, sizeof out, "%s %d, %4d", month_name(month), day, year);
+        return out;
+    case 'B':
+        std::snprintf(out, sizeof out, "%s %s %d, %4d", weekday_name(day_of_week(year, month, day)),
+                      month_name(month), day, year);
+        return out;
+    case 'C':
+        return weekday_name(day_of_week(year, month, day));
+    case 'D':
+        std::snprintf(out, sizeof out, "%s %4d", month_name(month), year);
+        return out;
+    case 'E':
+        std::snprintf(out, sizeof out, "%4d", year);
+        return out;
+    case 'F':
+        return format_date(date);
+    case 'G':
+        std::snprintf(out, sizeof out, "%02d/%02d", month, day);
+        return out;
+    default:
+        break;
+    }
+    // The display form without the century.
+    if (eurodate_set()) std::snprintf(out, sizeof out, "%2.2s/%2.2s/%2.2s", date + 6, date + 4, date + 2);
+    else std::snprintf(out, sizeof out, "%2.2s/%2.2s/%2.2s", date + 4, date + 6, date + 2);
+    return out;
+}
 
 void lookup_state_or_country(char out[kStateOrCountrySize], int field_number, const FieldRef* table) {
     std::memset(out, 0, kStateOrCountrySize);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "lib/dictionary/field_dictionary.h"
 
@@ -27,6 +28,13 @@ void lookup_state_or_country(char out[kStateOrCountrySize], int field_number, co
 // integer prints as 0 to 255, as its editor reads it; system fields (no
 // length in the dictionary) print their table width of text.
 void format_merge_field(char text[kMergeTextSize], const FieldDictionary& dictionary, const FieldRef* table);
+
+// A stored date (8 characters YYYYMMDD) in a print style: A "January 5,
+// 1991", B with the weekday first, C the weekday, D "January 1991", E the
+// year, F the display form, G "01/05"; any other letter the display form
+// without its century. A blank date gives "", a date that does not read
+// as one the form without century.
+std::string format_date_in_style(const char* date, char style);
 
 // Fills a 37-character out line (not terminated) from a 25-character
 // template line. A blank template leaves the out line as it was.

@@ -1,0 +1,53 @@
+// The built-in letter formatter: prints a letter stored as pages of text
+// for one contact through the report output, filling in its references,
+// sending the printer strings of its control words, wrapping and
+// justifying paragraphs to the margins and ending pages at the form's
+// length. Owns the output line, the carried text and the page loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "letters/control_words.h"
+#include "letters/letter_fields.h"
+#include "letters/letter_records.h"
+
+constexpr int kMsgKeyWhilePrinting = 161;
+constexpr int kMsgLineEndsInReference = 175;
+constexpr int kMsgBracketInReference = 176;
+constexpr int kMsgPageMissing = 177;
+constexpr int kMsgNextSheet = 153;
+
+constexpr size_t kOutputLineSize = 310;
+
+constexpr int kStringMarginStart = 2;
+constexpr int kStringLeftMargin = 3;
+constexpr int kStringRightMargin = 4;
+constexpr int kStringLetterStart = 6;
+
+// What a letter prints with: margins, its first page and key, the form.
+struct LetterLayout {
+    int left_margin = 8;
+    int right_margin = 73;
+    int first_page = 0;
+    char key[kLetterKeyLength] = {};
+    int lines_per_page = 66;
+    bool sheet_feed = false;          // the form's sheets are fed by hand
+    ReferenceSyntax syntax = ReferenceSyntax::kLetter;
+};
+
+// Sends string 2; when string 3 is not empty, left-margin blanks, string 3,
+// (right - left) blanks and string 4.
+void set_letter_margins(int left_margin, int right_margin);
+
+// Prints one letter from its first page along the page chain. `page` is
+// the caller's read buffer, `table` the contact's field table (field 2 is
+// bound here to the page counter). 0, or 27 when the letter was stopped
+// (a missing page, a key answered with Esc, a broken reference).
+int print_letter_pages(LetterPage& page, int page_file, FieldRef* table, FieldDictionary& dictionary,
+                       const LetterLayout& layout, ControlWordState& state);
+
+// Prints one page of text (NUL-ended lines, `size` bytes at most). 0 when
+// the page is done, 1 when printing must stop.
+int format_letter_page(const char* text, size_t size, const FieldDictionary& dictionary, const LetterLayout& layout,
+                       ControlWordState& state, const FieldRef* table);
