@@ -71,12 +71,15 @@ struct TaskRestart {
     char kind[2];               // "RS"
     char step[2];               // "01" to "13"
     char resume_key[kResumeKeySize];
-    char zero[83];
+    char resume_done;           // 'Y': the record at the resume key was done; the walk resumes after it
+    char zero[82];
 };
 static_assert(sizeof(TaskRestart) == kRestartSize);
 static_assert(offsetof(TaskRestart, step) == 14);
 static_assert(offsetof(TaskRestart, resume_key) == 16);
-static_assert(offsetof(TaskRestart, zero) == 117);
+static_assert(offsetof(TaskRestart, resume_done) == 117);
+static_assert(offsetof(TaskRestart, zero) == 118);
+constexpr char kResumeKeyDone = 'Y';
 
 // A step's parameter record: key name + the step number plus 9 ("10".."21").
 struct StepParameterRecord {

@@ -5,6 +5,9 @@
 // Types that this build does not have keep their place without a handler.
 #include <iterator>
 
+#include "letters/auto_letter_step.h"
+#include "letters/fax_letter_step.h"
+#include "letters/letter_step.h"
 #include "tasks/steps/activity_step.h"
 #include "tasks/steps/delete_activities_step.h"
 #include "tasks/steps/delete_steps.h"
@@ -23,7 +26,7 @@ constexpr StepType kContactStepTypes[] = {
     kDosStep,
     missing_step("EXPORT", StepParams::kOutputOptional, kExportPrompt, true),
     missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
-    missing_step("LETTER", StepParams::kOutputRequired, nullptr, true),
+    kLetterStep,
     kContactUpdateStep,
     kContactDeleteStep,
     passive_step("CONTACT"),
@@ -31,9 +34,9 @@ constexpr StepType kContactStepTypes[] = {
     passive_step("PAUSE"),
     missing_step("IMPORT", StepParams::kNone, nullptr, false),
     kWaitUntilStep,
-    missing_step("AUTO LTR", StepParams::kOutputRequired, nullptr, true),
+    kAutoLetterStep,
     kDeleteActivitiesStep,
-    missing_step("FAX LETTER", StepParams::kOutputRequired, nullptr, true),
+    kFaxLetterStep,
     missing_step("REMOTE", StepParams::kOutputOptional, kExportPrompt, true),
 };
 

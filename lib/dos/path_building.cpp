@@ -19,6 +19,12 @@ std::string trimmed(const char* text, size_t n) {
     return s;
 }
 
+// Letters, digits, '_' and '-'.
+bool is_document_name_character(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '_' || c == '-';
+}
+
 }  // namespace
 
 const char* join_path(const char* directory_field, const char* file_name) {
@@ -66,7 +72,11 @@ char* build_letter_file_path(const char* letter_code, char* result, size_t resul
     char code[7] = {};
     std::snprintf(code, sizeof code, "%6.6s", letter_code);
     path += '\\';
-    path += trimmed(code, sizeof code);
+    // The code is a file name, never a way out of the documents directory.
+    std::string name = trimmed(code, sizeof code);
+    for (char& c : name)
+        if (!is_document_name_character(c)) c = '-';
+    path += name;
     path += trimmed(rs.document_extension, sizeof rs.document_extension);
     for (char& c : path)
         if (c == ' ') c = '-';

@@ -23,6 +23,8 @@ const char* path_file_part(const char* path);
 char* path_file_part(char* path);
 
 // The documents directory, the last part of the definitions directory (made
-// when missing), then the letter code ("%6.6s", trailing blanks removed)
-// and the document extension; every blank becomes '-'. Returns result.
+// when missing), then the letter code ("%6.6s", trailing blanks removed,
+// every character but letters, digits, '_' and '-' made '-', so a code
+// never leads out of the directory) and the document extension; every
+// blank becomes '-'. Returns result.
 char* build_letter_file_path(const char* letter_code, char* result, size_t result_size = kLetterFilePathSize);

@@ -197,6 +197,17 @@ int open_report_output() {
     return 0;
 }
 
+int open_report_output_on(int fd) {
+    RunSettings& rs = run_settings();
+    rs.output_aborted = false;
+    rs.report_aborted = false;
+    g_sink.close();
+    if (fd < 0) return 1;
+    g_sink.adopt(fd);
+    send_opening_strings();
+    return 0;
+}
+
 void output_text(const char* text) {
     if (aborted()) return;
     const char destination = run_settings().output.destination;

@@ -23,6 +23,11 @@ constexpr int kScreenPageRight = 78;
 // 0, or 1 when the channel does not open (report_aborted is set for an
 // e-mail the user left with Esc).
 int open_report_output();
+// Opens the file channel on a file the caller created itself (a private
+// work file, made exclusively): the descriptor is the channel's from now
+// on, closed by close_report_output; the opening strings go out as for a
+// file. The destination should be 'F'.
+int open_report_output_on(int fd);
 // Sends control string n; on the screen 0 ends the page and 1 the line.
 // Returns the key that ended a screen page wait, else 0.
 uint16_t send_printer_string(int n);

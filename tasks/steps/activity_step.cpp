@@ -62,22 +62,6 @@ bool resolve_template_dates(ActivityTemplate& t) {
     return ok;
 }
 
-// The first free sequence for the contact's activity date; false when all
-// 256 are taken.
-bool free_sequence(int activities, ActivityRecord& a, char* key) {
-    for (int seq = 0; seq < kSequences; ++seq) {
-        std::memset(key, 0, kActivityKeyLength + 1);
-        std::memcpy(key, a.record_number, kActivityKeyLength - 1);
-        key[kActivityKeyLength - 1] = static_cast<char>(seq);
-        const int16_t st = check_file_error("read", activities, read_record(activities, key, nullptr));
-        if (st != 0) {
-            a.sequence = static_cast<uint8_t>(seq);
-            return true;
-        }
-    }
-    return false;
-}
-
 struct ActivityRun {
     StepFile activities;
     ActivityRecord* activity;
@@ -95,7 +79,7 @@ RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
     const int contacts = r.files.data.handle;
     std::memcpy(a.record_number, c.record_number, kRecordIdSize);
     char key[kActivityKeyLength + 1];
-    if (!free_sequence(run.activities.handle, a, key)) return RecordWork::kLeft;
+    if (!find_free_activity_sequence(run.activities.handle, a, key)) return RecordWork::kLeft;
     if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
     else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
     check_file_error("write", run.activities.handle, write_record(run.activities.handle, key, &a));
@@ -113,6 +97,20 @@ constexpr StepWalkForm kActivityWalk{false, kModeReadOnly, true, nullptr, false,
                                      nullptr, nullptr, false};
 
 }  // namespace
+
+bool find_free_activity_sequence(int activities, ActivityRecord& a, char* key) {
+    for (int seq = 0; seq < kSequences; ++seq) {
+        std::memset(key, 0, kActivityKeyLength + 1);
+        std::memcpy(key, a.record_number, kActivityKeyLength - 1);
+        key[kActivityKeyLength - 1] = static_cast<char>(seq);
+        const int16_t st = check_file_error("read", activities, read_record(activities, key, nullptr));
+        if (st != 0) {
+            a.sequence = static_cast<uint8_t>(seq);
+            return true;
+        }
+    }
+    return false;
+}
 
 uint16_t template_to_activity(ActivityRecord& buffer, uint16_t fixed_length, uint16_t max_length) {
     auto* bytes = reinterpret_cast<unsigned char*>(&buffer);

@@ -161,16 +161,36 @@ bool take_record(Walk& w, const RecordKey& number) {
     return true;
 }
 
-void visit(Walk& w, const RecordWorker& work) {
+// The restart record with the resume key marked done, on disk at once.
+void keep_progress(Walk& w) {
+    const TaskRunContext& ctx = *w.call.context;
+    ctx.restart->resume_done = kResumeKeyDone;
+    check_file_error("write restart", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
+}
+
+// false when the step ends at this record.
+bool visit(Walk& w, const RecordWorker& work) {
     const RecordKey number = record_key(w.record);
-    if (w.form.changes && !take_record(w, number)) return;
-    show_step_progress(w.record);
+    if (w.form.changes && !take_record(w, number)) return true;
+    if (!w.form.own_progress) show_step_progress(w.record);
     WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over};
     const RecordWork done = work(r);
     if (w.form.changes) release_record_lock(w.files.data.handle, number.text);
+    if (done == RecordWork::kStop) return false;
     if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
         (w.files.sort_walk() || w.form.reposition_data_walk))
         reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
+    if (w.form.keeps_progress) keep_progress(w);
+    return true;
+}
+
+// A resumed walk that keeps its progress starts after the record done.
+bool done_before(Walk& w, bool* first) {
+    const bool at_start = *first;
+    *first = false;
+    const TaskRestart& restart = *w.call.context->restart;
+    return at_start && w.form.keeps_progress && restart.resume_done == kResumeKeyDone &&
+           restart.resume_key[0] != '\0' && std::strncmp(restart.resume_key, w.key, kWalkKeySize) == 0;
 }
 
 }  // namespace
@@ -219,15 +239,20 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
         return StepOutcome::kFailed;
     rs.esc_flag = 0;
     bool interrupted = false;
+    bool first = true;
     while (next_record(*w)) {
         std::memset(w->key, 0, sizeof w->key);
         check_file_error("read key", w->files.walk(), read_key(w->files.walk(), w->key));
-        if (form.resumes) std::memcpy(w->resume_key(), w->key, kResumeKeySize - 1);
+        if (done_before(*w, &first)) continue;
+        if (form.resumes) {
+            std::memcpy(w->resume_key(), w->key, kResumeKeySize - 1);
+            call.context->restart->resume_done = 0;
+        }
         if (interrupted_at(form.key_question)) {
             interrupted = true;
             break;
         }
-        visit(*w, work);
+        if (!visit(*w, work)) break;
     }
     // Stopped at the walk's own question: a resumed run starts at the
     // record that was read and not worked on.

@@ -72,6 +72,11 @@ struct StepWalkForm {
     const char* reposition_start;    // after a changed record; nullptr: the walk is not put back
     const char* reposition_read;
     bool reposition_data_walk;       // put back in a walk over the data file too
+    // After each record the restart record is written with that record's
+    // key marked done, and a resumed walk passes over the record it names:
+    // a run killed between records resumes after the last one done.
+    bool keeps_progress = false;
+    bool own_progress = false;       // the step writes its own progress line (or none, on a screen report)
 };
 
 // One record handed to the step.
@@ -87,6 +92,7 @@ struct WalkedRecord {
 enum class RecordWork {
     kLeft,      // the walk goes on from where it is
     kChanged,   // the record was changed or deleted: the walk is put back after it (by the form)
+    kStop,      // the step ends at this record, which is not done (with esc_flag set: interrupted)
 };
 
 using RecordWorker = std::function<RecordWork(WalkedRecord& record)>;

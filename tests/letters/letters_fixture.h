@@ -134,7 +134,8 @@ inline std::vector<uint16_t>& message_answers() {
     return answers;
 }
 inline uint16_t record_letter_message(int number, MessageArgs args) {
-    shown_messages().push_back({number, message_text(number, args)});
+    shown_messages().push_back(
+        {number, number == kLetterNote ? std::string(args[0].text()) : std::string(message_text(number, args))});
     if (message_answers().empty()) return 13;
     const uint16_t key = message_answers().front();
     message_answers().erase(message_answers().begin());

@@ -62,6 +62,9 @@ TEST_F(DosPaths, TheLetterDocumentPathAndItsDirectory) {
         {"C:\\DOCS\\", ".DOC", "AB 1  ", "C:\\DOCS\\DEFS\\AB-1.DOC"},
         {"C:\\DOCS", ".DOC", "AB 1  ", "C:\\DOCS\\DEFS\\AB-1.DOC"},
         {"C:\\MY DOCS\\", "", "XYZ123", "C:\\MY-DOCS\\DEFS\\XYZ123"},
+        // A code holding a path of its own stays one name in the directory.
+        {"C:\\DOCS\\", ".DOC", "..\\X/A", "C:\\DOCS\\DEFS\\---X-A.DOC"},
+        {"C:\\DOCS\\", ".DOC", "A.B:C ", "C:\\DOCS\\DEFS\\A-B-C.DOC"},
     };
     for (const Case& c : cases) {
         std::snprintf(rs.documents_dir, sizeof rs.documents_dir, "%s", c.documents);

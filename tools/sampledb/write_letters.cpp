@@ -18,12 +18,18 @@
 //         - lines: ["[4]", "[5]", "", "Dear [36]:"]
 //         - {number: 7, lines: ["...", "[end]"], next: 9}   # next: a damaged chain
 //   fax:
-//     commands: ["FAXSEND [doc] [fax] [name]"]   # up to 6 lines of 50
+//     commands: ["faxsend [doc] [fax] [name]"]   # up to 6 lines of 50
 //     printer: FAXPRT
+//     program: {name: faxsend, script: "#!/bin/sh\n..."}   # written beside
+//                                # the control files, executable (a stand-in
+//                                # fax program for the demo and the tests)
 //
 // Lines are stored as the letter editor stores them: trailing blanks
 // removed, each ended by a zero byte; texts are UTF-8, stored as code page 437.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,12 +160,27 @@ void write_fax_settings(const YAML::Node& f, BuildContext& ctx) {
     close_file(handle);
 }
 
+void write_fax_program(const YAML::Node& p, BuildContext& ctx) {
+    const std::string name = text(p, "name");
+    if (name.empty() || name.find('/') != std::string::npos) {
+        ctx.fail("fax: the program needs a plain file name");
+        return;
+    }
+    const std::string script = text(p, "script");
+    const std::string path = ctx.root + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f != nullptr && std::fwrite(script.data(), 1, script.size(), f) == script.size();
+    if (f != nullptr) std::fclose(f);
+    if (!written || ::chmod(path.c_str(), 0755) != 0) ctx.fail("cannot write the fax program " + name);
+}
+
 void write_letters(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& l : d["letters"]) {
         write_letter(l, ctx);
         if (!ctx.errors.empty()) return;
     }
     if (d["fax"]) write_fax_settings(d["fax"], ctx);
+    if (ctx.errors.empty() && d["fax"] && d["fax"]["program"]) write_fax_program(d["fax"]["program"], ctx);
 }
 
 }  // namespace

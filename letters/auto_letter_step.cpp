@@ -1,0 +1,111 @@
+// The AUTO LTR step: the output opened once for the step; for each contact
+// the letter it names (loaded again, with its form and margins, whenever
+// it changes), its copies, and the advance along its sequence.
+#include "letters/auto_letter_step.h"
+
+#include <cstring>
+
+#include "letters/letter_messages.h"
+#include "letters/letter_sequence.h"
+#include "letters/letter_step_setup.h"
+#include "lib/files/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/output/report_output.h"
+#include "lib/records/record_text.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+
+namespace {
+
+struct AutoLetterRun {
+    LetterStepState& s;
+    StepCall& call;
+    StepFile parm;                 // open until the step ends
+    StepFile letters;              // P5.DAT
+    StepFile activities;           // P4.DAT
+    char current[7] = {};          // the code of the letter loaded last; empty: none
+};
+
+// Loading the letter a contact names; false passes the contact over.
+bool load_sequence_letter(AutoLetterRun& run, const char* code) {
+    LetterStepState& s = run.s;
+    if (field_is_blank(code, 6)) return false;
+    const int16_t st = check_file_error("read", run.letters.handle,
+                                        read_letter_definition(run.letters.handle, std::string_view(code, 6), *s.letter));
+    run.current[0] = '\0';
+    if (st != 0) {
+        letter_message(kMsgSequenceLetterMissing, MessageArg::field(code, 6));
+        return false;
+    }
+    if (!printing_to_screen()) show_letter_title(*s.letter);
+    if (!load_letter_form(s, run.parm.handle)) return false;
+    take_letter_layout(s);
+    set_letter_margins(s.layout.left_margin, s.layout.right_margin);
+    std::memcpy(run.current, code, 6);
+    run.current[6] = '\0';
+    return form_in_printer(s, run.call.context->ask);
+}
+
+RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
+    LetterStepState& s = run.s;
+    ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
+    ++s.letter_count;
+    const bool same = run.current[0] != '\0' && std::memcmp(c.next_letter_code, run.current, 6) == 0;
+    if (!same && !load_sequence_letter(run, c.next_letter_code)) return RecordWork::kLeft;
+    if (run_settings().esc_flag) return RecordWork::kStop;
+    build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
+                        kContactCountryOffset);
+    show_letter_progress(s, r);
+    const bool cut_short = print_letter_copies(s, copies) != 0;
+    // The contact moves on even when its copies were cut short.
+    const bool written = advance_letter_sequence(c, *s.letter, run.activities.handle, r.files.data.handle,
+                                                 s.letter->amount, kAutoLetterTexts);
+    if (cut_short) return RecordWork::kStop;
+    return written ? RecordWork::kChanged : RecordWork::kLeft;
+}
+
+StepOutcome print_sequences(AutoLetterRun& run) {
+    LetterStepState& s = run.s;
+    StepCall& call = run.call;
+    RunSettings& rs = run_settings();
+    if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kSequence)) return StepOutcome::kFailed;
+    if (!open_step_file(run.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return StepOutcome::kFailed;
+    if (!choose_letter_output(*call.output, kMsgPreparingMerge, nullptr) ||
+        !load_printer_strings(run.parm.handle, rs.output.printer_code, kMsgNoPrinterRecord))
+        return StepOutcome::kDone;
+    if (open_report_output() != 0) return rs.report_aborted ? StepOutcome::kInterrupted : StepOutcome::kFailed;
+    if (check_printer_ready() == 27) {
+        close_report_output();
+        return StepOutcome::kInterrupted;
+    }
+    send_printer_string(kStringLetterStart);
+    if (!printing_to_screen()) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    StepOutcome walked = StepOutcome::kFailed;
+    if (open_step_file(run.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat") &&
+        open_step_file(run.letters, rs.definitions_dir, "P5.DAT", kModeReadOnly, "open p5.dat") &&
+        open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) {
+        const int copies = step_copies(*call.output);
+        walked = walk_selection(
+            call, kRepositionedLetterWalk, [&](WalkedRecord& r) { return print_and_advance(run, r, copies); },
+            reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
+    }
+    close_report_output();
+    return letter_walk_outcome(walked);
+}
+
+}  // namespace
+
+StepOutcome run_auto_letter_print(StepCall& call) {
+    if (passed_to_word_processor(call)) return StepOutcome::kDone;
+    LetterStepState s;
+    if (!start_letter_step(s, kMsgPreparingMerge)) return StepOutcome::kFailed;
+    AutoLetterRun run{s, call, {}, {}, {}, {}};
+    const StepOutcome outcome = print_sequences(run);
+    close_step_file(run.letters);
+    close_step_file(run.activities);
+    close_step_file(run.parm);
+    close_letter_files(s);
+    if (printing_to_screen()) clear_area(4, 1, 20, 78);
+    return outcome;
+}

@@ -1,0 +1,81 @@
+// The LETTER step: the letter, its printer and form, the output opened
+// once, then each selected contact's address block and copies.
+#include "letters/letter_step.h"
+
+#include "letters/letter_step_setup.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/output/report_output.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+
+namespace {
+
+// Steps 5 to 7: the output, the printer's strings and the letter's form.
+bool load_output_and_form(LetterStepState& s, const OutputStepParams& params) {
+    StepFile parm;
+    if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;
+    const bool ok = choose_letter_output(params, kMsgPrintingLetters, s.letter.get()) &&
+                    load_printer_strings(parm.handle, run_settings().output.printer_code, kMsgNoPrinterRecord) &&
+                    load_letter_form(s, parm.handle);
+    close_step_file(parm);
+    return ok;
+}
+
+// Step 8: the channel and the printer; kDone to go on.
+StepOutcome open_letter_output() {
+    RunSettings& rs = run_settings();
+    if (open_report_output() != 0) return rs.report_aborted ? StepOutcome::kInterrupted : StepOutcome::kFailed;
+    if (check_printer_ready() == 27) {
+        close_report_output();
+        return StepOutcome::kInterrupted;
+    }
+    return StepOutcome::kDone;
+}
+
+StepOutcome print_for_selection(LetterStepState& s, StepCall& call) {
+    RunSettings& rs = run_settings();
+    const int copies = step_copies(*call.output);
+    if (!printing_to_screen()) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    if (!open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) return StepOutcome::kFailed;
+    const StepOutcome walked = walk_selection(
+        call, kLetterWalk,
+        [&](WalkedRecord& r) {
+            ++s.letter_count;
+            if (rs.esc_flag) return RecordWork::kStop;
+            build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
+                                kContactCountryOffset);
+            show_letter_progress(s, r);
+            return print_letter_copies(s, copies) != 0 ? RecordWork::kStop : RecordWork::kLeft;
+        },
+        reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
+    return letter_walk_outcome(walked);
+}
+
+// From the field table on; the caller closes the step's files.
+StepOutcome print_letters(LetterStepState& s, StepCall& call) {
+    if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kLetter)) return StepOutcome::kFailed;
+    // A missing printer or form, or a dialog left: shown already, the run goes on.
+    if (!load_output_and_form(s, *call.output)) return StepOutcome::kDone;
+    if (const StepOutcome opened = open_letter_output(); opened != StepOutcome::kDone) return opened;
+    take_letter_layout(s);
+    send_printer_string(kStringLetterStart);
+    set_letter_margins(s.layout.left_margin, s.layout.right_margin);
+    StepOutcome outcome = StepOutcome::kDone;
+    if (form_in_printer(s, call.context->ask)) outcome = print_for_selection(s, call);
+    close_report_output();
+    return outcome;
+}
+
+}  // namespace
+
+StepOutcome run_letter_print(StepCall& call) {
+    if (passed_to_word_processor(call)) return StepOutcome::kDone;
+    LetterStepState s;
+    if (!start_letter_step(s, kMsgPrintingLetters)) return StepOutcome::kFailed;
+    if (!read_step_letter(s, call.step->parameter, kMsgLetterNotFound)) return StepOutcome::kFailed;
+    const StepOutcome outcome = print_letters(s, call);
+    close_letter_files(s);
+    if (printing_to_screen()) clear_area(4, 1, 20, 78);
+    return outcome;
+}
