@@ -91,6 +91,10 @@ std::string build_fax_dial_string(const ContactRecord& c, int code_handle) {
                                                             initials, found)) == 0)
             rep = found;
     }
+    // Without a character of the fax number to dial there is nothing to dial.
+    std::string number;
+    append_nonblank_chars(number, c.fax, sizeof c.fax);
+    if (number.find_first_of("0123456789") == std::string::npos) return std::string();
     std::string dial;
     for (char ch : dialled(c, rep))
         if (std::strchr(kDialCharacters, ch) != nullptr) dial += ch;

@@ -21,7 +21,8 @@ void append_nonblank_chars(std::string& text, const char* field, size_t length);
 
 // The dial string (at most 60 characters) by the contact's dial type and
 // the rep whose initials its owner code holds (P3.DAT of `code_handle`),
-// reduced to digits and "*#,+"; empty when nothing is left to dial.
+// reduced to digits and "*#,+"; empty when the fax number holds no digit
+// (or the dial type dials nothing).
 std::string build_fax_dial_string(const ContactRecord& contact, int code_handle);
 
 // The company name, or the last name when it is blank, every character

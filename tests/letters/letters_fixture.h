@@ -50,7 +50,7 @@ codes:
 reps:
   - {code: JDS, name: Janet D. Sorensen, title: Senior Account Manager, phone: "2075550110",
      company: Harbourside Office Supply, address: [14 Commercial Street, "Portland, ME 04101", ""],
-     dial: {mode: TONE, access: "8005550199", card: "40112233", prefix_1: "9", prefix_2: "81"}}
+     dial: {mode: TONE, access: "8005550199", card: "40112233", suffix: "#", prefix_1: "9", prefix_2: "81"}}
 countries:
   - {code: US, name: United States, template: ["[32] [33] [34] [35]", "[37]", "[22]", "[23]", "[24]", "[25]", "[26], [27] [28]", ""]}
 contacts:

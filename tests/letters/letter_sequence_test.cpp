@@ -1,0 +1,124 @@
+// A contact moved along its letter sequence: the next letter and its due
+// date off the weekend, the ALS activity with one or two note lines and
+// its sequence, the activity dates, and the contact left alone where the
+// user may not change it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "letters/letter_sequence.h"
+#include "lib/files/file_table.h"
+#include "lib/records/record_io.h"
+#include "lib/records/record_text.h"
+#include "tests/letters/letters_fixture.h"
+
+namespace {
+
+class Sequence : public LetterOffice {
+protected:
+    void SetUp() override {
+        LetterOffice::SetUp();
+        ASSERT_EQ(open_file(&contacts_, "OFFICE\\P1.DAT", kModeNormal), 0);
+        ASSERT_EQ(open_file(&activities_, "OFFICE\\P4.DAT", kModeNormal), 0);
+    }
+    static LetterDefinition letter(const char* code, const char* next, int days, double amount = 0) {
+        LetterDefinition l{};
+        l.kind = 'L';
+        put_text(l.code, code);
+        put_text(l.title, std::string("Letter ") + code);
+        put_text(l.next_letter, next);
+        l.days_to_next = static_cast<int16_t>(days);
+        l.amount = amount;
+        return l;
+    }
+    bool advance(const LetterDefinition& sent, double amount = 0) {
+        return advance_letter_sequence(contact_, sent, activities_, contacts_, amount, kAutoLetterTexts);
+    }
+    ContactRecord stored() {
+        ContactRecord c{};
+        EXPECT_EQ(read_record(contacts_, std::string(contact_.record_number, 10).c_str(), &c, sizeof c), 0);
+        return c;
+    }
+    std::vector<ActivityRecord> activities() {
+        std::vector<ActivityRecord> out;
+        start_read(activities_, 0, std::string(contact_.record_number, 10).c_str());
+        ActivityRecord a{};
+        while (read_forward(activities_, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, contact_.record_number, 10) == 0) {
+            out.push_back(a);
+            a = ActivityRecord{};
+        }
+        return out;
+    }
+    int contacts_ = 0;
+    int activities_ = 0;
+};
+
+std::string text(const char* field, size_t n) { return std::string(field, n); }
+
+TEST_F(Sequence, ThreeDaysFromAThursdayFallOnMonday) {
+    EXPECT_TRUE(advance(letter("FOLLW1", "FOLLW2", 3, 12.5), 12.5));
+    const ContactRecord c = stored();
+    EXPECT_EQ(text(c.next_letter_code, 6), "FOLLW2");
+    EXPECT_EQ(text(c.next_letter_date, 8), "19941003");
+    EXPECT_EQ(text(c.first_activity_date, 8), "19940929");
+    EXPECT_EQ(text(c.last_activity_date, 8), "19940929");
+    EXPECT_EQ(text(c.last_activity_code, 3), "ALS");
+    const auto acts = activities();
+    ASSERT_EQ(acts.size(), 1u);
+    const ActivityRecord& a = acts[0];
+    EXPECT_EQ(text(a.activity_code, 3), "ALS");
+    EXPECT_EQ(a.sequence, 0);
+    EXPECT_EQ(a.amount, 12.5);
+    EXPECT_EQ(note_line(a, 0), "Sent letter: FOLLW1 Letter FOLLW1" + std::string(17, ' '));
+    EXPECT_EQ(note_line(a, 1), "Next letter: FOLLW2 to be sent on 10/03/1994");
+    EXPECT_EQ(note_line(a, 2), "");
+    EXPECT_EQ(a.length, 256);   // 127 + the two lines (50 + 44), rounded up to 64
+    for (char b : text(a.follow_up_date, 11)) EXPECT_EQ(b, '\0');
+}
+
+TEST_F(Sequence, NoDueDateWithoutDaysOrAtTheSequencesEnd) {
+    setenv("EURODATE", "1", 1);
+    const struct {
+        LetterDefinition sent;
+        const char* next;
+    } cases[] = {{letter("FOLLW1", "FOLLW2", 0), "FOLLW2"}, {letter("FOLLW3", "", 9), "      "}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(advance(c.sent));
+        const ContactRecord s = stored();
+        EXPECT_EQ(text(s.next_letter_code, 6), c.next);
+        EXPECT_EQ(text(s.next_letter_date, 8), "        ");
+    }
+    const auto acts = activities();
+    ASSERT_EQ(acts.size(), 2u);
+    // Two letters the same day: the second takes sequence 1; one note line each.
+    EXPECT_EQ(acts[1].sequence, 1);
+    for (const ActivityRecord& a : acts) EXPECT_EQ(note_line(a, 1), "");
+}
+
+TEST_F(Sequence, ALaterActivityStaysTheLastOne) {
+    ActivityRecord later{};
+    std::memcpy(later.record_number, contact_.record_number, 10);
+    std::memcpy(later.activity_date, "19941231", 8);
+    std::memcpy(later.activity_code, "MTG", 3);
+    ASSERT_EQ(write_activity(activities_, later), 0);
+    std::memcpy(contact_.first_activity_date, "19941231", 8);
+    EXPECT_TRUE(advance(letter("FOLLW1", "FOLLW2", 3)));
+    const ContactRecord c = stored();
+    EXPECT_EQ(text(c.last_activity_date, 8), "19941231");
+    EXPECT_EQ(text(c.last_activity_code, 3), "MTG");
+    EXPECT_EQ(text(c.first_activity_date, 8), "19940929");
+}
+
+TEST_F(Sequence, AContactTheUserMayNotChangeIsLeftAlone) {
+    RunSettings& rs = run_settings();
+    rs.record_security = true;
+    rs.access_level = 3;   // only records without an owner
+    EXPECT_FALSE(advance(letter("FOLLW1", "FOLLW2", 3)));
+    EXPECT_TRUE(activities().empty());
+    EXPECT_EQ(text(stored().next_letter_code, 6), "      ");
+}
+
+}  // namespace
