@@ -26,6 +26,7 @@
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -128,19 +129,8 @@ protected:
     }
     std::string file(const std::string& name) const { return read_file(tmp_.file("db/" + name)); }
 
-    int open(const char* name) {
-        close_all_files();
-        reset_run_settings();
-        init_file_table();
-        int h = 0;
-        EXPECT_EQ(open_file(&h, (std::string("db\\DEMO\\") + name).c_str(), kModeReadOnly), 0) << name;
-        return h;
-    }
-    static std::string id(const char* number) {
-        char key[11];
-        std::snprintf(key, sizeof key, "%10s", number);
-        return key;
-    }
+    int open(const char* name) { return open_stored_file(std::string("db\\DEMO\\") + name); }
+    static std::string id(const char* number) { return stored_record_number(number); }
     ContactRecord contact(const char* number) {
         ContactRecord c{};
         EXPECT_EQ(read_contact(open("P1.DAT"), id(number), c), 0) << number;

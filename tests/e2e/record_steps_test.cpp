@@ -24,6 +24,7 @@
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -152,20 +153,8 @@ protected:
     }
 
     // The file layer reads the records back, from a fresh file table.
-    int open(const char* name) {
-        close_all_files();
-        reset_run_settings();
-        init_file_table();
-        int h = 0;
-        EXPECT_EQ(open_file(&h, (std::string("db\\DEMO\\") + name).c_str(), kModeReadOnly), 0) << name;
-        return h;
-    }
-    // Numbers are stored right-justified in 10 characters.
-    static std::string id(const char* number) {
-        char key[11];
-        std::snprintf(key, sizeof key, "%10s", number);
-        return key;
-    }
+    int open(const char* name) { return open_stored_file(std::string("db\\DEMO\\") + name); }
+    static std::string id(const char* number) { return stored_record_number(number); }
     bool contact(const char* number, ContactRecord& c) { return read_contact(open("P1.DAT"), id(number), c) == 0; }
     double budget(const ContactRecord& c) {
         double v = 0;

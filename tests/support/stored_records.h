@@ -1,0 +1,12 @@
+// Reading back what a program run stored: a file of the built database
+// opened read-only from a fresh file table, and the key of a record number.
+#pragma once
+
+#include <string>
+
+// Closes every file, resets the run settings and the file table, and opens
+// the DOS path read-only; the handle (a failed open is a test failure).
+int open_stored_file(const std::string& dos_path);
+
+// A contact or company number as stored: right-justified in 10 characters.
+std::string stored_record_number(const char* number);
