@@ -120,10 +120,14 @@ protected:
         RunRequest r;
         r.program = fixed_today ? "/usr/bin/faketime" : "taskrun";
         r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        if (fixed_today) r.args.insert(r.args.begin(), {kToday, program_path("taskrun")});
         r.directory = tmp_.file("db");
         r.env = std::move(env);
         r.env.emplace_back("PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin");
+        if (fixed_today) {
+            r.args.insert(r.args.begin(), {kToday, program_path("taskrun")});
+            // The sanitizer build's runtime is content to come after faketime's.
+            r.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+        }
         r.timeout_seconds = timeout;
         return run_program(r);
     }

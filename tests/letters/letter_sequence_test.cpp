@@ -71,7 +71,8 @@ TEST_F(Sequence, ThreeDaysFromAThursdayFallOnMonday) {
     const ActivityRecord& a = acts[0];
     EXPECT_EQ(text(a.activity_code, 3), "ALS");
     EXPECT_EQ(a.sequence, 0);
-    EXPECT_EQ(a.amount, 12.5);
+    const double amount = a.amount;   // a packed field: read by value
+    EXPECT_EQ(amount, 12.5);
     EXPECT_EQ(note_line(a, 0), "Sent letter: FOLLW1 Letter FOLLW1" + std::string(17, ' '));
     EXPECT_EQ(note_line(a, 1), "Next letter: FOLLW2 to be sent on 10/03/1994");
     EXPECT_EQ(note_line(a, 2), "");
