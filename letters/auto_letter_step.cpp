@@ -8,7 +8,7 @@
 #include "letters/letter_messages.h"
 #include "letters/letter_sequence.h"
 #include "letters/letter_step_setup.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/output/report_output.h"

@@ -9,13 +9,13 @@
 
 #include "letters/letter_messages.h"
 #include "letters/work_files.h"
-#include "lib/dates/national_style.h"
-#include "lib/dos/dos_command.h"
-#include "lib/files/file_error.h"
+#include "lib/settings/national_style.h"
+#include "lib/dos/run_dos_command.h"
+#include "lib/fatal/file_error.h"
 #include "lib/records/code_record.h"
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 
 namespace {
 

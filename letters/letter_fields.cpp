@@ -13,15 +13,15 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dates/display_formats.h"
-#include "lib/dates/national_style.h"
-#include "lib/files/file_error.h"
+#include "lib/settings/national_style.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/merge/address_block.h"
 #include "lib/merge/merge_fields.h"
 #include "letters/letter_messages.h"
 #include "lib/records/code_record.h"
 #include "lib/records/record_io.h"
-#include "lib/screen/text_helpers.h"
+#include "lib/dos/path_building.h"
 #include "lib/settings/run_settings.h"
 
 namespace {

@@ -10,13 +10,11 @@
 
 #include "letters/control_words.h"
 #include "lib/dictionary/field_dictionary.h"
+#include "lib/messages/message_numbers.h"
 
 // The text between "[" and "]" goes in, the result (at most 80) comes out.
 constexpr size_t kReferenceSize = 81;
 constexpr size_t kTodayTextSize = 32;
-
-constexpr int kMsgNotCodedField = 159;      // (field number, name)
-constexpr int kMsgUnknownControlWord = 174;  // (the reference)
 
 // How a reference is written after its field number.
 enum class ReferenceSyntax {

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "letters/letter_messages.h"
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/output/report_output.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"

@@ -11,12 +11,7 @@
 #include "letters/control_words.h"
 #include "letters/letter_fields.h"
 #include "letters/letter_records.h"
-
-constexpr int kMsgKeyWhilePrinting = 161;
-constexpr int kMsgLineEndsInReference = 175;
-constexpr int kMsgBracketInReference = 176;
-constexpr int kMsgPageMissing = 177;
-constexpr int kMsgNextSheet = 153;
+#include "lib/messages/message_numbers.h"
 
 constexpr size_t kOutputLineSize = 310;
 

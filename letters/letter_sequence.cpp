@@ -13,7 +13,7 @@
 #include "letters/letter_step_setup.h"
 #include "lib/dates/calendar.h"
 #include "lib/dates/relative_dates.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"

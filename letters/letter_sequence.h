@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "letters/letter_records.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 
-constexpr int kMsgMovingContacts = 368;
 constexpr char kLetterSentCode[] = "ALS";
 
 // The error texts of the two callers (the built-in AUTO LTR, the follow-up).

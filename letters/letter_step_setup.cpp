@@ -8,10 +8,10 @@
 #include <string>
 
 #include "letters/letter_messages.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/output/printer_setup.h"
 #include "lib/output/report_output.h"
 #include "lib/records/record_io.h"
@@ -102,7 +102,7 @@ bool choose_letter_output(const OutputStepParams& params, int message, const Let
     std::memcpy(out.printer_code, params.printer_code, sizeof params.printer_code);
     std::memcpy(out.file_name, params.output_file, sizeof out.file_name);
     if (out.destination >= '$') return true;
-    if (printer_setup_dialog(kLetterOutputKind) != kKeyF9) return false;
+    if (printer_setup_dialog(kLetterOutputKind) != keys::kF9) return false;
     clear_area(4, 1, 20, 78);
     show_message_at(10, 10, rs.prompt_colour, message);
     if (letter) show_letter_title(*letter);

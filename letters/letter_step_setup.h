@@ -14,18 +14,12 @@
 #include "letters/letter_records.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/merge/address_block.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 #include "tasks/steps/step_walk.h"
 #include "tasks/task_list_records.h"
 
-constexpr int kMsgPrintingLetters = 172;
-constexpr int kMsgPreparingMerge = 261;
-constexpr int kMsgLetterNotFound = 250;      // (code)
-constexpr int kMsgSequenceLetterMissing = 260;   // (code)
-constexpr int kMsgFaxPrinterMissing = 49;    // (printer code)
-constexpr int kMsgFormMissing = 152;
-constexpr int kMsgLoadForm = 154;            // (form code)
 constexpr int kLetterOutputKind = 0;         // the printer dialog's kind for letters
 
 // How the letter steps walk the selection: no key question (a key while

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/dos/dos_path.h"
+#include "platform/dos/path_mapping.h"
 #include "platform/dos/private_file.h"
 
 namespace {

@@ -79,3 +79,20 @@ constexpr int kMsgUpdatingCompanies = 557;
 constexpr int kMsgRunningDesk = 561;
 constexpr int kMsgCompaniesReadLabel = 566;
 constexpr int kMsgCompaniesSelectedLabel = 567;
+
+// The letter merge: the letter fields, the formatter and the letter steps.
+constexpr int kMsgFaxPrinterMissing = 49;      // (printer code)
+constexpr int kMsgFormMissing = 152;
+constexpr int kMsgNextSheet = 153;
+constexpr int kMsgLoadForm = 154;              // (form code)
+constexpr int kMsgNotCodedField = 159;         // (field number, name)
+constexpr int kMsgKeyWhilePrinting = 161;
+constexpr int kMsgPrintingLetters = 172;
+constexpr int kMsgUnknownControlWord = 174;    // (the reference)
+constexpr int kMsgLineEndsInReference = 175;
+constexpr int kMsgBracketInReference = 176;
+constexpr int kMsgPageMissing = 177;
+constexpr int kMsgLetterNotFound = 250;        // (letter code)
+constexpr int kMsgSequenceLetterMissing = 260; // (letter code)
+constexpr int kMsgPreparingMerge = 261;
+constexpr int kMsgMovingContacts = 368;

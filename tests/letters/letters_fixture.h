@@ -17,7 +17,7 @@
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/merge/address_block.h"
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/records/contact_record.h"
 #include "lib/records/record_io.h"
 #include "lib/messages/messages.h"
