@@ -152,6 +152,24 @@ TEST_F(FaxBatch, TheBatchRunsByItsWholePathAndIsGone) {
     EXPECT_FALSE(std::filesystem::exists("elsewhere"));
 }
 
+TEST_F(FaxBatch, ABatchPathBeyondTheCommandLineIsRefused) {
+    const auto here = std::filesystem::current_path();
+    const std::string deep = std::string(45, 'd') + "/" + std::string(45, 'e');
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+    write_file("faxprog", "#!/bin/sh\ntouch RAN\n");
+    chmod("faxprog", 0755);
+    const int result = write_fax_batch("C:\\FF1", "5550199", "X", settings({"faxprog"}));
+    const bool ran = std::filesystem::exists("RAN");
+    const bool left = std::filesystem::exists("FAXANN.BAT");
+    std::filesystem::current_path(here);
+    EXPECT_EQ(result, kFaxBatchTooLong);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(left);
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_NE(shown_messages()[0].text.find("longer than a command line may be"), std::string::npos);
+}
+
 TEST_F(FaxBatch, WorkFilesGoWhenTheProgramEndsThroughExit) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "letters/letter_sequence.h"
+#include "tasks/step_type.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
 #include "lib/records/record_text.h"
@@ -120,6 +121,49 @@ TEST_F(Sequence, AContactTheUserMayNotChangeIsLeftAlone) {
     EXPECT_FALSE(advance(letter("FOLLW1", "FOLLW2", 3)));
     EXPECT_TRUE(activities().empty());
     EXPECT_EQ(text(stored().next_letter_code, 6), "      ");
+}
+
+// The follow-up after a word processor's merge: every contact of the
+// selection moves on by the letter it names, with amount 0; a letter that
+// is not there is named and its contact left as it was.
+class FollowUp : public Sequence {
+protected:
+    std::string description() const override {
+        return std::string(kLetterOffice) + R"(
+---
+contacts:
+  - {number: "43", last: Jones, owner: "JDS ", next_letter: [NOSUCH, "19940901"]}
+)";
+    }
+};
+
+TEST_F(FollowUp, EveryContactMovesOnByTheLetterItNames) {
+    put_text(contact_.next_letter_code, "TWOPG");
+    ASSERT_EQ(write_contact(contacts_, contact_), 0);
+    TaskListHeader header{};
+    put_text(header.name, "FOLLOW");
+    header.selection_kind = 'A';
+    header.start_key.key_number = static_cast<char>(kNoSortFileMarker);
+    TaskRestart restart{};
+    std::memcpy(restart.resume_key, "stale", 5);
+    TaskRunContext ctx;
+    ctx.restart = &restart;
+    ctx.header = &header;
+    ctx.contacts = &dictionary_;
+    StepCall call;
+    call.context = &ctx;
+    EXPECT_EQ(advance_auto_letters(call), StepOutcome::kDone);
+    EXPECT_EQ(text(stored().next_letter_code, 6), "      ");   // TWOPG ends its sequence
+    const auto acts = activities();
+    ASSERT_EQ(acts.size(), 1u);
+    const double amount = acts[0].amount;
+    EXPECT_EQ(amount, 0.0);
+    EXPECT_EQ(note_line(acts[0], 0), "Sent letter: TWOPG  Two pages" + std::string(21, ' '));
+    ASSERT_EQ(shown_messages().size(), 1u);
+    EXPECT_EQ(shown_messages()[0].number, kMsgSequenceLetterMissing);
+    ContactRecord jones{};
+    ASSERT_EQ(read_contact(contacts_, "        43", jones), 0);
+    EXPECT_EQ(text(jones.next_letter_code, 6) + text(jones.next_letter_date, 8), "NOSUCH19940901");
 }
 
 }  // namespace
