@@ -52,6 +52,12 @@ int day_of_week(int year, int month, int day) {
     return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
+int day_of_year(int year, int month, int day) {
+    int days = day;
+    for (int m = 1; m < month && m <= 12; ++m) days += month_length(year, m);
+    return days;
+}
+
 const char* month_name(int month) { return month >= 1 && month <= 12 ? kMonthNames[month - 1] : ""; }
 
 const char* weekday_name(int weekday) { return weekday >= 0 && weekday <= 6 ? kWeekdayNames[weekday] : ""; }

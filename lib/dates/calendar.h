@@ -27,6 +27,8 @@ void today_text(char out[9]);
 int month_length(int year, int month);
 // 0 Sunday .. 6 Saturday.
 int day_of_week(int year, int month, int day);
+// 1 January is day 1; the month lengths above.
+int day_of_year(int year, int month, int day);
 // The English names letters and reports print: month 1 to 12, weekday 0
 // (Sunday) to 6; "" outside those ranges.
 const char* month_name(int month);

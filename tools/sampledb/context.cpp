@@ -62,4 +62,10 @@ void put_text(void* field, size_t width, const std::string& value) {
     std::memcpy(out, value.data(), value.size() < width ? value.size() : width);
 }
 
+void set_length(void* record, size_t length) {
+    auto* r = static_cast<unsigned char*>(record);
+    r[0] = static_cast<unsigned char>(length & 0xFF);
+    r[1] = static_cast<unsigned char>(length >> 8);
+}
+
 }  // namespace sampledb

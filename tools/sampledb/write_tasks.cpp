@@ -47,12 +47,6 @@
 namespace sampledb {
 namespace {
 
-void set_length(void* record, size_t length) {
-    auto* r = static_cast<unsigned char*>(record);
-    r[0] = static_cast<unsigned char>(length & 0xFF);
-    r[1] = static_cast<unsigned char>(length >> 8);
-}
-
 // The 12-byte key: name blank-padded to 10, then two kind characters.
 std::string task_key(const std::string& name, const char* kind) {
     std::string k = name.substr(0, 10);

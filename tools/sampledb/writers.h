@@ -59,6 +59,9 @@ long number(const YAML::Node& n, const char* key, long fallback = 0);
 // Copies `value` blank-padded (or cut) into a fixed-width field.
 void put_text(void* field, size_t width, const std::string& value);
 
+// Stores a record's 16-bit length word (little-endian) in its first two bytes.
+void set_length(void* record, size_t length);
+
 }  // namespace sampledb
 
 #define SAMPLEDB_WRITER(name, order, function) \

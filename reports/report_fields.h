@@ -1,0 +1,65 @@
+// The fields a report prints: the loaded dictionary with the report's own
+// system fields 1 to 11 and its calculated fields T1 to T9 after the last
+// stored field, the 210-entry field reference table that points every
+// number at its current value, and the states of the calculated fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lib/dictionary/field_dictionary.h"
+#include "lib/merge/address_block.h"
+#include "reports/calc_formula.h"
+#include "reports/report_records.h"
+
+// The dictionary's 200 fields and T1 to T9 after them.
+constexpr int kReportFieldSlots = kDictionarySlots + kCalcFields;
+constexpr size_t kTodayTextSize = 17;     // "%3.3s %02d/%02d/%04d"
+constexpr size_t kNoValueSize = 256;      // where a field without a value points
+
+struct ReportDictionary {
+    FieldDictionary fields{};             // as loaded; slots 1 to 11 set for the report
+    FieldEntry calc[kCalcFields]{};       // count + 1 to count + 9
+
+    int count() const { return fields.field_count; }
+    // The entry of field n: 1 to count - 1 and count + 1 to count + 9; else nullptr.
+    const FieldEntry* field(int n) const;
+    // T1 to T9 as field numbers.
+    int calc_field(int slot) const { return count() + slot; }
+};
+
+// One calculated field as it runs.
+struct CalcState {
+    int16_t width = 0;
+    int16_t decimals = 0;
+    double value = 0;
+    char kind = 0;                        // '$', '%', 'N'; 0: not defined
+    CompiledFormula formula{};
+};
+
+// The values fields 1 to 3 point at, and the address block of fields 4 to 11.
+struct SystemValues {
+    char today[kTodayTextSize] = {};
+    int16_t page_number = 0;
+    double record_count = 0;
+    char address[kAddressBlockSize] = {};
+};
+
+// Copies the loaded dictionary (slots 1 to 11 are the report's own).
+void load_report_dictionary(ReportDictionary& out, const FieldDictionary& loaded);
+
+// Every entry of the table at the no-value block (zeroed), width 0.
+void bind_no_values(FieldRef* refs, unsigned char* none);
+
+// Field 1 of today: the weekday's first three letters and the date, month
+// first (day first with EURODATE), NUL-terminated in 17 characters.
+void build_today_text(char out[kTodayTextSize]);
+
+// Sets fields 1 to 11 and T1 to T9 (entries and references) and compiles
+// the formula of every defined slot in order; 0, or nonzero when one fails
+// (its message has been shown, or it left groups open).
+int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemValues& values,
+                          const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended);
+
+// Evaluates the defined slots T1 to T9 in order, each stored at once.
+void evaluate_calc_fields(CalcState calcs[kCalcFields], const ReportDictionary& dictionary, const FieldRef* refs);

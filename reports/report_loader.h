@@ -1,0 +1,41 @@
+// Loading a report for printing: the header and layout read and compiled,
+// the prompts asked, the paper form read, the output chosen and opened,
+// the printer checked and the alignment test offered. Every stop shows its
+// message, closes what the loading opened and leaves esc_flag set.
+#pragma once
+
+#include "reports/report_run.h"
+
+// Messages of the loading.
+constexpr int kMsgReportMissing = 150;
+constexpr int kMsgLayoutMissing = 151;
+constexpr int kMsgFormMissing = 152;
+constexpr int kMsgLoadForm = 154;         // (form code)
+constexpr int kMsgAlignmentTest = 155;
+constexpr int kMsgReportPrinting = 197;
+constexpr int kMsgReportLoading = 241;
+constexpr int kReportOutputKind = 0;      // the printer set-up's kind for reports
+
+// Where a step wants its output: the fields of its parameter record.
+struct OutputChoice {
+    char device = 0;                 // '1'-'3', 'F', 'S', 'E'; below '$': ask
+    const char* printer_code = "";   // 6 characters
+    const char* file_name = "";      // 30 characters
+};
+
+// The definition of a run: the code, and for a contact report the company
+// dictionary that {...} items refer to (nullptr: braces are text).
+struct ReportRequest {
+    const char* code = "";           // 6 characters
+    OutputChoice output;
+};
+
+// Loads the run's definition (P5.DAT and P6.DAT, or CP5.DAT and CP6.DAT for
+// company reports and the listing) and prepares its output. The run's
+// kind, attended flag and dictionaries are set by the caller. True when
+// the report is ready to print, with its output open and esc_flag clear.
+bool load_report_definition(ReportRun& run, const ReportRequest& request);
+
+// The end of every printing: control string 25 when the header asks for
+// it, then the output closed.
+void end_report_output(ReportRun& run);
