@@ -9,6 +9,7 @@
 #include "lib/records/record_io.h"
 #include "reports/calc_formula.h"
 #include "reports/report_fields.h"
+#include "tasks/selection/sort_key.h"
 #include "tests/reports/report_fixture.h"
 
 namespace report_test {

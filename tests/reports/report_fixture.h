@@ -24,6 +24,7 @@
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/step_dispatcher.h"
 #include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/task_list_records.h"
 #include "tests/support/temp_dir.h"
@@ -200,8 +201,21 @@ protected:
         std::memset(step.parameter, ' ', 6);
         std::memcpy(step.parameter, code, std::strlen(code));
         std::memset(&restart_, 0, sizeof restart_);
-        result_ = run_contact_report(sort_path, formula, step, params, contacts_, &companies_, how.attended, restart_,
-                                     h, is_activity_sorted(h));
+        TaskRunContext context;
+        context.task_handle = tasks_;
+        context.sort_path = sort_path;
+        context.restart = &restart_;
+        context.contacts = &contacts_;
+        context.companies = &companies_;
+        context.ask = how.attended ? 1 : 0;
+        context.header = &h;
+        StepCall call;
+        call.context = &context;
+        call.step = &step;
+        call.output = &params;
+        call.formula = &formula;
+        call.activity_sorted = is_activity_sorted(h);
+        outcome_ = run_contact_report(call);
         return read_file(dir_.file(how.file));
     }
 
@@ -226,7 +240,7 @@ protected:
     int tasks_ = 0;
     char sort_path_[kPathSize + 1] = {};
     TaskRestart restart_{};
-    int result_ = -1;
+    StepOutcome outcome_ = StepOutcome::kFailed;
 };
 
 // A report section with one layout on form `form`.

@@ -26,12 +26,16 @@ std::string at(std::vector<std::pair<int, std::string>> parts) {
 }
 std::string row(const std::string& text) { return text + "\r\n"; }
 
-class ReportPrint : public ReportOffice {};
+// Each test builds the office with its own report.
+class ReportPrint : public ReportOffice {
+protected:
+    void SetUp() override {}
+};
 
 TEST_F(ReportPrint, AFullPageEndsBeforeTheLineThatDoesNotFit) {
     build(report("PAGES", "SHORT", "[HEADER]\nPage [2]\n[CONTACT]\n[35]\n[26]\n[END]"));
     const std::string out = print("PAGES");
-    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(outcome_, StepOutcome::kDone);
     // The first page has no form feed before it; each HEADER counts a page.
     EXPECT_EQ(out, row("Page     1") + row("Adams") + row("Portland") + row("Baker") + row("Bangor") + "\f" +
                        row("Page     2") + row("Carter") + row("Boston") + "\f");
@@ -179,7 +183,7 @@ TEST_F(ReportPrint, AMissingDefinitionOrABrokenFormPrintsNothing) {
         g_shown.clear();
         run_settings().esc_flag = 0;
         EXPECT_EQ(print(c.code), "") << c.code;
-        EXPECT_EQ(result_, kReportNotPrinted) << c.code;
+        EXPECT_EQ(outcome_, StepOutcome::kFailed) << c.code;
         EXPECT_EQ(run_settings().esc_flag, 1) << c.code;
         ASSERT_EQ(g_shown.size(), 1u) << c.code;
         EXPECT_EQ(g_shown[0].number, c.message) << c.code;
@@ -205,7 +209,7 @@ TEST_F(ReportPrint, PromptsPrintWhatWasTypedAtTheStart) {
     ASSERT_TRUE(keyboard_use_script("\"North\" Enter \"East\" F9"));
     EXPECT_EQ(print("ASK"), at({{0, "For North"}, {18, "and"}, {22, "East"}}) + row("Adams") + row("Baker") +
                                 row("Carter") + "\f");
-    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(outcome_, StepOutcome::kDone);
 }
 
 bool g_key_pushed = false;
@@ -227,7 +231,7 @@ TEST_F(ReportPrint, EscWhilePrintingKeepsTheContactInTheResumeKey) {
     const std::string out = print("STOP");
     set_view_rights_test(nullptr);
     EXPECT_EQ(shown_numbers(), std::vector<int>{161});
-    EXPECT_EQ(result_, kReportNotPrinted);
+    EXPECT_EQ(outcome_, StepOutcome::kInterrupted);
     EXPECT_EQ(run_settings().esc_flag, 1);
     EXPECT_EQ(std::string(restart_.resume_key), "         3");
     // Stopped: no TOTAL, the output closed.

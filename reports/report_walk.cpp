@@ -1,0 +1,110 @@
+// The copies of a REPORT step and what every selected record goes through
+// before its detail band; the step's own records and activities are the
+// caller's worker.
+#include "reports/report_walk.h"
+
+#include <cstring>
+
+#include "lib/output/report_output.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "reports/band_interpreter.h"
+#include "reports/page_output.h"
+#include "reports/report_loader.h"
+
+namespace {
+
+void start_copy(ReportRun& run) {
+    run.values.record_count = 0;
+    run.values.page_number = 0;
+    run.page.line_count = kNoPageYet;
+    run.page.label_column = 0;
+    run.page.label_row = 0;
+    run.page.printed = false;
+    if (run.summary) clear_activity_summary(*run.summary);
+}
+
+// The end of a copy: every open group closed and TOTAL printed over
+// record buffers that no longer match any group, then the last labels.
+int end_copy(ReportRun& run) {
+    std::memset(run.own.record, '~', kRecordBufferSize);
+    if (run.kind == ReportKind::kContact) std::memset(&run.activity, '~', sizeof run.activity);
+    const int stopped = check_total_breaks(run, true);
+    if (stopped == 0 && flush_labels(run) != 0) return 1;
+    reset_breaks(run);
+    return stopped;
+}
+
+bool to_screen() { return run_settings().output.destination == kToScreen; }
+
+}  // namespace
+
+bool has_band(const ReportRun& run, int band) { return band_code(run.layout.code, band) != nullptr; }
+
+bool report_attended(const TaskRunContext& context) {
+    return context.ask != 0 && (context.header == nullptr || context.header->unattended != 'Y');
+}
+
+bool load_report(ReportRun& run, const TaskStep& step, const OutputStepParams& params) {
+    build_today_text(run.values.today);
+    char code[sizeof step.parameter + 1] = {};
+    std::memcpy(code, step.parameter, sizeof step.parameter);
+    char printer[sizeof params.printer_code + 1] = {};
+    std::memcpy(printer, params.printer_code, sizeof params.printer_code);
+    char file[sizeof params.output_file + 1] = {};
+    std::memcpy(file, params.output_file, sizeof params.output_file);
+    ReportRequest request;
+    request.code = code;
+    request.output = {params.output_device, printer, file};
+    if (load_report_definition(run, request)) return true;
+    close_code_files(run.files);
+    return false;
+}
+
+void prepare_printing(ReportRun& run) {
+    setup_breaks(run);
+    if (run.layout.no_break && has_band(run, kBandDetail))
+        run.detail_lines = count_band_lines(run.layout.code, kBandDetail);
+    run_settings().esc_flag = 0;
+}
+
+int start_detail(ReportRun& run) {
+    run.values.record_count += 1;
+    evaluate_calc_fields(run.calcs, run.own.dictionary, run.own.refs);
+    if (check_total_breaks(run, false) != 0 || check_subhead_breaks(run) != 0) return 1;
+    if (run.layout.no_break && has_band(run, kBandDetail) &&
+        run.page.lines_per_page - run.detail_lines < run.page.line_count && run_header(run) != 0)
+        return 1;
+    return run_band(run, kBandDetail);
+}
+
+StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& form, int copies,
+                         const RecordWorker& work) {
+    TaskRestart& restart = *call.context->restart;
+    // Every copy of a resumed run starts where the run was cut off.
+    char resume_at[kResumeKeySize];
+    std::memcpy(resume_at, restart.resume_key, sizeof resume_at);
+    const RecordWorker shown = [&](WalkedRecord& r) {
+        if (!to_screen()) show_step_progress(r.record);
+        return work(r);
+    };
+    StepOutcome outcome = StepOutcome::kDone;
+    const int count = copies > 1 ? copies : 1;
+    for (int copy = 1; copy <= count; ++copy) {
+        std::memcpy(restart.resume_key, resume_at, sizeof resume_at);
+        start_copy(run);
+        outcome = walk_selection(call, form, shown, run.own.record, kRecordBufferSize);
+        if (outcome != StepOutcome::kDone) break;
+        if (end_copy(run) != 0) {
+            outcome = StepOutcome::kInterrupted;
+            break;
+        }
+        if (copy < count) send_printer_string(kStringPageEnd);
+    }
+    end_report_output(run);
+    close_code_files(run.files);
+    if (to_screen()) clear_area(4, 1, 20, 78);
+    // A write that failed stops the report: never a report done.
+    if (report_output_stopped()) return StepOutcome::kFailed;
+    return outcome;
+}

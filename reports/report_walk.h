@@ -1,0 +1,33 @@
+// What the REPORT steps share around their walk of the selection: loading
+// the report from the step's parameter record, the per-record sequence up
+// to the detail band, and the copies, each one walk of the selection with
+// its end-of-copy totals, ending with the output closed.
+#pragma once
+
+#include "reports/report_run.h"
+#include "tasks/step_type.h"
+#include "tasks/steps/step_walk.h"
+
+bool has_band(const ReportRun& run, int band);
+
+// The run asks its questions (alignment test, warnings) in compdesk's
+// attended lists; taskrun's context never asks.
+bool report_attended(const TaskRunContext& context);
+
+// Loads the report named by the step's parameter with the output choice
+// of its parameter record; false when it did not start (its message shown).
+bool load_report(ReportRun& run, const TaskStep& step, const OutputStepParams& params);
+
+// The breaks set up, NO BREAK's line count, esc_flag clear: ready to print.
+void prepare_printing(ReportRun& run);
+
+// One record up to its detail band: the record count, the calculated
+// fields, the breaks, NO BREAK and the detail band itself. 1 when stopped.
+int start_detail(ReportRun& run);
+
+// Prints `copies` copies (0 and 1: one), each a walk of the selection in
+// `form` that hands every record to `work`, then closes the output. The
+// outcome of the step: kDone, kInterrupted (the resume key names the
+// record it stopped at) or kFailed (the output failed).
+StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& form, int copies,
+                         const RecordWorker& work);
