@@ -117,8 +117,9 @@ bool read_row_activity(ContactPrint& p, const char* walk_key) {
 // One selected record; 1 when a band run was stopped.
 int print_record(ContactPrint& p, const char* walk_key) {
     ReportRun& run = p.run;
-    build_address_block(run.values.address, run.own.refs, run.own.dictionary.fields, run.own.record,
-                        run.keep_field_37 ? 1 : 0, p.codes.handle, run.own.country_offset);
+    if (run.uses_address)
+        build_address_block(run.values.address, run.own.refs, run.own.dictionary.fields, run.own.record,
+                            run.keep_field_37 ? 1 : 0, p.codes.handle, run.own.country_offset);
     std::memset(&run.activity, 0, sizeof run.activity);
     bool row_found = true;
     if (p.activity_sorted) {

@@ -30,7 +30,9 @@ constexpr int kWideCompanyName = 60;
 constexpr size_t kCodeRead = 64;        // the bytes of a code record a description reads
 
 void put(char out[kFieldTextSize], const std::string& text) {
-    std::snprintf(out, kFieldTextSize, "%s", text.c_str());
+    const size_t n = std::min(text.size(), kFieldTextSize - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
 }
 
 void trim_blanks(std::string& s) {

@@ -233,8 +233,8 @@ private:
         if (n == 0) return;
         const ReportDictionary& d = *target_.own;
         const FieldEntry* entry = d.field(n);
-        const bool undefined_calc =
-            n > d.count() && static_cast<unsigned char>(target_.header->calc[n - d.count() - 1].kind) <= ' ';
+        const bool undefined_calc = entry != nullptr && n > d.count() &&
+                                    static_cast<unsigned char>(target_.header->calc[n - d.count() - 1].kind) <= ' ';
         if (entry == nullptr || undefined_calc) {
             report_message(kMsgFieldNotInDictionary, word.c_str());
             return;

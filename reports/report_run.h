@@ -79,6 +79,7 @@ struct ReportRun {
     std::vector<char> labels;          // lines_per_page rows of 201 with labels across
     bool in_header = false;            // a HEADER band is running
     int detail_lines = 0;              // the detail band's lines, for NO BREAK
+    bool uses_address = false;         // the layout prints or breaks on fields 4 to 11
     bool printer_strings = false;      // strings 24 and 25 around the report
     bool keep_field_37 = false;
     CodeFiles files;

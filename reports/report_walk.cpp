@@ -37,6 +37,20 @@ int end_copy(ReportRun& run) {
 
 bool to_screen() { return run_settings().output.destination == kToScreen; }
 
+bool address_field(int field) { return field >= kFirstAddressLineField && field < kFirstActivityField; }
+
+// Whether any band prints, or any break compares, a line of the address
+// block: only then is it built for every record.
+bool layout_uses_address(const ReportRun& run) {
+    for (uint8_t field : run.layout.code.break_field)
+        if (address_field(field)) return true;
+    const BandCode& code = run.layout.code;
+    const auto* at = reinterpret_cast<const unsigned char*>(&code) + kFirstCodeOffset;
+    for (size_t n; (n = op_length(at, code_room(code, at))) != 0; at += n)
+        if (is_field_op(at[0]) && at[0] < kCompanyOpShift && address_field(at[kOperandField])) return true;
+    return false;
+}
+
 }  // namespace
 
 bool has_band(const ReportRun& run, int band) { return band_code(run.layout.code, band) != nullptr; }
@@ -63,6 +77,7 @@ bool load_report(ReportRun& run, const TaskStep& step, const OutputStepParams& p
 
 void prepare_printing(ReportRun& run) {
     setup_breaks(run);
+    run.uses_address = layout_uses_address(run);
     if (run.layout.no_break && has_band(run, kBandDetail))
         run.detail_lines = count_band_lines(run.layout.code, kBandDetail);
     run_settings().esc_flag = 0;

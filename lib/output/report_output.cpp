@@ -24,6 +24,10 @@ struct ScreenPlace {
 
 dev::OutputSink g_sink;
 ScreenPlace g_place;
+// Bytes held back for a report that asked for it, written in blocks.
+bool g_holding = false;
+std::string g_held;
+constexpr size_t kHeldBlock = 16384;
 
 bool to_port(char destination) { return destination >= '1' && destination <= '3'; }
 
@@ -55,6 +59,17 @@ void send_bytes(const char* bytes, size_t count) {
             return;
         }
     }
+}
+
+// What the channel sends to a printer or file: held back while a report
+// holds its output, else written at once.
+void emit_bytes(const char* bytes, size_t count) {
+    if (!g_holding) {
+        send_bytes(bytes, count);
+        return;
+    }
+    g_held.append(bytes, count);
+    if (g_held.size() >= kHeldBlock) flush_report_output();
 }
 
 void clear_screen_page() {
@@ -167,6 +182,8 @@ int open_report_output() {
     RunSettings& rs = run_settings();
     rs.output_aborted = false;
     rs.report_aborted = false;
+    g_holding = false;
+    g_held.clear();
     g_sink.close();
     const char destination = rs.output.destination;
     if (to_port(destination)) {
@@ -219,12 +236,22 @@ void output_text(const char* text) {
     // Translated into a copy: the caller's text stays as it was.
     std::string bytes(text);
     for (char& c : bytes) c = static_cast<char>(translate_for_printer(static_cast<unsigned char>(c)));
-    send_bytes(bytes.data(), bytes.size());
+    emit_bytes(bytes.data(), bytes.size());
 }
 
 void output_line(const char* text) {
-    output_text(text);
-    send_printer_string(kStringLineEnd);
+    const char destination = run_settings().output.destination;
+    if (destination == kToScreen || aborted() || !g_sink.is_open()) {
+        output_text(text);
+        send_printer_string(kStringLineEnd);
+        return;
+    }
+    // The text and its line end go out in one write.
+    std::string bytes(text);
+    for (char& c : bytes) c = static_cast<char>(translate_for_printer(static_cast<unsigned char>(c)));
+    const char* end = run_settings().output.control_strings[kStringLineEnd];
+    if (!is_blank_string(end, kControlStringSize)) bytes.append(end, strnlen(end, kControlStringSize));
+    emit_bytes(bytes.data(), bytes.size());
 }
 
 uint16_t send_printer_string(int n) {
@@ -238,8 +265,19 @@ uint16_t send_printer_string(int n) {
     if (!g_sink.is_open()) return 0;
     const char* s = rs.output.control_strings[n];
     if (is_blank_string(s, kControlStringSize)) return 0;
-    send_bytes(s, strnlen(s, kControlStringSize));
+    emit_bytes(s, strnlen(s, kControlStringSize));
     return 0;
+}
+
+void hold_report_output(bool hold) {
+    if (!hold) flush_report_output();
+    g_holding = hold;
+}
+
+int flush_report_output() {
+    if (!g_held.empty() && g_sink.is_open() && !aborted()) send_bytes(g_held.data(), g_held.size());
+    g_held.clear();
+    return aborted() ? 1 : 0;
 }
 
 void close_report_output() {
@@ -254,6 +292,7 @@ void close_report_output() {
         send_printer_string(kStringPageEnd);
         send_printer_string(kStringOpen1);
     }
+    hold_report_output(false);
     const bool printer = g_sink.is_printer();
     if (g_sink.close() != 0 && printer && !rs.output_aborted) {
         // The printer command failed after the last byte went out.

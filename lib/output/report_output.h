@@ -35,6 +35,14 @@ void output_text(const char* text);
 void output_line(const char* text);
 void close_report_output();
 
+// A report's many lines: while held, what goes to a printer or a file is
+// written in blocks of 16 KB, and at the latest when the output closes or
+// is flushed (a failed write then shows message 499 as any write does).
+// Flushing returns 1 when the output has stopped. Opening the output ends
+// the holding.
+void hold_report_output(bool hold);
+int flush_report_output();
+
 // The BIOS printer status byte of port 0 to 2.
 uint8_t get_printer_status(int port);
 // 0 when printing may go on, 27 when the user gave up.

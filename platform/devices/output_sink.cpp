@@ -43,6 +43,13 @@ ssize_t write_no_sigpipe(int fd, const void* bytes, size_t count) {
     return n;
 }
 
+ssize_t write_plain(int fd, const void* bytes, size_t count) {
+    ssize_t n;
+    do n = ::write(fd, bytes, count);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 int start_command(const std::string& command, int* child) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
@@ -106,7 +113,9 @@ size_t OutputSink::write(const void* bytes, size_t count) {
     size_t done = 0;
     const char* p = static_cast<const char*>(bytes);
     while (done < count) {
-        const ssize_t n = write_no_sigpipe(fd_, p + done, count - done);
+        // Only a printer command's pipe can raise SIGPIPE; a file is written plainly.
+        const ssize_t n = child_ > 0 ? write_no_sigpipe(fd_, p + done, count - done)
+                                     : write_plain(fd_, p + done, count - done);
         if (n <= 0) {
             status_ = kPrinterFailed;
             break;

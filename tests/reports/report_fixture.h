@@ -126,6 +126,7 @@ struct Print {
     std::vector<ConditionLine> conditions;
     char device = 'F';
     std::string file = "OUT.TXT";
+    std::string printer = "TEXT";
     bool attended = false;
 };
 
@@ -138,13 +139,13 @@ protected:
         close_all_files();
     }
     // The office with the test's own sections (reports, more records) added.
-    void build(const std::string& more) {
+    void build(const std::string& more) { build_from(std::string(kOffice) + "\n---\n" + more); }
+    void build_from(const std::string& yaml) {
         close_all_files();
         reset_run_settings();
         forget_country_format();
         std::vector<std::string> errors;
-        ASSERT_EQ(sampledb::build(std::string(kOffice) + "\n---\n" + more, dir_.path(), &errors), 0)
-            << (errors.empty() ? "" : errors.front());
+        ASSERT_EQ(sampledb::build(yaml, dir_.path(), &errors), 0) << (errors.empty() ? "" : errors.front());
         init_file_table();
         RunSettings& rs = run_settings();
         for (char* d : {rs.data_dir, rs.activity_dir, rs.definitions_dir}) std::strcpy(d, "DEMO");
@@ -185,7 +186,8 @@ protected:
         std::memset(&params, 0, sizeof params);
         params.activity_order = how.order;
         params.output_device = how.device;
-        std::memcpy(params.printer_code, "TEXT  ", 6);
+        std::memset(params.printer_code, ' ', 6);
+        std::memcpy(params.printer_code, how.printer.data(), std::min<size_t>(how.printer.size(), 6));
         std::memset(params.output_file, ' ', sizeof params.output_file);
         std::memcpy(params.output_file, how.file.data(), how.file.size());
         params.copies = static_cast<uint16_t>(how.copies);

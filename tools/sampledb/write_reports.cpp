@@ -3,7 +3,7 @@
 // ("R" + code + "01" in P6.DAT or CP6.DAT), one zero-ended line each.
 //
 //   reports:
-//     - code: BYSTATE             # 6 characters at most
+//     - code: STATES              # 6 characters at most
 //       company: false            # true: CP5.DAT and CP6.DAT
 //       database: DEMO            # default: the first database
 //       title: "Contacts by state"
