@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/records/contact_record.h"
@@ -73,17 +74,6 @@ const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Conco
 const char* const kNames[] = {"Adams", "Baker", "Carter", "Dawson", "Ellis", "Foster", "Grant", "Hughes",
                               "Irving", "Jensen", "Keller", "Lawson", "Morgan", "Nolan", "Okafor", "Parker"};
 const char* const kFirst[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
-
-struct Random {
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
 
 void put(char* field, size_t width, const std::string& text) {
     std::memset(field, ' ', width);
@@ -232,34 +222,6 @@ const char* const kPeerSql =
     " UNION ALL"
     " SELECT '~', 2, '', 'All', '', count(*), sum(budget) FROM contacts)"
     " ORDER BY state, part, id;";
-
-struct Outcome {
-    double ms;
-    long peak_kb;
-    int status;
-};
-
-// A process with its standard output in `out` ("" for /dev/null).
-Outcome run_process(const std::vector<std::string>& args, const std::string& out = "") {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    return {ms, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 long file_size(const std::string& path) {
     std::error_code ec;

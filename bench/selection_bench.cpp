@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/records/activity_record.h"
@@ -42,17 +43,6 @@ const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Conco
 const char* const kNames[] = {"Adams", "Baker", "Carter", "Dawson", "Ellis", "Foster", "Grant", "Hughes",
                               "Irving", "Jensen", "Keller", "Lawson", "Morgan", "Nolan", "Okafor", "Parker"};
 const char* const kCodes[] = {"CAL", "LTR", "MTG", "QUO", "PAY"};
-
-struct Random {
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
 
 struct Contact {
     char id[11];
@@ -274,31 +264,6 @@ void remove_sort_file(const std::string& dir) {
     build_sort_file_path(path);
     delete_sort_file(path);
     close_all_files();
-}
-
-struct Outcome {
-    double ms;
-    long peak_kb;
-    int status;
-};
-
-Outcome run_process(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    return {ms, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 long sort_entries(const std::string& dir) {
