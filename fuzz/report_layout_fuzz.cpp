@@ -13,9 +13,11 @@
 #include "lib/dates/date_messages.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
+#include "reports/activity_summary.h"
 #include "reports/band_interpreter.h"
 #include "reports/layout_compiler.h"
 #include "reports/page_output.h"
+#include "reports/report_breaks.h"
 #include "reports/report_run.h"
 
 namespace {

@@ -5,25 +5,7 @@
 #pragma once
 
 #include "lib/records/activity_record.h"
-
-struct ReportRun;
-
-constexpr int kSummaryEntries = 150;     // entry 0 takes what finds no room
-constexpr int kSummaryLevels = 5;
-constexpr int kSummaryContact = 0;
-constexpr int kSummaryReport = 1;
-constexpr int kSummarySubtotal1 = 2;     // to 4
-
-struct SummaryEntry {
-    char code[3] = {};
-    double counts[kSummaryLevels] = {};
-    double amounts[kSummaryLevels] = {};
-};
-
-struct ActivitySummary {
-    int count = 0;                        // entries 1 to count hold codes
-    SummaryEntry entries[kSummaryEntries];
-};
+#include "reports/report_run.h"
 
 void clear_activity_summary(ActivitySummary& summary);
 // Counts one activity at every level.

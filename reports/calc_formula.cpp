@@ -11,7 +11,7 @@
 #include "lib/dates/calendar.h"
 #include "lib/dates/date_messages.h"
 #include "lib/records/record_text.h"
-#include "reports/report_fields.h"
+#include "reports/report_dictionary.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "lib/dictionary/field_dictionary.h"
+#include "reports/report_dictionary.h"
 #include "reports/report_records.h"
-
-struct ReportDictionary;
 
 // Items of the compiled form.
 constexpr uint8_t kFormulaField = 1;      // then the field number (1 byte)

@@ -1,9 +1,8 @@
-// The code files a report reads descriptions and rep columns from: opened
-// read-only the first time they are needed, kept for the run, and closed
-// at its end when the run opened them.
-#include "reports/report_run.h"
+// Opening a code file once for the run and closing what the run opened.
+#include "reports/code_files.h"
 
 #include "lib/files/file_table.h"
+#include "lib/dos/path_building.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/merge/address_block.h"
 #include "lib/messages/messages.h"

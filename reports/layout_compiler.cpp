@@ -11,6 +11,7 @@
 #include "lib/dates/date_messages.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_text.h"
+#include "lib/dos/path_building.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "lib/messages/messages.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "lib/dates/calendar.h"
-#include "lib/dates/national_style.h"
+#include "lib/settings/national_style.h"
 #include "lib/merge/merge_fields.h"
 
 namespace {
@@ -30,17 +30,6 @@ uint8_t calc_type(char kind) {
 bool slot_defined(const CalcField& slot) { return static_cast<unsigned char>(slot.kind) > ' '; }
 
 }  // namespace
-
-const FieldEntry* ReportDictionary::field(int n) const {
-    if (n >= 1 && n < count() && n < kDictionarySlots) return &fields.entries[n];
-    if (n > count() && n <= count() + kCalcFields) return &calc[n - count() - 1];
-    return nullptr;
-}
-
-void load_report_dictionary(ReportDictionary& out, const FieldDictionary& loaded) {
-    out = ReportDictionary{};
-    std::memcpy(&out.fields, &loaded, sizeof loaded);
-}
 
 void bind_no_values(FieldRef* refs, unsigned char* none) {
     std::memset(none, 0, kNoValueSize);

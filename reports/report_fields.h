@@ -1,7 +1,7 @@
-// The fields a report prints: the loaded dictionary with the report's own
-// system fields 1 to 11 and its calculated fields T1 to T9 after the last
-// stored field, the 210-entry field reference table that points every
-// number at its current value, and the states of the calculated fields.
+// The fields a report prints beside its records: today's date, the page
+// number, the record count and the address block (fields 1 to 11), the
+// calculated fields T1 to T9 with their states, and pointing the field
+// reference table at all of them.
 #pragma once
 
 #include <cstddef>
@@ -10,23 +10,10 @@
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/merge/address_block.h"
 #include "reports/calc_formula.h"
+#include "reports/report_dictionary.h"
 #include "reports/report_records.h"
 
-// The dictionary's 200 fields and T1 to T9 after them.
-constexpr int kReportFieldSlots = kDictionarySlots + kCalcFields;
 constexpr size_t kTodayTextSize = 17;     // "%3.3s %02d/%02d/%04d"
-constexpr size_t kNoValueSize = 256;      // where a field without a value points
-
-struct ReportDictionary {
-    FieldDictionary fields{};             // as loaded; slots 1 to 11 set for the report
-    FieldEntry calc[kCalcFields]{};       // count + 1 to count + 9
-
-    int count() const { return fields.field_count; }
-    // The entry of field n: 1 to count - 1 and count + 1 to count + 9; else nullptr.
-    const FieldEntry* field(int n) const;
-    // T1 to T9 as field numbers.
-    int calc_field(int slot) const { return count() + slot; }
-};
 
 // One calculated field as it runs.
 struct CalcState {
@@ -44,9 +31,6 @@ struct SystemValues {
     double record_count = 0;
     char address[kAddressBlockSize] = {};
 };
-
-// Copies the loaded dictionary (slots 1 to 11 are the report's own).
-void load_report_dictionary(ReportDictionary& out, const FieldDictionary& loaded);
 
 // Every entry of the table at the no-value block (zeroed), width 0.
 void bind_no_values(FieldRef* refs, unsigned char* none);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/dates/date_messages.h"
-#include "lib/files/file_error.h"
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/output/printer_setup.h"
@@ -126,7 +126,7 @@ bool choose_output(ReportRun& run, const ReportRequest& request, LoadFiles& file
     std::memcpy(out.printer_code, request.output.printer_code, strnlen(request.output.printer_code, 6));
     std::memcpy(out.file_name, request.output.file_name, strnlen(request.output.file_name, sizeof out.file_name));
     if (static_cast<unsigned char>(out.destination) < '$') {
-        if (printer_setup_dialog(kReportOutputKind) != kKeyF9) return stop(0);
+        if (printer_setup_dialog(kReportOutputKind) != keys::kF9) return stop(0);
         clear_area(4, 1, 20, 78);
         show_loading(run);
     }

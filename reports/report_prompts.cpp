@@ -59,7 +59,7 @@ void edit_prompts(PromptTable& prompts, const char* report_code) {
             std::memcpy(prompts.slots[n - 1].value, value, kValueWidth);
             prompts.slots[n - 1].value[kValueWidth] = '\0';
         }
-        if (key == keys::kEsc || key == kKeyF9 || key == keys::kF10) break;
+        if (key == keys::kEsc || key == keys::kF9 || key == keys::kF10) break;
         if (key == keys::kF1) {
             show_help(kPromptHelp);
             continue;

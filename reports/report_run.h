@@ -9,12 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "lib/output/output_records.h"
+#include "lib/records/output_records.h"
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
-#include "reports/activity_summary.h"
+#include "reports/code_files.h"
 #include "reports/layout_compiler.h"
-#include "reports/report_breaks.h"
 #include "reports/report_fields.h"
 
 enum class ReportKind {
@@ -48,18 +47,55 @@ struct RecordFields {
     size_t country_offset = 0;                // the country code in the record
 };
 
-// The code files of descriptions and rep columns, opened read-only when
-// first needed and kept for the run.
-struct CodeFile {
-    int handle = 0;
-    bool owned = false;
-    bool tried = false;
+// The break entries of a run: 0 TOTAL, 1 to 3 SUBHEAD, 4 to 6 SUBTOTAL,
+// each with the accumulators of the fields its band prints.
+constexpr int kBreakEntries = 7;          // 0 TOTAL, 1-3 SUBHEAD, 4-6 SUBTOTAL
+constexpr int kFirstSubtotalEntry = 4;
+constexpr size_t kBreakStoreSize = 80;    // the previous value and an accumulator's total
+constexpr size_t kCompanyBreakValueSize = 30;
+constexpr size_t kCompanyAccumulatorText = 31;
+constexpr int kTotalField = -1;
+constexpr int kTotalAtEnd = -2;
+
+struct BreakAccumulator {
+    int field = 0;
+    int width = 0;                        // the field's reference width
+    unsigned char* value = nullptr;       // the field's own value
+    unsigned char total[kBreakStoreSize] = {};   // a sum (double) or the last value
 };
-struct CodeFiles {
-    CodeFile p3;          // P3.DAT of the data directory
-    CodeFile codes;       // CODES.SYS
-    CodeFile p5;          // P5.DAT of the definitions directory
-    std::vector<unsigned char> buffer;
+
+struct BreakEntry {
+    int field = 0;                        // the break field; kTotalField; 0: not used
+    int width = 0;                        // the characters compared
+    int band = 0;                         // the band it runs
+    bool open = false;                    // a group has started (the first record was seen)
+    unsigned char previous[kBreakStoreSize] = {};
+    std::vector<BreakAccumulator> accumulators;
+};
+
+struct BreakSet {
+    BreakEntry entries[kBreakEntries];
+    size_t value_size = kBreakStoreSize;      // what a break value may hold
+    size_t text_total = kBreakStoreSize - 1;  // what an accumulated text keeps
+};
+
+// The activity summary of an ACT-SUBTOTAL band: per code the activities
+// and their amount at the contact, the report and the three SUBTOTAL groups.
+constexpr int kSummaryEntries = 150;     // entry 0 takes what finds no room
+constexpr int kSummaryLevels = 5;
+constexpr int kSummaryContact = 0;
+constexpr int kSummaryReport = 1;
+constexpr int kSummarySubtotal1 = 2;     // to 4
+
+struct SummaryEntry {
+    char code[3] = {};
+    double counts[kSummaryLevels] = {};
+    double amounts[kSummaryLevels] = {};
+};
+
+struct ActivitySummary {
+    int count = 0;                        // entries 1 to count hold codes
+    SummaryEntry entries[kSummaryEntries];
 };
 
 struct ReportRun {
@@ -87,11 +123,3 @@ struct ReportRun {
     std::unique_ptr<ActivitySummary> summary;   // with an ACT-SUBTOTAL band
 };
 
-// Closes the code files the run opened.
-void close_code_files(CodeFiles& files);
-// The handle of a code file, opening it read-only on first use (0 when it
-// does not open): P3.DAT of the data directory, CODES.SYS, P5.DAT of the
-// definitions directory.
-int code_file_p3(CodeFiles& files);
-int code_file_codes(CodeFiles& files);
-int code_file_p5(CodeFiles& files);

@@ -8,8 +8,10 @@
 #include "lib/output/report_output.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "reports/activity_summary.h"
 #include "reports/band_interpreter.h"
 #include "reports/page_output.h"
+#include "reports/report_breaks.h"
 #include "reports/report_loader.h"
 
 namespace {
