@@ -47,7 +47,7 @@ bool to_printer() {
 void poll_key() {
     if (!key_available()) return;
     get_key();
-    run_settings().esc_flag = report_message(kMsgPrintingKeyQuestion) == keys::kEsc ? 1 : 0;
+    run_settings().esc_flag = report_message(kMsgKeyWhilePrinting) == keys::kEsc ? 1 : 0;
 }
 
 // The line cut at 199 characters and its trailing blanks removed, handed on.

@@ -4,14 +4,10 @@
 // page or a page break is asked for, and its first operation ends the page.
 #pragma once
 
+#include "lib/messages/message_numbers.h"
 #include "reports/band_code.h"
 
 struct ReportRun;
-
-// Messages of the interpreter.
-constexpr int kMsgPrintingKeyQuestion = 161;
-constexpr int kMsgUnknownOperation = 162;
-constexpr int kMsgNextSheet = 153;
 
 // 0 when the band ran to its end (or the layout has no such band); 1 when
 // it was stopped: Esc at message 161, the printer check or message 153,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "reports/report_dictionary.h"
 #include "reports/report_records.h"
@@ -28,14 +29,6 @@ struct CompiledFormula {
     uint8_t code[kCompiledFormulaSize];
 };
 
-// Messages of the formula compiler.
-constexpr int kMsgFormulaBracketOpen = 243;
-constexpr int kMsgFormulaOutOfPlace = 244;    // (1 '[', 2 an operator, 4 ')', 5 '(', 6 nested too deep)
-constexpr int kMsgFormulaNoBracket = 245;
-constexpr int kMsgFormulaBadField = 246;      // (the token)
-constexpr int kMsgFormulaNotNumeric = 247;    // (the field number); a warning
-constexpr int kMsgFormulaNoGroup = 248;
-constexpr int kMsgFormulaLongToken = 249;
 constexpr int kFormulaTooDeep = 6;            // the argument of 244 for a tenth group
 
 // Returns 1 after an error (its message shown), otherwise the number of

@@ -363,7 +363,7 @@ private:
             return false;
         }
         if (definition.coded != 'F') {
-            report_message(kMsgFieldNotCoded, n, shown.c_str());
+            report_message(kMsgNotCodedField, n, shown.c_str());
             return false;
         }
         *table = static_cast<uint8_t>(definition.code_prefix[0]);

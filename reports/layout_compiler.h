@@ -6,18 +6,10 @@
 
 #include <cstdint>
 
+#include "lib/messages/message_numbers.h"
 #include "reports/band_code.h"
 #include "reports/report_fields.h"
 #include "reports/report_records.h"
-
-// Messages of the compiler.
-constexpr int kMsgFieldNotInDictionary = 156;   // (the item's first word)
-constexpr int kMsgDictionaryNotOpen = 157;
-constexpr int kMsgNoFieldDefinition = 158;      // (field name)
-constexpr int kMsgFieldNotCoded = 159;          // (number, name)
-constexpr int kMsgItemNotClosed = 160;
-constexpr int kMsgCompiling = 183;
-constexpr int kMsgBadItem = 184;                // (the whole item)
 
 // The columns a printed line is assembled in.
 constexpr int kLineBufferSize = 220;

@@ -198,7 +198,7 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     files.output_open = false;
     // A report's lines go out in blocks; the output's close writes the rest.
     hold_report_output(true);
-    if (rs.output.destination != kToScreen) show_message_at(19, 10, rs.prompt_colour, kMsgReportPrinting);
+    if (rs.output.destination != kToScreen) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     rs.esc_flag = 0;
     return true;
 }

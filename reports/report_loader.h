@@ -4,16 +4,9 @@
 // message, closes what the loading opened and leaves esc_flag set.
 #pragma once
 
+#include "lib/messages/message_numbers.h"
 #include "reports/report_run.h"
 
-// Messages of the loading.
-constexpr int kMsgReportMissing = 150;
-constexpr int kMsgLayoutMissing = 151;
-constexpr int kMsgFormMissing = 152;
-constexpr int kMsgLoadForm = 154;         // (form code)
-constexpr int kMsgAlignmentTest = 155;
-constexpr int kMsgReportPrinting = 197;
-constexpr int kMsgReportLoading = 241;
 constexpr int kReportOutputKind = 0;      // the printer set-up's kind for reports
 
 // Where a step wants its output: the fields of its parameter record.

@@ -96,3 +96,25 @@ constexpr int kMsgLetterNotFound = 250;        // (letter code)
 constexpr int kMsgSequenceLetterMissing = 260; // (letter code)
 constexpr int kMsgPreparingMerge = 261;
 constexpr int kMsgMovingContacts = 368;
+
+// The report writer: loading, the layout compiler, the formulas of the
+// calculated fields and the band interpreter (with 152 to 154, 159 and
+// 161 of the letter merge, and 197 and 240 of the steps).
+constexpr int kMsgReportMissing = 150;
+constexpr int kMsgLayoutMissing = 151;
+constexpr int kMsgAlignmentTest = 155;
+constexpr int kMsgFieldNotInDictionary = 156;  // (the item's first word)
+constexpr int kMsgDictionaryNotOpen = 157;
+constexpr int kMsgNoFieldDefinition = 158;     // (field name)
+constexpr int kMsgItemNotClosed = 160;
+constexpr int kMsgUnknownOperation = 162;
+constexpr int kMsgCompiling = 183;
+constexpr int kMsgBadItem = 184;               // (the whole item)
+constexpr int kMsgReportLoading = 241;
+constexpr int kMsgFormulaBracketOpen = 243;
+constexpr int kMsgFormulaOutOfPlace = 244;     // (1 '[', 2 an operator, 4 ')', 5 '(', 6 nested too deep)
+constexpr int kMsgFormulaNoBracket = 245;
+constexpr int kMsgFormulaBadField = 246;       // (the token)
+constexpr int kMsgFormulaNotNumeric = 247;     // (the field number); a warning
+constexpr int kMsgFormulaNoGroup = 248;
+constexpr int kMsgFormulaLongToken = 249;

@@ -152,7 +152,7 @@ TEST_F(LayoutCompile, BadItemsAreDroppedWithTheirMessage) {
         {"[60]", kMsgFieldNotInDictionary, "60"},   // the field count itself names nothing
         {"[name]", kMsgFieldNotInDictionary, "NAME"},
         {"Amount]", kMsgFieldNotInDictionary, "AMOUNT"},
-        {"[26D]", kMsgFieldNotCoded, "26"},
+        {"[26D]", kMsgNotCodedField, "26"},
         {"[17.0]", kMsgBadItem, "17.0"},
         {"[17.61]", kMsgBadItem, "17.61"},
         {"[SUB1 250]\n", kMsgFieldNotInDictionary, "250"},
