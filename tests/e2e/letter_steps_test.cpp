@@ -113,21 +113,16 @@ protected:
         const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture + (extra.empty() ? "" : "\n---\n" + extra);
         ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
     }
-    // Under faketime, unless the run is to be killed: the timeout's SIGKILL
-    // must reach taskrun itself, not the faketime process that waits for it.
+    // Under a fixed today, unless the run is to be killed.
     RunResult taskrun(const std::string& list, std::vector<std::pair<std::string, std::string>> env = {},
                       int timeout = 60, bool fixed_today = true) {
         RunRequest r;
-        r.program = fixed_today ? "/usr/bin/faketime" : "taskrun";
+        r.program = "taskrun";
         r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
         r.directory = tmp_.file("db");
         r.env = std::move(env);
         r.env.emplace_back("PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin");
-        if (fixed_today) {
-            r.args.insert(r.args.begin(), {kToday, program_path("taskrun")});
-            // The sanitizer build's runtime is content to come after faketime's.
-            r.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
-        }
+        if (fixed_today) r.faketime = kToday;
         r.timeout_seconds = timeout;
         return run_program(r);
     }

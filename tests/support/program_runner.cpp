@@ -58,7 +58,16 @@ std::vector<std::string> child_environment(const RunRequest& request, const std:
     if (!keys_path.empty()) set("PELLMARK_KEYS", keys_path);
     set("PELLMARK_SCREEN", screen_path);
     if (!request.faketime.empty()) {
-        // faketime preloads its library ahead of a sanitizer build's runtime.
+        // The faked clock is libfaketime preloaded into the program itself, not
+        // the faketime wrapper: the wrapper names a semaphore by its own pid and
+        // leaves it behind when it is killed, so a later wrapper that gets the
+        // same pid refuses to start; and a timeout's SIGKILL must reach the
+        // program, not a process waiting for it. The clock starts at the given
+        // moment and runs on; children of the program inherit it.
+        set("LD_PRELOAD", PELLMARK_FAKETIME_LIBRARY);
+        set("FAKETIME", "@" + request.faketime);
+        set("FAKETIME_DONT_RESET", "1");
+        // The preloaded library comes ahead of a sanitizer build's runtime.
         std::string asan = "verify_asan_link_order=0";
         for (const auto& v : vars)
             if (v.first == "ASAN_OPTIONS" && !v.second.empty()) asan = v.second + ":" + asan;
@@ -113,8 +122,6 @@ std::string RunResult::describe() const {
     return d;
 }
 
-constexpr char kFaketime[] = "/usr/bin/faketime";
-
 std::string program_path(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     const char* dir = std::getenv("PELLMARK_BIN_DIR");
@@ -155,10 +162,6 @@ RunResult run_program(const RunRequest& request) {
     std::string path = program_path(request.program);
     std::vector<std::string> env = child_environment(request, keys_path, screen_path);
     std::vector<std::string> args{path};
-    if (!request.faketime.empty()) {
-        args = {kFaketime, request.faketime, path};
-        path = kFaketime;
-    }
     args.insert(args.end(), request.args.begin(), request.args.end());
 
     std::vector<char*> argv, envp;
