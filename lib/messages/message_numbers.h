@@ -80,6 +80,15 @@ constexpr int kMsgRunningDesk = 561;
 constexpr int kMsgCompaniesReadLabel = 566;
 constexpr int kMsgCompaniesSelectedLabel = 567;
 
+// The company desk's dialling, preferences, user program and alternate bars.
+constexpr int kMsgDialling = 103;
+constexpr int kMsgDialTypeQuestion = 142;
+constexpr int kMsgNoDiallingDetails = 143;
+constexpr int kMsgNoModem = 145;
+constexpr int kMsgPickUpHandset = 148;
+constexpr int kMsgLookingForModem = 349;       // (port number 1 or 2)
+constexpr int kMsgPlainText = 9999;            // (text)
+
 // The letter merge: the letter fields, the formatter and the letter steps.
 constexpr int kMsgFaxPrinterMissing = 49;      // (printer code)
 constexpr int kMsgFormMissing = 152;

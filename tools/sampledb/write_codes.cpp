@@ -8,7 +8,7 @@
 //   reps:
 //     - {code: JDS, description: "Jane Sato", name: "Jane D. Sato", title: ...,
 //        phone: "2075550100", company: ..., address: [line, line, line],
-//        dial: {mode: TONE, access: "", card: "", suffix: "", prefix_1: "9", prefix_2: ""}}
+//        dial: {mode: T, access: "", card: "", suffix: "", prefix_1: "9", prefix_2: ""}}
 //   countries:
 //     - {code: US, name: United States, template: ["[32] [33] [34] [35]", ...]}   # 8 lines of 25
 //   All of them go to P3.DAT of the first database.
