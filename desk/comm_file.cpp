@@ -118,6 +118,8 @@ void put_back_comm_fields(CommBlock& b, const RunSettings& run, const DeskSettin
     b.colours[2] = run.data_colour;
     b.colours[3] = run.error_colour;
     b.colours[4] = run.background_colour;
+    // With the background: the next start clears areas in the colour chosen.
+    b.clear_attribute = run.clear_attribute;
     b.modem_port = desk.modem_port;
     b.follow_up_rule = run.follow_up_rule;
     b.new_numbers_unasked = desk.new_numbers_unasked;

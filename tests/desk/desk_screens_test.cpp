@@ -19,6 +19,7 @@
 #include "platform/keyboard/key_codes.h"
 #include "platform/clock/clock.h"
 #include "tests/lib/forms_fixture.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 
@@ -69,12 +70,7 @@ protected:
         ScreenFixture::TearDown();
     }
     // The keys the user will type, one each time the program asks.
-    void user_types(const std::vector<uint16_t>& keys) {
-        typed_.clear();
-        for (uint16_t k : keys) typed_.insert(typed_.end(), {kMacroWait, 257, k});
-        typed_.push_back(0);
-        start_macro_playback(typed_.data());
-    }
+    void user_types(const std::vector<uint16_t>& keys) { typed_keys_.type(keys); }
     std::string row(size_t screen, int r, int column, int count) const {
         return seen_screens().at(screen).at(static_cast<size_t>(r)).substr(static_cast<size_t>(column),
                                                                            static_cast<size_t>(count));
@@ -86,6 +82,7 @@ protected:
     }
     FieldDictionary contacts_{};
     std::vector<uint16_t> typed_;
+    TypedKeys typed_keys_;
 };
 
 // A line of the typed list: its text from column 2, and the length at 58.

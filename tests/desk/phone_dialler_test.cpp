@@ -22,6 +22,7 @@
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/text_screen.h"
 #include "tests/lib/forms_fixture.h"
+#include "tests/support/typed_keys.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/stand_in_modem.h"
 
@@ -194,12 +195,7 @@ protected:
         ScreenFixture::TearDown();
     }
     // The keys the user types, each one when the program has long waited for it.
-    void user_types(const std::vector<uint16_t>& keys) {
-        typed_.clear();
-        for (uint16_t k : keys) typed_.insert(typed_.end(), {kMacroWait, 256 + 600, k});
-        typed_.push_back(0);
-        start_macro_playback(typed_.data());
-    }
+    void user_types(const std::vector<uint16_t>& keys) { typed_keys_.type(keys, 600); }
     // Dials; every key the test typed has been asked for by then.
     void dial(int field = 0) {
         dial_record_phone(codes_, reinterpret_cast<const unsigned char*>(&company_), field, kCompanyOwnerOffset);
@@ -213,7 +209,7 @@ protected:
     StandInModem modem_;
     int codes_ = 0;
     CompanyRecord company_;
-    std::vector<uint16_t> typed_;
+    TypedKeys typed_keys_;
 };
 
 TEST_F(Dialling, TheFirstCallFindsTheModemThenDialsAndHangsUp) {
