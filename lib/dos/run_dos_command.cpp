@@ -1,8 +1,9 @@
-// run_dos_command in its two forms and stop_record_manager. The screen is
-// saved whole and the terminal given to the command through the console;
-// the open files are noted, closed, and put back into their old slots with
-// open_file_in_slot. A command that could not be started is written to
-// standard error while the terminal is the command's, and on row 23 after.
+// run_dos_command in its two forms, run_dos_program and stop_record_manager.
+// The screen is saved whole and the terminal given to the command through
+// the console; the open files are noted, closed, and put back into their
+// old slots with open_file_in_slot. A command that could not be started is
+// written to standard error while the terminal is the command's, and on
+// row 23 after.
 #include "lib/dos/run_dos_command.h"
 
 #include <strings.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/dos/dos_messages.h"
 #include "lib/dos/swap_runner.h"
@@ -26,6 +28,7 @@
 #include "platform/commands/command_runner.h"
 #include "platform/commands/dos_command_line.h"
 #include "platform/commands/internal_commands.h"
+#include "platform/commands/process_spawn.h"
 #include "platform/console/console.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/file_system.h"
@@ -66,6 +69,12 @@ struct OpenFile {
 struct OpenFiles {
     OpenFile files[kLastHandle - kFirstHandle + 1];
     int count = 0;
+};
+
+// A program run at a path already checked, with its own argument words.
+struct DirectProgram {
+    const char* path;
+    const std::vector<std::string>* arguments;
 };
 
 // Step 4: the prompt; false when the user left with End, Esc or F10.
@@ -144,6 +153,21 @@ std::string run_swapped_command(const char* command, const char* directory, cons
     return failure;
 }
 
+// Step 7 for a program at a known path: started as it is, never through
+// the command processor, so no word of its arguments is read as a command.
+std::string run_program_directly(const DirectProgram& program, const Variant& v) {
+    if (v.compdesk) {
+        close_all_files();
+        if (v.stop) stop_record_manager();
+    }
+    dos::ProcessRequest request;
+    request.program = program.path;
+    request.argv.emplace_back(program.path);
+    for (const std::string& word : *program.arguments) request.argv.push_back(word);
+    const dos::RunOutcome outcome = dos::spawn_and_wait(request);
+    return outcome.status == dos::kRan ? std::string() : outcome.reason;
+}
+
 // compdesk, after a swapped command: the record manager loaded again when
 // it was stopped, then the file table started afresh.
 void restart_file_layer(const Variant& v) {
@@ -160,7 +184,7 @@ void show_not_started(const std::string& reason) {
     write_text_at(kNoteRow, 0, run_settings().error_colour, note, 0);
 }
 
-int run(const char* given, const char* directory, const Variant& v) {
+int run(const char* given, const char* directory, const Variant& v, const DirectProgram* program = nullptr) {
     const RunSettings& rs = run_settings();
     if (!rs.dos_commands_allowed) return kDosCommandDone;
     uint16_t* saved = nullptr;
@@ -171,13 +195,13 @@ int run(const char* given, const char* directory, const Variant& v) {
     dos::KeptDirectory old_directory;
 
     char command[kDosCommandChars + 1] = {};
-    const bool typed = given == nullptr || *given == '\0';
+    const bool typed = program == nullptr && (given == nullptr || *given == '\0');
     if (typed) {
         if (!ask_for_command(command, sizeof command)) {
             restore_screen_area(saved);
             return kDosCommandDone;
         }
-    } else {
+    } else if (program == nullptr) {
         std::snprintf(command, static_cast<size_t>(v.command_chars) + 1, "%s", given);
     }
 
@@ -186,8 +210,10 @@ int run(const char* given, const char* directory, const Variant& v) {
     hand_screen_to_command();
     trim_right(command);
     std::string failure;
-    const bool internal = is_internal_dos_command(command);
-    if (internal) {
+    const bool internal = program == nullptr && is_internal_dos_command(command);
+    if (program != nullptr) {
+        failure = run_program_directly(*program, v);
+    } else if (internal) {
         const dos::RunOutcome outcome = dos::run_command(command);
         if (outcome.status != dos::kRan) failure = outcome.reason;
     } else {
@@ -225,6 +251,11 @@ int run_dos_command(const char* command, const char* directory) {
 
 int run_dos_command(const char* command, const char* directory, int stop_flag) {
     return run(command, directory, Variant{kCompdeskDosCommandChars, true, stop_flag != 0});
+}
+
+int run_dos_program(const char* program, const std::vector<std::string>& arguments, int stop_flag) {
+    const DirectProgram direct{program, &arguments};
+    return run("", "", Variant{kCompdeskDosCommandChars, true, stop_flag != 0}, &direct);
 }
 
 int16_t stop_record_manager() {

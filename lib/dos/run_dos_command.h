@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What run_dos_command came to. The command's own exit code is not
 // reported; a command that could not be started is shown and answered.
@@ -21,6 +23,11 @@ int run_dos_command(const char* command, const char* directory);
 // compdesk's form: the record manager is reset around a swapped command,
 // and a nonzero stop flag stops it and loads it again with "btrieve >NUL".
 int run_dos_command(const char* command, const char* directory, int stop_flag);
+
+// compdesk's form for a program at a path the caller has checked: started
+// directly with its arguments as separate words (no command processor
+// reads them), the record manager stopped around it when stop_flag is set.
+int run_dos_program(const char* program, const std::vector<std::string>& arguments, int stop_flag);
 
 // Operation 25 (stop) with no file, key or buffer; the status.
 int16_t stop_record_manager();

@@ -25,8 +25,11 @@ int64_t g_last_draw_ms = 0;
 volatile sig_atomic_t g_resized = 0;
 constexpr int64_t kDrawInterval = 40;
 
+void (*volatile g_terminate_cleanup)() = nullptr;
+
 void on_terminate(int sig) {
     console_emergency_restore();
+    if (g_terminate_cleanup != nullptr) g_terminate_cleanup();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -41,6 +44,7 @@ void on_interrupt(int sig) {
 
 void default_break() {
     console_emergency_restore();
+    if (g_terminate_cleanup != nullptr) g_terminate_cleanup();
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
     std::_Exit(130);
@@ -151,6 +155,8 @@ void console_emergency_restore() {
 }
 
 void set_break_handler(BreakHandler handler) { g_break_handler = handler; }
+
+void set_terminate_cleanup(void (*cleanup)()) { g_terminate_cleanup = cleanup; }
 
 bool break_handler_installed() { return g_break_handler != nullptr; }
 

@@ -47,6 +47,9 @@ int console_input_fd();
 bool console_take_resize();
 // Restores the terminal at once from a signal handler or before _exit.
 void console_emergency_restore();
+// Runs on a terminating signal after the terminal restore, before the
+// signal's own action: async-signal-safe work only (removing files).
+void set_terminate_cleanup(void (*cleanup)());
 
 // The break: Ctrl-C typed on the terminal, SIGINT, or "Break" in a key
 // script. A program installs its handler with set_break_handler; it runs

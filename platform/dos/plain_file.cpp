@@ -26,6 +26,12 @@ int open_block_file(const std::string& dos_path, bool* created, std::string* rea
     return fd;
 }
 
+int open_existing_block_file(const std::string& dos_path, int* error) {
+    const int fd = ::open(to_linux_path(dos_path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && error) *error = errno;
+    return fd;
+}
+
 long read_block(int fd, long offset, void* buffer, size_t n) {
     size_t done = 0;
     while (done < n) {

@@ -13,6 +13,9 @@ namespace dos {
 // it does not exist (*created then true). Returns the descriptor, or -1
 // with the system's reason in *reason.
 int open_block_file(const std::string& dos_path, bool* created, std::string* reason);
+// Opens an existing file for reading and writing, never creating one.
+// Returns the descriptor, or -1 with the system's error number in *error.
+int open_existing_block_file(const std::string& dos_path, int* error);
 // Reads or writes n bytes at the offset; returns how many were moved, or
 // -1 when the call failed. A write is flushed to the disk before it counts.
 long read_block(int fd, long offset, void* buffer, size_t n);

@@ -1,20 +1,81 @@
-// The exclusive 0600 create of private work files.
+// The exclusive 0600 create of private work files, by name or with a name
+// made unique by mkstemp, and the removal of work files at the process's end.
 #include "platform/dos/private_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/console/console.h"
 #include "platform/dos/path_mapping.h"
 
 namespace dos {
+
+namespace {
+
+// Absolute Linux paths, so that a signal handler removes them with unlink
+// alone; an empty entry is free.
+char g_end_removals[kEndRemovals][PATH_MAX];
+
+void remove_end_files() {
+    for (char* path : g_end_removals)
+        if (path[0] != '\0') ::unlink(path);
+}
+
+void at_exit() {
+    remove_end_files();
+    for (char* path : g_end_removals) path[0] = '\0';
+}
+
+std::string absolute_linux_path(const std::string& dos_path) {
+    const std::string path = to_linux_path(dos_path);
+    if (!path.empty() && path[0] == '/') return path;
+    char here[PATH_MAX];
+    if (::getcwd(here, sizeof here) == nullptr) return std::string();
+    return std::string(here) + "/" + path;
+}
+
+}  // namespace
+
+void remove_at_process_end(const std::string& dos_path) {
+    static const bool registered = [] {
+        std::atexit(at_exit);
+        set_terminate_cleanup(remove_end_files);
+        return true;
+    }();
+    (void)registered;
+    const std::string path = absolute_linux_path(dos_path);
+    if (path.empty() || path.size() >= PATH_MAX) return;
+    for (char* slot : g_end_removals) {
+        if (slot[0] != '\0') continue;
+        std::memcpy(slot, path.c_str(), path.size() + 1);
+        return;
+    }
+}
+
+void let_go_at_process_end(const std::string& dos_path) {
+    const std::string path = absolute_linux_path(dos_path);
+    for (char* slot : g_end_removals)
+        if (path == slot) slot[0] = '\0';
+}
 
 int create_private_file(const std::string& dos_path) {
     const std::string path = to_linux_path(dos_path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) return fd;
     return errno == EEXIST ? -2 : -1;
+}
+
+int create_unique_private_file(const std::string& prefix, std::string* name) {
+    std::string pattern = prefix + "XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (name) *name = pattern;
+    return fd;
 }
 
 unsigned process_id() { return static_cast<unsigned>(getpid()); }

@@ -11,6 +11,19 @@ namespace dos {
 // -2 when the name exists already, -1 on any other failure.
 int create_private_file(const std::string& dos_path);
 
+// Makes a new file with mode 0600 in the current directory, named the
+// prefix followed by six characters that mkstemp chooses so that the name
+// did not exist. Returns the descriptor (read and write) and puts the name
+// in *name; -1 on failure.
+int create_unique_private_file(const std::string& prefix, std::string* name);
+
+// Work files removed however the process ends, at exit() or on a
+// terminating signal: named while they live, let go once the program has
+// removed them itself. Up to kEndRemovals at once.
+constexpr int kEndRemovals = 8;
+void remove_at_process_end(const std::string& dos_path);
+void let_go_at_process_end(const std::string& dos_path);
+
 // The running process's id: work-file numbers start from it, as they
 // started from the DOS process id.
 unsigned process_id();
