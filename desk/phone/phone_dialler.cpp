@@ -18,6 +18,7 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
 #include "lib/records/code_record.h"
+#include "lib/records/record_io.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
@@ -58,9 +59,10 @@ public:
 };
 
 bool read_rep(int code_handle, const char* initials, RepRecord& rep) {
-    const KeyText key = code_key(CodeTable::AccountReps, std::string(initials, strnlen(initials, kInitialsWidth)));
     std::memset(&rep, 0, sizeof rep);
-    return check_file_error("read", code_handle, read_record(code_handle, key.c_str(), &rep, sizeof rep)) == 0;
+    const std::string code(initials, strnlen(initials, kInitialsWidth));
+    return check_file_error("read", code_handle,
+                            read_code(code_handle, static_cast<char>(CodeTable::AccountReps), code, rep)) == 0;
 }
 
 // Esc (false) or one of '1' to '6'.
