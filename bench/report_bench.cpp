@@ -67,7 +67,6 @@ reports:
       All             [3]    [57]
       [END]
 )";
-constexpr int kBudget = 57;
 
 const char* const kStates[] = {"ME", "MA", "NH", "VT", "NS", "CT", "RI", "NY"};
 const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Concord", "Halifax", "Burlington"};
