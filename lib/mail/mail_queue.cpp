@@ -5,7 +5,6 @@
 #include "lib/mail/mail_queue.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +16,7 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
+#include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/devices/output_sink.h"
 #include "platform/dos/path_mapping.h"
@@ -37,16 +37,6 @@ std::string trimmed(const char* field, size_t width) {
     std::string s(field, strnlen(field, width));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-}
-
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-    char line[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    return line;
 }
 
 bool id_is_blank(const char* id) {
@@ -74,7 +64,7 @@ void expand(const char* id, int handle, const MailChannel& channel, std::vector<
         for (const auto& member : r.members) expand(member, handle, channel, groups_seen);
         return;
     }
-    channel.write_line(formatted("D%7.7s%30.30s%38.38s", std::string(r.id, sizeof r.id).c_str(),
+    channel.write_line(format_text("D%7.7s%30.30s%38.38s", std::string(r.id, sizeof r.id).c_str(),
                           std::string(r.name, sizeof r.name).c_str(), std::string(r.address, sizeof r.address).c_str())
                     .c_str());
 }
@@ -106,10 +96,10 @@ int create_message_file(std::string* name) {
 void write_entry(const MailHeaderRecord& h, const std::string& message_name, int email_handle,
                  const MailChannel& channel) {
     channel.write_line(("F" + dos::current_directory() + "\\" + message_name).c_str());
-    channel.write_line(formatted("S%60.60s", std::string(h.subject, sizeof h.subject).c_str()).c_str());
+    channel.write_line(format_text("S%60.60s", std::string(h.subject, sizeof h.subject).c_str()).c_str());
     for (int i = 0; i < kMailMessageLines; ++i)
         channel.write_line(
-            formatted("M%d%30.30s", i + 1, std::string(h.message_lines[i], kMailLineSize).c_str()).c_str());
+            format_text("M%d%30.30s", i + 1, std::string(h.message_lines[i], kMailLineSize).c_str()).c_str());
     for (const auto& id : h.recipients) expand_mail_address(id, email_handle, channel);
     channel.write_line("ZTerminate");
 }
@@ -138,7 +128,7 @@ std::string mail_queue_name() {
 }
 
 std::string mail_message_name(int number) {
-    return formatted("e%03dm%s.txt", number, trimmed(run_settings().user_code, 3).c_str());
+    return format_text("e%03dm%s.txt", number, trimmed(run_settings().user_code, 3).c_str());
 }
 
 void expand_mail_address(const char* id, int email_handle, const MailChannel& channel) {

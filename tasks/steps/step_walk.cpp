@@ -84,6 +84,7 @@ struct Walk {
     int value_length = 0;
     char key[kWalkKeySize + 1] = {};
     int passed_over = 0;
+    int since_progress = 0;                      // records done since the restart record was written
 
     Walk(const StepWalkForm& f, StepCall& c) : form(f), call(c), header(*c.context->header) {}
     ~Walk() {
@@ -180,7 +181,10 @@ bool visit(Walk& w, const RecordWorker& work) {
     if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
         (w.files.sort_walk() || w.form.reposition_data_walk))
         reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
-    if (w.form.keeps_progress) keep_progress(w);
+    if (w.form.keeps_progress && ++w.since_progress >= std::max(1, w.form.progress_every)) {
+        w.since_progress = 0;
+        if (w.form.before_progress == nullptr || w.form.before_progress()) keep_progress(w);
+    }
     return true;
 }
 

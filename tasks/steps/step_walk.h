@@ -77,6 +77,12 @@ struct StepWalkForm {
     // a run killed between records resumes after the last one done.
     bool keeps_progress = false;
     bool own_progress = false;       // the step writes its own progress line (or none, on a screen report)
+    // With keeps_progress: the records between two writes of the restart
+    // record (a report's lines cost less than a write each), and what must
+    // happen first (a report's held output written out; false: the records
+    // since the last write do not count as done).
+    int progress_every = 1;
+    bool (*before_progress)() = nullptr;
 };
 
 // One record handed to the step.

@@ -6,18 +6,11 @@
 // without a contact printed twice, and an outside word processor's kind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/files/file_table.h"
@@ -26,6 +19,7 @@
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/stalled_pipe.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
@@ -305,30 +299,11 @@ task_lists:
 )";
     build(extra);
     const std::string fifo = tmp_.file("db/LPT2.PIPE");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-
-    std::string first;
-    std::atomic<bool> stop_reading{false};
-    std::thread reader([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY);
-        if (fd < 0) return;
-        fcntl(fd, F_SETPIPE_SZ, 4096);
-        char buf[512];
-        // Two letters, then nothing until the writer is gone.
-        while (first.find("END Kay2\n") == std::string::npos) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            first.append(buf, static_cast<size_t>(n));
-        }
-        while (!stop_reading) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) first.append(buf, static_cast<size_t>(n));
-        ::close(fd);
-    });
+    // Two letters, then nothing until the writer is gone.
+    StalledPipe port(fifo, "END Kay2\n");
+    ASSERT_TRUE(port.made());
     RunResult killed = taskrun("ZZKILL", {{"PELLMARK_LPT2", fifo}}, 4, false);
-    stop_reading = true;
-    // A reader still waiting for a writer to open the pipe is let go.
-    ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
-    reader.join();
+    const std::string first = port.finish();
     ASSERT_TRUE(killed.timed_out) << killed.describe();
 
     const std::string second_file = tmp_.file("db/LPT2.TXT");
