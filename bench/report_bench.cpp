@@ -1,9 +1,10 @@
-// The contact REPORT over a generated office: a report with one break (the
-// state) and a subtotal of the budget, every contact a line, printed to a
-// file from the sort file of a selection by state. Beside it, the sqlite3
-// command writes the same grouped listing (the contacts and a GROUP BY of
-// the same columns per state, in the same order) to a file, on the same
-// data in an indexed SQLite table. Each run is its own process, so its
+// The contact REPORT step over a generated office, printing to a file from
+// the sort file of a selection by state: a report with one break (the
+// state) and a subtotal of the budget, every contact a line; and a plain
+// listing of the same selection. Beside each, the sqlite3 command writes
+// the same listing (for the first with a GROUP BY of the same columns per
+// state, in the same order) to a file, on the same data in an indexed
+// SQLite table. Each run is its own process, so its
 // time and peak memory are its own; printed for 10,000 and 100,000
 // contacts, three runs each.
 #include <sqlite3.h>
@@ -65,6 +66,13 @@ reports:
       Total [27]      [3]    [57]
       [TOTAL]
       All             [3]    [57]
+      [END]
+  - code: LIST
+    title: "Contacts"
+    form: PLAIN
+    layout: |
+      [CONTACT]
+      [35]   [33] [26]       [57]
       [END]
 )";
 
@@ -173,8 +181,9 @@ int select_by_state(const std::string& dir) {
     return result;
 }
 
-// Our report, in this (child) process.
-int run_ours(const std::string& dir) {
+// Our report `code`, in this (child) process, the step of a list walking
+// the selection by state.
+int run_ours(const std::string& dir, const char* code) {
     std::filesystem::current_path(dir);
     auto dictionary = std::make_unique<FieldDictionary>();
     start_run(*dictionary);
@@ -193,9 +202,12 @@ int run_ours(const std::string& dir) {
     compile_selection_formula("", formula);
     TaskStep step;
     put(step.type_name, sizeof step.type_name, "REPORT");
-    put(step.parameter, sizeof step.parameter, "STATES");
+    put(step.parameter, sizeof step.parameter, code);
     TaskRestart restart{};
+    restart.length = sizeof restart;
+    std::memcpy(restart.name, "BENCH     RS01", 14);
     TaskRunContext context;
+    context.restart_key = "BENCH     RS01";
     context.task_handle = tasks;
     context.sort_path = path;
     context.restart = &restart;
@@ -211,9 +223,9 @@ int run_ours(const std::string& dir) {
     return outcome == StepOutcome::kDone ? 0 : 3;
 }
 
-// The peer's listing: every contact, and per state the count and the sum
-// of the budgets (GROUP BY), in the report's order.
-const char* const kPeerSql =
+// The peer's grouped listing: every contact, and per state the count and
+// the sum of the budgets (GROUP BY), in the report's order.
+const char* const kGroupedSql =
     "SELECT state, last, first, city, budget FROM ("
     " SELECT state, 0 AS part, id, last, first, city, budget FROM contacts"
     " UNION ALL"
@@ -221,6 +233,18 @@ const char* const kPeerSql =
     " UNION ALL"
     " SELECT '~', 2, '', 'All', '', count(*), sum(budget) FROM contacts)"
     " ORDER BY state, part, id;";
+// The peer's plain listing of the same selection.
+const char* const kListSql = "SELECT last, first, city, budget FROM contacts ORDER BY state, id;";
+
+struct Case {
+    const char* label;
+    const char* code;
+    const char* sql;
+};
+const Case kCases[] = {
+    {"break and subtotal", "STATES", kGroupedSql},
+    {"REPORT step listing", "LIST", kListSql},
+};
 
 long file_size(const std::string& path) {
     std::error_code ec;
@@ -231,7 +255,7 @@ long file_size(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return run_ours(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return run_ours(argv[2], argv[3]);
     std::vector<int> sizes = {10000, 100000};
     if (argc > 1) {
         sizes.clear();
@@ -239,20 +263,23 @@ int main(int argc, char** argv) {
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::string base = (std::filesystem::temp_directory_path() / ("pellmark-report-" + std::to_string(getpid()))).string();
-    std::printf("%-9s %-4s %10s %10s %6s %10s %10s %10s %10s\n", "contacts", "run", "ours ms", "sqlite3 ms", "ratio",
-                "ours KB", "sqlite3 KB", "ours B", "sqlite3 B");
+    std::printf("%-9s %-20s %-4s %10s %10s %6s %10s %10s %10s %10s\n", "contacts", "report", "run", "ours ms",
+                "sqlite3 ms", "ratio", "ours KB", "sqlite3 KB", "ours B", "sqlite3 B");
     for (int count : sizes) {
         const std::string dir = base + "-" + std::to_string(count);
         if (!build_office(dir, count) || select_by_state(dir) != 0) {
             std::printf("%-9d the office could not be built\n", count);
             continue;
         }
-        for (int run = 1; run <= kRuns; ++run) {
-            const Outcome ours = run_process({self, "--ours", dir});
-            const Outcome peer = run_process({"/usr/bin/sqlite3", dir + "/peer.db", kPeerSql}, dir + "/PEER.TXT");
-            std::printf("%-9d %-4d %10.0f %10.0f %6.2f %10ld %10ld %10ld %10ld%s\n", count, run, ours.ms, peer.ms,
-                        ours.ms / peer.ms, ours.peak_kb, peer.peak_kb, file_size(dir + "/OURS.TXT"),
-                        file_size(dir + "/PEER.TXT"), ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+        for (const Case& c : kCases) {
+            for (int run = 1; run <= kRuns; ++run) {
+                const Outcome ours = run_process({self, "--ours", dir, c.code});
+                const Outcome peer = run_process({"/usr/bin/sqlite3", dir + "/peer.db", c.sql}, dir + "/PEER.TXT");
+                std::printf("%-9d %-20s %-4d %10.0f %10.0f %6.2f %10ld %10ld %10ld %10ld%s\n", count, c.label, run,
+                            ours.ms, peer.ms, ours.ms / peer.ms, ours.peak_kb, peer.peak_kb,
+                            file_size(dir + "/OURS.TXT"), file_size(dir + "/PEER.TXT"),
+                            ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+            }
         }
         std::filesystem::current_path("/");
         if (!std::getenv("KEEP_BENCH_DIR")) std::filesystem::remove_all(dir);

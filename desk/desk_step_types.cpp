@@ -1,7 +1,7 @@
 // The desk's step types, in their stored order; "XXXXXXXXXX" holds a
 // place. Types this build does not have keep their place without a
-// handler (the report writer's and import and export's company steps
-// take these places when they are built).
+// handler (import and export's company steps take these places when
+// they are built).
 #include "desk/desk_step_types.h"
 
 #include <iterator>
@@ -9,19 +9,19 @@
 #include "desk/company_step.h"
 #include "desk/desk_dos_step.h"
 #include "desk/pause_step.h"
+#include "reports/company_report.h"
+#include "reports/contacts_listing.h"
 #include "tasks/steps/delete_steps.h"
 #include "tasks/steps/update_step.h"
 #include "tasks/wait_until.h"
 
 namespace {
 
-constexpr char kReportPrompt[] = "Print activity records if";
-
 constexpr StepType kDeskStepTypes[] = {
     kDeskDosStep,
     missing_step("EXPORT", StepParams::kNone, nullptr, false),
-    missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
-    missing_step("CONTACTS", StepParams::kOutputRequired, nullptr, false),
+    kCompanyReportStep,
+    kContactsListingStep,
     kCompanyUpdateStep,
     kCompanyDeleteStep,
     kCompanyStep,

@@ -32,7 +32,7 @@ constexpr char kNewestFirst = 'D';
 constexpr char kNewestOnly = 'L';
 
 const StepWalkForm kContactReportWalk{false, kModeReadOnly, true, &kContactReportScan, false, 0, false,
-                                      nullptr, nullptr, false, false, true};
+                                      nullptr, nullptr, false, true, true, kReportProgressEvery, report_output_out};
 
 struct ContactPrint {
     ReportRun& run;
@@ -151,7 +151,7 @@ StepOutcome run_contact_report(StepCall& call) {
     run->attended = report_attended(ctx);
     bind_run(*run, *ctx.contacts, ctx.companies);
     OutputStepParams& params = *call.output;
-    if (!load_report(*run, *call.step, params)) return StepOutcome::kFailed;
+    if (!load_report(*run, call)) return StepOutcome::kFailed;
     CompiledCondition every{};
     every.code[0] = kCodeEnd;
     ContactPrint p{*run, {}, {}, params, call.formula ? *call.formula : every};

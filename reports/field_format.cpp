@@ -141,8 +141,9 @@ bool read_description(ReportRun& run, int handle, const KeyText& key, size_t off
     std::memset(buffer.data(), 0, kCodeRead);
     if (read_record(handle, key.c_str(), buffer.data(), static_cast<uint16_t>(std::min<size_t>(size, 65535))) != 0)
         return false;
-    const char* text = reinterpret_cast<const char*>(buffer.data() + offset);
-    std::snprintf(out, kFieldTextSize, left ? "%-*.*s" : "%*.*s", width, width, text);
+    // Trailing blanks off first, so that a right-aligned one lines up.
+    const std::string text(field_text(reinterpret_cast<const char*>(buffer.data() + offset), static_cast<size_t>(width)));
+    std::snprintf(out, kFieldTextSize, left ? "%-*.*s" : "%*.*s", width, width, text.c_str());
     return true;
 }
 

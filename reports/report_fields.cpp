@@ -47,7 +47,8 @@ void build_today_text(char out[kTodayTextSize]) {
 }
 
 int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemValues& values,
-                          const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended) {
+                          const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended,
+                          bool compile) {
     FieldEntry* e = dictionary.fields.entries;
     e[kFieldToday] = entry_of(kAlpha, kTodayTextSize - 1, 0);
     e[kFieldPageNumber] = entry_of(kInteger, 5, 0);
@@ -72,7 +73,7 @@ int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemVa
                                          static_cast<uint8_t>(state.decimals));
         refs[dictionary.calc_field(slot + 1)] = {reinterpret_cast<unsigned char*>(&state.value), 8};
     }
-    for (int slot = 0; slot < kCalcFields; ++slot) {
+    for (int slot = 0; slot < kCalcFields && compile; ++slot) {
         if (calcs[slot].kind == 0) continue;
         if (compile_formula(header.calc[slot].formula, calcs[slot].formula, dictionary, attended) != 0) return 1;
     }

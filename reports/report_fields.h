@@ -40,10 +40,12 @@ void bind_no_values(FieldRef* refs, unsigned char* none);
 void build_today_text(char out[kTodayTextSize]);
 
 // Sets fields 1 to 11 and T1 to T9 (entries and references) and compiles
-// the formula of every defined slot in order; 0, or nonzero when one fails
-// (its message has been shown, or it left groups open).
+// the formula of every defined slot in order (unless `compile` is false:
+// the fields then keep the value 0); 0, or nonzero when one fails (its
+// message has been shown, or it left groups open).
 int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemValues& values,
-                          const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended);
+                          const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended,
+                          bool compile = true);
 
 // Evaluates the defined slots T1 to T9 in order, each stored at once.
 void evaluate_calc_fields(CalcState calcs[kCalcFields], const ReportDictionary& dictionary, const FieldRef* refs);

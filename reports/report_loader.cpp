@@ -79,7 +79,9 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
     st = read_record(files.layout.handle, layout_key.c_str(), layout.get(), sizeof *layout);
     if (check_file_error("read", files.layout.handle, st) != 0) return stop(kMsgLayoutMissing);
 
-    if (prepare_report_fields(run.own.dictionary, run.own.refs, run.values, run.header, run.calcs, run.attended) != 0)
+    // The listing's calculated fields only decide whether a Tn item compiles.
+    if (prepare_report_fields(run.own.dictionary, run.own.refs, run.values, run.header, run.calcs, run.attended,
+                              run.kind != ReportKind::kListing) != 0)
         return stop(0);
     LayoutTarget target;
     target.own = &run.own.dictionary;
@@ -186,8 +188,10 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     run.keep_field_37 = run.header.keep_field_37 == 'Y' && run.kind == ReportKind::kContact;
     if (run.page.pause && to_printer(rs.output.destination) && report_message(kMsgNextSheet) == keys::kEsc)
         return stop(0);
+    // An output whose opening strings did not go out is not printed on.
     if (open_report_output() != 0) return stop(0);
     files.output_open = true;
+    if (report_output_stopped()) return stop(0);
     if (check_printer_ready() == 27) return stop(0);
     if (run.printer_strings) send_printer_string(24);
     if (!alignment_test(run, form)) return false;

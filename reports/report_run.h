@@ -116,6 +116,7 @@ struct ReportRun {
     bool in_header = false;            // a HEADER band is running
     int detail_lines = 0;              // the detail band's lines, for NO BREAK
     bool uses_address = false;         // the layout prints or breaks on fields 4 to 11
+    bool copy_printed = false;         // the listing printed a company in this copy
     bool printer_strings = false;      // strings 24 and 25 around the report
     bool keep_field_37 = false;
     CodeFiles files;

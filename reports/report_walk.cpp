@@ -3,9 +3,12 @@
 // caller's worker.
 #include "reports/report_walk.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lib/output/report_output.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "reports/activity_summary.h"
@@ -23,12 +26,14 @@ void start_copy(ReportRun& run) {
     run.page.label_column = 0;
     run.page.label_row = 0;
     run.page.printed = false;
+    run.copy_printed = false;
     if (run.summary) clear_activity_summary(*run.summary);
 }
 
 // The end of a copy: every open group closed and TOTAL printed over
 // record buffers that no longer match any group, then the last labels.
 int end_copy(ReportRun& run) {
+    if (run.kind == ReportKind::kListing) return run.copy_printed ? flush_labels(run) : 0;
     std::memset(run.own.record, '~', kRecordBufferSize);
     if (run.kind == ReportKind::kContact) std::memset(&run.activity, '~', sizeof run.activity);
     const int stopped = check_total_breaks(run, true);
@@ -55,22 +60,31 @@ bool layout_uses_address(const ReportRun& run) {
 
 }  // namespace
 
+bool report_output_out() { return flush_report_output() == 0; }
+
 bool has_band(const ReportRun& run, int band) { return band_code(run.layout.code, band) != nullptr; }
 
 bool report_attended(const TaskRunContext& context) {
     return context.ask != 0 && (context.header == nullptr || context.header->unattended != 'Y');
 }
 
-bool load_report(ReportRun& run, const TaskStep& step, const OutputStepParams& params) {
+bool load_report(ReportRun& run, const StepCall& call, const char* code) {
+    const OutputStepParams& params = *call.output;
+    char named[sizeof call.step->parameter + 1] = {};
+    std::memcpy(named, call.step->parameter, sizeof call.step->parameter);
     build_today_text(run.values.today);
-    char code[sizeof step.parameter + 1] = {};
-    std::memcpy(code, step.parameter, sizeof step.parameter);
     char printer[sizeof params.printer_code + 1] = {};
     std::memcpy(printer, params.printer_code, sizeof params.printer_code);
     char file[sizeof params.output_file + 1] = {};
     std::memcpy(file, params.output_file, sizeof params.output_file);
+    const TaskRestart* restart = call.context->restart;
+    if (restart != nullptr && restart->resume_key[0] != '\0' && params.output_device == kToFile &&
+        std::strstr(file, ">>") == nullptr) {
+        std::string name(field_text(file, sizeof params.output_file));
+        if (name.size() + 2 <= sizeof params.output_file) std::snprintf(file, sizeof file, "%s>>", name.c_str());
+    }
     ReportRequest request;
-    request.code = code;
+    request.code = code != nullptr ? code : named;
     request.output = {params.output_device, printer, file};
     if (load_report_definition(run, request)) return true;
     close_code_files(run.files);
@@ -101,6 +115,7 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
     // Every copy of a resumed run starts where the run was cut off.
     char resume_at[kResumeKeySize];
     std::memcpy(resume_at, restart.resume_key, sizeof resume_at);
+    const char resume_done = restart.resume_done;
     const RecordWorker shown = [&](WalkedRecord& r) {
         if (!to_screen()) show_step_progress(r.record);
         return work(r);
@@ -109,6 +124,7 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
     const int count = copies > 1 ? copies : 1;
     for (int copy = 1; copy <= count; ++copy) {
         std::memcpy(restart.resume_key, resume_at, sizeof resume_at);
+        restart.resume_done = resume_done;
         start_copy(run);
         outcome = walk_selection(call, form, shown, run.own.record, kRecordBufferSize);
         if (outcome != StepOutcome::kDone) break;
@@ -116,7 +132,7 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
             outcome = StepOutcome::kInterrupted;
             break;
         }
-        if (copy < count) send_printer_string(kStringPageEnd);
+        if (copy < count && (run.kind != ReportKind::kListing || run.copy_printed)) send_printer_string(kStringPageEnd);
     }
     end_report_output(run);
     close_code_files(run.files);

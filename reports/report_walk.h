@@ -10,13 +10,20 @@
 
 bool has_band(const ReportRun& run, int band);
 
+// The records a report prints between two writes of its progress, and
+// the hook that writes its held lines out before each.
+constexpr int kReportProgressEvery = 100;
+bool report_output_out();
+
 // The run asks its questions (alignment test, warnings) in compdesk's
 // attended lists; taskrun's context never asks.
 bool report_attended(const TaskRunContext& context);
 
-// Loads the report named by the step's parameter with the output choice
-// of its parameter record; false when it did not start (its message shown).
-bool load_report(ReportRun& run, const TaskStep& step, const OutputStepParams& params);
+// Loads the report named by the step's parameter (or by `code`) with the
+// output choice of the step's parameter record; false when it did not
+// start (its message shown). A run that resumes adds to its report file
+// rather than replacing what the run before it printed.
+bool load_report(ReportRun& run, const StepCall& call, const char* code = nullptr);
 
 // The breaks set up, NO BREAK's line count, esc_flag clear: ready to print.
 void prepare_printing(ReportRun& run);
@@ -26,7 +33,9 @@ void prepare_printing(ReportRun& run);
 int start_detail(ReportRun& run);
 
 // Prints `copies` copies (0 and 1: one), each a walk of the selection in
-// `form` that hands every record to `work`, then closes the output. The
+// `form` that hands every record to `work` and ends with the report's
+// totals (the listing's: its last labels; a copy of the listing that
+// printed nothing ends without a page end), then closes the output. The
 // outcome of the step: kDone, kInterrupted (the resume key names the
 // record it stopped at) or kFailed (the output failed).
 StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& form, int copies,

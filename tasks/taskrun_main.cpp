@@ -5,6 +5,9 @@
 // Types that this build does not have keep their place without a handler.
 #include <iterator>
 
+#include "reports/company_report.h"
+#include "reports/contact_report.h"
+#include "reports/contacts_listing.h"
 #include "letters/auto_letter_step.h"
 #include "letters/fax_letter_step.h"
 #include "letters/letter_step.h"
@@ -19,13 +22,12 @@
 namespace {
 
 constexpr char kExportPrompt[] = "Export activity records if";
-constexpr char kReportPrompt[] = "Print activity records if";
 
 // In the order of the contact step types.
 constexpr StepType kContactStepTypes[] = {
     kDosStep,
     missing_step("EXPORT", StepParams::kOutputOptional, kExportPrompt, true),
-    missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
+    kContactReportStep,
     kLetterStep,
     kContactUpdateStep,
     kContactDeleteStep,
@@ -44,8 +46,8 @@ constexpr StepType kContactStepTypes[] = {
 constexpr StepType kCompanyStepTypes[] = {
     kDosStep,
     missing_step("EXPORT", StepParams::kNone, nullptr, false),
-    missing_step("REPORT", StepParams::kOutputRequired, kReportPrompt, false),
-    missing_step("CONTACTS", StepParams::kOutputRequired, nullptr, false),
+    kCompanyReportStep,
+    kContactsListingStep,
     kCompanyUpdateStep,
     kCompanyDeleteStep,
     passive_step("XXXXXXXXXX"),

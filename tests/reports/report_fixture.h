@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,19 @@ constexpr int kBudget = 57, kSince = 58, kRegion = 59;
 
 inline const char kOffice[] = R"(
 databases: [{name: DEMO, data_dir: DEMO}]
+database_settings:
+  - database: DEMO
+    company_file: Y
+    contact_keys:
+      - {name: Record Number, field: 21}
+      - {name: Last Name, field: 35}
+      - {name: Company Name, field: 22}
+      - {name: Zip Code, field: 28}
+    company_number_key: {name: Company Number, field: 56}
+    company_keys:
+      - {name: Company Number, field: 21}
+      - {name: Company Name, field: 22}
+      - {name: Zip Code, field: 28}
 dictionaries:
   - contact:
       fields:
@@ -47,6 +61,7 @@ dictionaries:
     company:
       fields:
         - {name: Industry, type: A, length: 3, code_table: I}
+        - {name: Since, type: D}
 codes:
   "0": [[CAL, Phone call], [QUO, Quotation], [MTG, Meeting]]
   "3": [[ME, Maine], [MA, Massachusetts]]
@@ -128,6 +143,9 @@ struct Print {
     std::string file = "OUT.TXT";
     std::string printer = "TEXT";
     bool attended = false;
+    StepHandler handler = run_contact_report;   // or a company list's step
+    bool company = false;                       // the list selects companies
+    std::function<void(OutputStepParams&)> more; // the rest of the parameter record
 };
 
 class ReportOffice : public ::testing::Test {
@@ -150,6 +168,7 @@ protected:
         RunSettings& rs = run_settings();
         for (char* d : {rs.data_dir, rs.activity_dir, rs.definitions_dir}) std::strcpy(d, "DEMO");
         std::memcpy(rs.user_code, "ANN ", 4);
+        std::memcpy(rs.database_name, "DEMO      ", 10);
         rs.company_file_in_use = 'Y';
         rs.current_key_setup.key_count = 2;
         ASSERT_EQ(load_field_dictionary(contacts_, "DDB.SYS"), 0);
@@ -179,7 +198,8 @@ protected:
         }
         const char* sort_path = "";
         if (!how.sort.empty()) {
-            EXPECT_EQ(select_contacts(tasks_, h, sort_path_, contacts_, &companies_, 0), 0);
+            if (how.company) EXPECT_EQ(select_companies(tasks_, h, sort_path_, companies_, 0), 0);
+            else EXPECT_EQ(select_contacts(tasks_, h, sort_path_, contacts_, &companies_, 0), 0);
             sort_path = sort_path_;
         }
         OutputStepParams params;
@@ -194,6 +214,7 @@ protected:
         std::memset(params.activity_formula, ' ', sizeof params.activity_formula);
         std::memcpy(params.activity_formula, how.formula.data(), how.formula.size());
         for (size_t i = 0; i < how.conditions.size(); ++i) params.conditions[i] = how.conditions[i];
+        if (how.more) how.more(params);
         CompiledCondition formula{};
         char text[sizeof params.activity_formula + 1] = {};
         std::memcpy(text, params.activity_formula, sizeof params.activity_formula);
@@ -203,10 +224,13 @@ protected:
         std::memset(step.parameter, ' ', 6);
         std::memcpy(step.parameter, code, std::strlen(code));
         std::memset(&restart_, 0, sizeof restart_);
+        restart_.length = sizeof restart_;
+        std::memcpy(restart_.name, "REPORTS   RS01", 14);
         TaskRunContext context;
         context.task_handle = tasks_;
         context.sort_path = sort_path;
         context.restart = &restart_;
+        context.restart_key = "REPORTS   RS01";
         context.contacts = &contacts_;
         context.companies = &companies_;
         context.ask = how.attended ? 1 : 0;
@@ -216,8 +240,10 @@ protected:
         call.step = &step;
         call.output = &params;
         call.formula = &formula;
-        call.activity_sorted = is_activity_sorted(h);
-        outcome_ = run_contact_report(call);
+        call.activity_sorted = !how.company && is_activity_sorted(h);
+        call.company = how.company;
+        context.company = how.company;
+        outcome_ = how.handler(call);
         return read_file(dir_.file(how.file));
     }
 

@@ -23,6 +23,8 @@
 //         - {type: WAIT UNTIL, time: "10:30"}   # "+1": a minute after the build
 //         - {type: REPORT, code: RPT001, output: {device: F, file: OUT.TXT, copies: 1,
 //            formula: "A", conditions: [...]}}
+//         - {type: CONTACTS, output: {device: F, file: CONTACTS.TXT,
+//            listing: {from: "19940101", to: "19941231", codes: [CAL, MTG]}}}
 //         - {type: UPDATE, update: [{field: Newsletter, set: "Y"}, {field: Visits, add: 1},
 //            {field: Customer Since, subtract: "00000007"}]}   # by name or number (21 on)
 //         - {type: PAUSE, text: "Put the letterhead in the printer"}   # desk lists
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "lib/files/file_table.h"
+#include "reports/contacts_listing.h"
 #include "lib/dates/calendar.h"
 #include "desk/pause_step.h"
 #include "tasks/steps/activity_step.h"
@@ -159,6 +162,18 @@ void write_record_step_parameters(const YAML::Node& step, const std::string& key
 }
 // ---- end of UPDATE and ACTIVITY step parameters ---------------------------
 
+// listing: {from: "19940101", to: "19941231", codes: [CAL, MTG]}: the
+// activities a CONTACTS step lists, where an output step has its formula.
+void write_listing_range(const YAML::Node& listing, OutputStepParams& p) {
+    auto& c = reinterpret_cast<ContactsStepParams&>(p);
+    put_text(c.from_date, sizeof c.from_date, text(listing, "from"));
+    put_text(c.to_date, sizeof c.to_date, text(listing, "to"));
+    std::memset(c.activity_codes, ' ', sizeof c.activity_codes);
+    int i = 0;
+    for (const YAML::Node& code : listing["codes"])
+        if (i < kListingCodes) put_text(c.activity_codes[i++], 3, code.as<std::string>());
+}
+
 void write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
                            BuildContext& ctx) {
     char kind[12];
@@ -194,6 +209,7 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
     p.copies = static_cast<uint16_t>(number(out, "copies", 1));
     put_text(p.activity_formula, sizeof p.activity_formula, text(out, "formula"));
     if (!fill_conditions(out["conditions"], p.conditions, ctx)) return;
+    if (const YAML::Node listing = out["listing"]) write_listing_range(listing, p);
     put_record(ctx, handle, key, &p, sizeof p);
 }
 

@@ -1,0 +1,15 @@
+// The company REPORT: a stored company report (CP5.DAT, CP6.DAT) printed
+// over a company task list's selected companies, once per copy, with the
+// company address block and the report's totals. Exports the REPORT entry
+// of company task lists, for taskrun's and compdesk's tables alike.
+#pragma once
+
+#include "tasks/step_type.h"
+
+// kDone when the report printed; kFailed when it could not start or its
+// output failed; kInterrupted when it was stopped (the resume key then
+// names the company it stopped at).
+StepOutcome run_company_report(StepCall& call);
+
+inline constexpr StepType kCompanyReportStep{"REPORT", StepParams::kOutputRequired, "Print activity records if",
+                                             false, run_company_report};
