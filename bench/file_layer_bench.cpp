@@ -58,7 +58,7 @@ void prepare_layer_files() {
         char id[11];
         std::memcpy(id, r.data() + 2, 10);
         id[10] = 0;
-        write_record(data, id, r.data());
+        write_record(data, id, r.data(), r.size());
         read_record(data, id, r.data());
         std::string k = sort_key(i);
         char key[20] = {};

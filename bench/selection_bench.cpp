@@ -192,7 +192,7 @@ void build_office(const std::string& dir, int count) {
         put(rec->address_block.state, sizeof rec->address_block.state, c.state);
         std::memcpy(buffer.data() + kContactFixedLength, &c.budget, 8);
         std::memcpy(buffer.data() + kContactFixedLength + 8, c.since.data(), 8);
-        write_record(contacts, c.id, buffer.data());
+        write_record(contacts, c.id, buffer.data(), buffer.size());
         const char* texts[] = {c.id, c.last.c_str(), c.city.c_str(), c.state.c_str()};
         for (int k = 0; k < 4; ++k) sqlite3_bind_text(add_contact, k + 1, texts[k], -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(add_contact, 5, c.budget);

@@ -100,7 +100,7 @@ int16_t deliver(const FileControlBlock* fcb, const unsigned char* rec, uint16_t 
 }
 
 // Makes the record whose key 0 is `padded` the current one (the data read
-// is not wanted): the first half of every write and delete.
+// is not wanted): the first half of every delete.
 int16_t position_on(FileControlBlock* fcb, const unsigned char* padded) {
     std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     WorkBuffer buf(fcb->max_record_length);
@@ -340,38 +340,61 @@ int16_t read_record(int handle, const char* key, void* record, uint16_t capacity
     return save_position(fcb);
 }
 
-int16_t write_record(int handle, const char* key, const void* record) {
-    if (!valid_handle(handle)) return kBadHandle;
-    FileControlBlock* fcb = g_table.slots[handle];
-    if (fcb == nullptr) return recman::kFileNotOpen;
-    if (fcb->open_mode == kModeReadOnly) return kReadOnlyHandle;
-    const auto* rec = static_cast<const unsigned char*>(record);
-    uint16_t word = length_word(rec);
-    if (word < 2) return kDamagedRecord;
+namespace {
+
+// Stores `send` bytes of `data` under key 0 in one step of the engine, so a
+// record two stations write at the same moment is inserted once. Short
+// records go out at the fixed length.
+int16_t store_record(FileControlBlock* fcb, const char* key, const unsigned char* data, uint16_t length) {
+    if (length > fcb->max_record_length) return recman::kDataBufferTooShort;
     unsigned char padded[kKeyBufferSize];
     pad_key(padded, key, fcb->key_length);
-    int16_t st = position_on(fcb, padded);
-    uint16_t op;
-    if (st == recman::kKeyNotFound) op = recman::kInsert;
-    else if (st == 0) op = recman::kUpdate;
-    else return st;
-    // Short records are sent at the fixed length; the caller's buffer is
-    // only read up to its own length word.
-    uint16_t send = std::max(word, fcb->fixed_record_length);
-    const unsigned char* data = rec;
+    const uint16_t send = std::max(length, fcb->fixed_record_length);
     std::vector<unsigned char> padded_record;
-    if (send > word) {
+    if (send > length) {
         padded_record.assign(send, 0);
-        std::memcpy(padded_record.data(), rec, word);
+        std::memcpy(padded_record.data(), data, length);
         data = padded_record.data();
     }
+    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     uint16_t len = send;
-    st = rm(op, fcb, const_cast<unsigned char*>(data), &len, 0);
+    const int16_t st = rm(recman::kWriteByKey, fcb, const_cast<unsigned char*>(data), &len, 0);
     if (st != 0) return st;
     std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     if (fcb->lock_held && std::memcmp(padded, fcb->lock_key, kKeyBufferSize) == 0)
         fcb->placeholder_inserted = 0;
     return 0;
+}
+
+FileControlBlock* writable_block(int handle, int16_t* status) {
+    *status = 0;
+    if (!valid_handle(handle)) *status = kBadHandle;
+    else if (g_table.slots[handle] == nullptr) *status = recman::kFileNotOpen;
+    else if (g_table.slots[handle]->open_mode == kModeReadOnly) *status = kReadOnlyHandle;
+    return *status == 0 ? g_table.slots[handle] : nullptr;
+}
+
+}  // namespace
+
+int16_t write_record(int handle, const char* key, const void* record, size_t capacity) {
+    int16_t st = 0;
+    FileControlBlock* fcb = writable_block(handle, &st);
+    if (fcb == nullptr) return st;
+    const auto* rec = static_cast<const unsigned char*>(record);
+    if (capacity < 2) return kDamagedRecord;
+    // The record is sent as its own length word says, but never past the
+    // caller's buffer: a length word beyond it cannot be right.
+    const uint16_t word = length_word(rec);
+    if (word < 2 || word > capacity) return kDamagedRecord;
+    return store_record(fcb, key, rec, word);
+}
+
+int16_t write_record_bytes(int handle, const char* key, const void* bytes, size_t length) {
+    int16_t st = 0;
+    FileControlBlock* fcb = writable_block(handle, &st);
+    if (fcb == nullptr) return st;
+    if (length > fcb->max_record_length) return recman::kDataBufferTooShort;
+    return store_record(fcb, key, static_cast<const unsigned char*>(bytes), static_cast<uint16_t>(length));
 }
 
 int16_t delete_record(int handle, const char* key) {
@@ -456,14 +479,18 @@ int16_t walk(int data_handle, int sort_handle, void* record, uint16_t capacity, 
     WorkBuffer entry(sort->max_record_length);
     WorkBuffer buf(data->max_record_length);
     if (!entry.ok() || !buf.ok()) return kNoWorkBuffer;
-    uint16_t len = 0;
-    int16_t st = step(sort, forward, forward ? 0 : sort->key_number, entry, &len);
-    if (st != 0) return st;
-    std::memcpy(buf.data, entry.data, 4);
-    len = data->max_record_length;
-    st = rm(recman::kGetDirect, data, buf.data, &len, forward ? 0 : data->key_number);
-    if (st != 0) return st;
-    return deliver(data, buf.data, len, record, capacity);
+    for (;;) {
+        uint16_t len = 0;
+        int16_t st = step(sort, forward, forward ? 0 : sort->key_number, entry, &len);
+        if (st != 0) return st;
+        std::memcpy(buf.data, entry.data, 4);
+        len = data->max_record_length;
+        st = rm(recman::kGetDirect, data, buf.data, &len, forward ? 0 : data->key_number);
+        // A selected record another station deleted since is passed over.
+        if (st == recman::kInvalidRecordAddress) continue;
+        if (st != 0) return st;
+        return deliver(data, buf.data, len, record, capacity);
+    }
 }
 
 }  // namespace
@@ -476,13 +503,14 @@ int16_t read_backward(int data_handle, int sort_handle, void* record, uint16_t c
     return walk(data_handle, sort_handle, record, capacity, false);
 }
 
-int16_t read_key(int handle, char* out) {
+int16_t read_key(int handle, char* out, size_t capacity) {
     if (!valid_handle(handle)) return kBadHandle;
     FileControlBlock* fcb = g_table.slots[handle];
     if (fcb == nullptr) return recman::kFileNotOpen;
-    std::memset(out, 0, std::min<size_t>(fcb->key_length, kKeyBufferSize));
-    size_t n = strnlen(reinterpret_cast<const char*>(fcb->key_buffer), kKeyBufferSize);
-    n = std::min<size_t>(n, std::max<size_t>(fcb->key_length, 1));
+    if (capacity == 0) return recman::kDataBufferTooShort;
+    // The key of the walk's own path, whole: not cut to key 0's length.
+    std::memset(out, 0, capacity);
+    const size_t n = std::min(strnlen(reinterpret_cast<const char*>(fcb->key_buffer), kKeyBufferSize), capacity - 1);
     std::memcpy(out, fcb->key_buffer, n);
     return 0;
 }
@@ -502,21 +530,32 @@ int16_t add_sort_entry(int data_handle, int sort_handle, const void* key) {
     return rm(recman::kInsert, sort, entry.data, &len, 0);
 }
 
-int16_t lock_name(int handle, const char* key) {
+namespace {
+
+// lock_name's steps, with a get that waits for a lock held elsewhere or
+// one that answers 84 at once.
+int16_t lock_record(int handle, const char* key, bool wait) {
     if (!multi_user()) return 0;
     if (!valid_handle(handle)) return kBadHandle;
     FileControlBlock* fcb = g_table.slots[handle];
     if (fcb == nullptr) return recman::kFileNotOpen;
     unsigned char padded[kKeyBufferSize];
     pad_key(padded, key, fcb->key_length);
-    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     WorkBuffer buf(fcb->max_record_length);
     if (!buf.ok()) return kNoWorkBuffer;
-    const uint16_t locked_get = static_cast<uint16_t>(recman::kGetEqual + recman::kSingleNoWaitLock);
-    uint16_t len = fcb->max_record_length;
-    int16_t st = rm(locked_get, fcb, buf.data, &len, 0);
-    if (st == recman::kRecordLocked) return st;
-    if (st == recman::kKeyNotFound) {
+    const uint16_t locked_get =
+        static_cast<uint16_t>(recman::kGetEqual + (wait ? recman::kSingleWaitLock : recman::kSingleNoWaitLock));
+    for (int attempt = 0;; ++attempt) {
+        std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
+        uint16_t len = fcb->max_record_length;
+        int16_t st = rm(locked_get, fcb, buf.data, &len, 0);
+        if (st == recman::kRecordLocked) return st;
+        if (st != recman::kKeyNotFound) {
+            std::memcpy(fcb->lock_key, padded, kKeyBufferSize);
+            fcb->lock_held = 1;
+            fcb->placeholder_inserted = 0;
+            return st;
+        }
         if (fcb->open_mode == kModeReadOnly) return kReadOnlyHandle;
         std::memset(buf.data, 0, fcb->max_record_length);
         buf.data[0] = static_cast<unsigned char>(fcb->max_record_length & 0xFF);
@@ -524,7 +563,10 @@ int16_t lock_name(int handle, const char* key) {
         const size_t room = fcb->max_record_length > 2 ? fcb->max_record_length - 2u : 0u;
         std::memcpy(buf.data + 2, padded, std::min<size_t>(fcb->key_length, room));
         len = fcb->max_record_length;
-        st = rm(recman::kInsert, fcb, buf.data, &len, 0);
+        st = rm(recman::kInsertPlaceholder, fcb, buf.data, &len, 0);
+        // Another station put its own placeholder there at the same moment:
+        // lock what is there now.
+        if (st == recman::kDuplicateKey && attempt == 0) continue;
         if (st != 0) return st;
         std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
         len = fcb->max_record_length;
@@ -534,11 +576,13 @@ int16_t lock_name(int handle, const char* key) {
         fcb->placeholder_inserted = 1;
         return st;
     }
-    std::memcpy(fcb->lock_key, padded, kKeyBufferSize);
-    fcb->lock_held = 1;
-    fcb->placeholder_inserted = 0;
-    return st;
 }
+
+}  // namespace
+
+int16_t lock_name(int handle, const char* key) { return lock_record(handle, key, false); }
+
+int16_t lock_name_and_wait(int handle, const char* key) { return lock_record(handle, key, true); }
 
 int16_t unlock_name(int handle, const char*) {
     if (!multi_user()) return 0;

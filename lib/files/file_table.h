@@ -4,7 +4,9 @@
 // of files by rule. Every record-manager file is reached through here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "lib/files/file_statuses.h"
 #include "lib/files/key_sizes.h"
@@ -84,14 +86,40 @@ int16_t stat_file(int handle);
 // manager returned or `capacity` (default: the file's maximum record length).
 constexpr uint16_t kWholeRecord = 0;
 int16_t read_record(int handle, const char* key, void* record, uint16_t capacity = kWholeRecord);
-int16_t write_record(int handle, const char* key, const void* record);
+// Writes send the record as its own length word gives (raised to the fixed
+// length), bounded by the caller's buffer: a length word below 2 or beyond
+// `capacity` is refused with 300, a record longer than the file takes with
+// 22, before anything is sent. The write is one step of the engine, so two
+// stations writing one key at once never both insert it.
+int16_t write_record(int handle, const char* key, const void* record, size_t capacity);
+// A typed record (or a byte array) is bounded by its own size.
+template <typename Record>
+    requires std::is_class_v<Record>
+int16_t write_record(int handle, const char* key, const Record* record) {
+    return write_record(handle, key, record, sizeof(Record));
+}
+template <size_t N>
+int16_t write_record(int handle, const char* key, const unsigned char (&record)[N]) {
+    return write_record(handle, key, record, N);
+}
+// Stores exactly `length` bytes under the key, whatever their length word
+// says: the sample builder's way to store a damaged record on purpose.
+int16_t write_record_bytes(int handle, const char* key, const void* bytes, size_t length);
 int16_t delete_record(int handle, const char* key);
 int16_t start_read(int handle, int16_t key_number, const char* key);
 int16_t read_forward(int data_handle, int sort_handle, void* record, uint16_t capacity = kWholeRecord);
 int16_t read_backward(int data_handle, int sort_handle, void* record, uint16_t capacity = kWholeRecord);
-int16_t read_key(int handle, char* out);
+// The key of the current record on the handle's key path, whole, up to its
+// first zero byte and to capacity - 1 characters; the rest of `out` zeroed.
+int16_t read_key(int handle, char* out, size_t capacity);
+template <size_t N>
+int16_t read_key(int handle, char (&out)[N]) { return read_key(handle, out, N); }
 int16_t add_sort_entry(int data_handle, int sort_handle, const void* key);
 int16_t lock_name(int handle, const char* key);
+// lock_name for the callers that must wait for a record another station
+// holds: the lock is tried again every 10 to 20 ms for up to 5 seconds,
+// then 84; a lock held by this same program answers 84 at once.
+int16_t lock_name_and_wait(int handle, const char* key);
 int16_t unlock_name(int handle, const char* key);
 int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);

@@ -33,7 +33,7 @@ int16_t read_stored(int handle, const KeyText& key, void* record, size_t capacit
 int16_t write_stored(int handle, const KeyText& key, const void* record, size_t capacity) {
     const uint16_t length = length_word(record);
     if (length < 2 || length > capacity) return kRecordTooLong;
-    return write_record(handle, key.c_str(), record);
+    return write_record(handle, key.c_str(), record, capacity);
 }
 
 KeyText activity_key(std::string_view record_number, std::string_view activity_date, uint8_t sequence) {

@@ -117,7 +117,8 @@ int Cursor::direct(FileStore& store, int path, uint32_t address, const Row*& row
     }
     const uint64_t version = store.counter().value();
     std::string data;
-    if (int s = store.read(address, data); s != kOk) return s;
+    bool placeholder = false;
+    if (int s = store.read(address, data, placeholder); s != kOk) return s;
     path_ = path;
     limit_ = kFirstWindow;
     count_ = 0;
@@ -126,6 +127,7 @@ int Cursor::direct(FileStore& store, int path, uint32_t address, const Row*& row
     Row& r = rows_[0];
     r.data = std::move(data);
     r.address = address;
+    r.placeholder = placeholder;
     row = &r;
     if (!store.record_key(path, reinterpret_cast<const uint8_t*>(r.data.data()), r.data.size(), r.key)) {
         pos_ = Position{};  // a null key has no place on this path

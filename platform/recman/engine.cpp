@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/dos/far_address.h"
 #include "platform/dos/path_mapping.h"
 #include "platform/recman/cursor.h"
@@ -43,6 +44,10 @@ constexpr char kMagic[4] = {'P', 'M', 'P', 'B'};
 constexpr uint16_t kVersionMajor = 6;
 constexpr uint16_t kVersionMinor = 10;
 constexpr uint16_t kInterruptSegment = 0xC800;
+// A waiting lock (+100, +300) held by another process is tried again at
+// this interval until the wait is over; then the answer is 84.
+constexpr int64_t kLockPollMs = 15;
+constexpr int64_t kLockWaitMs = 5000;
 
 // One file as this process has it open; shared by its position blocks.
 struct OpenFile {
@@ -264,7 +269,9 @@ int do_create(const Call& c) {
     if (c.r.key_number == -1 && access(path.c_str(), F_OK) == 0) return kFileExists;
     detail::ExclusiveUse exclusive;
     if (int s = exclusive.take(detail::lock_path_for(path)); s != kOk) return s;
-    return FileStore::create(path, shape);
+    const int s = FileStore::create(path, shape);
+    if (s == kOk) detail::match_lock_file_to_data(path);
+    return s;
 }
 
 int do_stat(const Call& c, Block& b) {
@@ -293,12 +300,17 @@ int do_stat(const Call& c, Block& b) {
     return kOk;
 }
 
-int do_get(const Call& c, Block& b) {
-    const int path = c.r.key_number;
-    if (!valid_path(b, path)) return kInvalidKeyNumber;
+// Another position block of this process holds the record: a wait could
+// only end when this same program lets go, so it is not waited for.
+bool held_in_this_process(const Block& self, uint32_t address) {
+    for (const auto& other : engine().blocks)
+        if (other && other.get() != &self && other->file == self.file && other->holds(address)) return true;
+    return false;
+}
+
+// The positioning of a get: the record it comes to, as `row`.
+int position_get(const Call& c, Block& b, int path, const Row*& row) {
     FileStore& store = b.file->store;
-    const Cursor saved = c.lock ? b.cursor : Cursor{};
-    const Row* row = nullptr;
     int s;
     if (c.base == kGetNext || c.base == kGetPrevious) {
         if (b.cursor.path() != path && b.cursor.path() >= 0) {
@@ -327,10 +339,59 @@ int do_get(const Call& c, Block& b) {
         }
         s = b.cursor.seek(store, path, how, key, row);
     }
+    return s;
+}
+
+// A placeholder that no position block holds locked any more: its station
+// ended before it wrote or unlocked it. It is removed here.
+bool remove_if_dead_placeholder(Block& b, const Row& row) {
+    if (!row.placeholder || b.read_only || b.holds(row.address)) return false;
+    const uint32_t address = row.address;
+    if (!b.locks.lock(address)) return false;   // its station still holds it
+    const int s = b.file->store.erase(address);
+    b.locks.unlock(address);
+    return s == kOk;
+}
+
+// position_get, passing over (and removing) dead placeholders: the get
+// answers as if they had never been there.
+int position_live(const Call& c, Block& b, int path, const Row*& row) {
+    int s = position_get(c, b, path, row);
+    while (s == kOk && remove_if_dead_placeholder(b, *row)) {
+        b.cursor.leave_record();   // the position stays in the gap it left
+        switch (c.base) {
+        case kGetEqual: return kKeyNotFound;
+        case kGetDirect: return kInvalidRecordAddress;
+        case kGetNext: case kGetGreater: case kGetGreaterOrEqual: case kGetFirst:
+            s = b.cursor.step(b.file->store, true, row);
+            break;
+        default:
+            s = b.cursor.step(b.file->store, false, row);
+            break;
+        }
+    }
+    return s;
+}
+
+int do_get(const Call& c, Block& b) {
+    const int path = c.r.key_number;
+    if (!valid_path(b, path)) return kInvalidKeyNumber;
+    const Cursor saved = c.lock ? b.cursor : Cursor{};
+    const Row* row = nullptr;
+    int s = position_live(c, b, path, row);
     if (s != kOk) return s;
     if (c.lock && !take_lock(b, c.lock, row->address)) {
-        b.cursor = saved;
-        return kRecordLocked;
+        const bool waits = c.lock == kSingleWaitLock || c.lock == kMultiWaitLock;
+        const int64_t until = monotonic_ms() + kLockWaitMs;
+        for (;;) {
+            const uint32_t address = row->address;
+            b.cursor = saved;   // `row` lay in the cursor's window: not used after this
+            if (!waits || held_in_this_process(b, address) || monotonic_ms() >= until) return kRecordLocked;
+            sleep_ms(kLockPollMs);
+            // The holder may have changed or deleted the record meanwhile.
+            if ((s = position_live(c, b, path, row)) != kOk) return s;
+            if (take_lock(b, c.lock, row->address)) break;
+        }
     }
     return deliver(c, b, path, *row);
 }
@@ -355,10 +416,36 @@ void place_on(const Call& c, Block& b, int path, uint32_t address) {
     put_key(c, store.shape(), path, std::string(reinterpret_cast<const char*>(c.data), c.r.data_length));
 }
 
-int do_insert(const Call& c, Block& b) {
+int do_write_by_key(const Call& c, Block& b) {
+    if (int s = check_record(c, b); s != kOk) return s;
+    uint32_t taken = 0;
+    auto may_update = [&](uint32_t address) {
+        if (b.holds(address)) return true;
+        if (!b.locks.lock(address)) return false;
+        taken = address;
+        return true;
+    };
+    uint32_t address = 0;
+    bool inserted = false;
+    const int s = b.file->store.write_by_key0(c.data, c.r.data_length, may_update, address, inserted);
+    if (taken != 0) b.locks.unlock(taken);
+    if (s != kOk) return s;
+    place_on(c, b, 0, address);
+    return kOk;
+}
+
+int do_insert(const Call& c, Block& b, bool placeholder) {
     if (int s = check_record(c, b); s != kOk) return s;
     uint32_t address = 0;
-    if (int s = b.file->store.insert(c.data, c.r.data_length, address); s != kOk) return s;
+    // A placeholder is locked as it is made: unlocked, it would look like
+    // one whose station is gone.
+    auto lock = [&](uint32_t a) { return take_lock(b, kSingleNoWaitLock, a); };
+    const int s = placeholder ? b.file->store.insert_placeholder(c.data, c.r.data_length, lock, address)
+                              : b.file->store.insert(c.data, c.r.data_length, address);
+    if (s != kOk) {
+        if (placeholder && address != 0) release_lock(b, address);   // rolled back
+        return s;
+    }
     place_on(c, b, valid_path(b, c.r.key_number) ? c.r.key_number : 0, address);
     return kOk;
 }
@@ -453,7 +540,9 @@ int perform(Call& c) {
         close_block(index);
         std::memset(c.position, 0, sizeof(BlockTag));
         return kOk;
-    case kInsert: return do_insert(c, *b);
+    case kInsert: return do_insert(c, *b, false);
+    case kInsertPlaceholder: return do_insert(c, *b, true);
+    case kWriteByKey: return do_write_by_key(c, *b);
     case kUpdate: return do_update(c, *b);
     case kDelete: return do_delete(*b);
     case kStat: return do_stat(c, *b);

@@ -4,6 +4,7 @@
 #include "platform/recman/file_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,12 +62,13 @@ struct Using {
 };
 
 void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const void* key, int key_length,
-                const void* data, int data_length) {
+                const void* data, int data_length, bool placeholder) {
     if (count == rows.size()) rows.emplace_back();
     Row& r = rows[count++];
     r.address = address;
     r.key.assign(static_cast<const char*>(key), static_cast<size_t>(key_length));
     r.data.assign(static_cast<const char*>(data), static_cast<size_t>(data_length));
+    r.placeholder = placeholder;
 }
 
 }  // namespace
@@ -77,7 +79,8 @@ FileStore::~FileStore() {
     commit_batch();
     for (PathStatements& p : paths_)
         for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
-    for (sqlite3_stmt* st : {read_, insert_, update_, erase_, count_}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_})
+        sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -89,7 +92,8 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
                              nullptr);
     std::string sql = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                       "; PRAGMA journal_mode=WAL; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
-                      " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL";
+                      " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL,"
+                      " placeholder INTEGER NOT NULL DEFAULT 0";
     for (size_t i = 0; i < shape.paths.size(); ++i) sql += ", " + column(static_cast<int>(i)) + " BLOB";
     sql += ");";
     for (size_t i = 0; i < shape.paths.size(); ++i) {
@@ -109,6 +113,21 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
     }
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
     if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
+    // The new file is as open to others as the one it replaces, or as the
+    // user's umask allows (SQLite alone would make it 0644 whatever the umask).
+    if (rc == SQLITE_OK) {
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0) {
+            if (chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+                // not in that group: the file keeps the creator's
+            }
+            chmod(temp.c_str(), old.st_mode & 0666);
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            chmod(temp.c_str(), 0666 & ~mask);
+        }
+    }
     // The old file's journal must not be taken for the new file's.
     if (rc == SQLITE_OK) {
         std::remove((path + "-wal").c_str());
@@ -153,6 +172,11 @@ int FileStore::open(const std::string& path) {
     sqlite3_finalize(st);
     if (status != kOk) return status;
 
+    {
+        sqlite3_stmt* probe = nullptr;
+        marks_placeholders_ = sqlite3_prepare_v2(db_, "SELECT placeholder FROM records LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+    }
     exec(db_, "PRAGMA synchronous=NORMAL");
     // Every normal write is its own commit; checkpointing (two syncs each)
     // after every thousand pages cost a quarter of a long run of inserts.
@@ -173,7 +197,8 @@ int FileStore::prepare_all() {
     for (int i = 0; i < n && rc == SQLITE_OK; ++i) {
         const std::string k = column(i);
         PathStatements& p = paths_[static_cast<size_t>(i)];
-        const std::string from = "SELECT addr, " + k + ", data FROM records WHERE ";
+        const std::string from =
+            "SELECT addr, " + k + ", data, " + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
         rc = prepare(db_, from + k + " = ?1 AND addr > ?2 ORDER BY addr LIMIT ?3", &p.run_forward);
         if (rc == SQLITE_OK)
             rc = prepare(db_, from + k + " = ?1 AND addr < ?2 ORDER BY addr DESC LIMIT ?3", &p.run_backward);
@@ -189,14 +214,22 @@ int FileStore::prepare_all() {
         values += ", ?" + std::to_string(i + 2);
         sets += ", " + column(i) + " = ?" + std::to_string(i + 2);
     }
-    if (rc == SQLITE_OK) rc = prepare(db_, "SELECT data FROM records WHERE addr = ?1", &read_);
+    const std::string mark = marks_placeholders_ ? "placeholder" : "0";
+    if (rc == SQLITE_OK) rc = prepare(db_, "SELECT data, " + mark + " FROM records WHERE addr = ?1", &read_);
     if (rc == SQLITE_OK)
         rc = prepare(db_, "INSERT INTO records(data" + columns + ") VALUES(?1" + values + ")", &insert_);
+    if (rc == SQLITE_OK && marks_placeholders_)
+        rc = prepare(db_, "INSERT INTO records(data" + columns + ", placeholder) VALUES(?1" + values + ", 1)",
+                     &insert_placeholder_);
+    // A write ends a placeholder.
     if (rc == SQLITE_OK)
-        rc = prepare(db_, "UPDATE records SET data = ?1" + sets + " WHERE addr = ?" + std::to_string(n + 2),
+        rc = prepare(db_, "UPDATE records SET data = ?1" + sets + (marks_placeholders_ ? ", placeholder = 0" : "") +
+                              " WHERE addr = ?" + std::to_string(n + 2),
                      &update_);
     if (rc == SQLITE_OK) rc = prepare(db_, "DELETE FROM records WHERE addr = ?1", &erase_);
     if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(*) FROM records", &count_);
+    if (rc == SQLITE_OK && n > 0)
+        rc = prepare(db_, "SELECT addr FROM records WHERE " + column(0) + " = ?1 ORDER BY addr LIMIT 1", &find_key0_);
     return status_of(rc);
 }
 
@@ -254,7 +287,8 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), sqlite3_column_blob(st, 1),
-                       sqlite3_column_bytes(st, 1), sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2));
+                       sqlite3_column_bytes(st, 1), sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2),
+                       sqlite3_column_int(st, 3) != 0);
         return rc == SQLITE_DONE ? kOk : status_of(rc);
     };
     const bool run_left = key != nullptr && (forward ? address != kAfterAll : address > 0);
@@ -278,7 +312,7 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
     return take(st);
 }
 
-int FileStore::read(uint32_t address, std::string& data) {
+int FileStore::read(uint32_t address, std::string& data, bool& placeholder) {
     begin_read();
     Using use{read_};
     sqlite3_bind_int64(read_, 1, address);
@@ -287,6 +321,7 @@ int FileStore::read(uint32_t address, std::string& data) {
     if (rc != SQLITE_ROW) return status_of(rc);
     data.assign(static_cast<const char*>(sqlite3_column_blob(read_, 0)),
                 static_cast<size_t>(sqlite3_column_bytes(read_, 0)));
+    placeholder = sqlite3_column_int(read_, 1) != 0;
     return kOk;
 }
 
@@ -330,10 +365,43 @@ int FileStore::write(sqlite3_stmt* st) {
     return status;
 }
 
-int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address) {
-    sqlite3_bind_blob(insert_, 1, data, static_cast<int>(length), SQLITE_STATIC);
-    bind_keys(insert_, 2, data, length);
-    int s = write(insert_);
+// A batch of an accelerated file is a write transaction already; otherwise
+// the transaction is taken at once, so no other station writes between the
+// lookup and the write.
+int FileStore::begin_write() {
+    end_read();
+    own_write_ = false;
+    if (!sqlite3_get_autocommit(db_)) return kOk;
+    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    own_write_ = true;
+    return kOk;
+}
+
+void FileStore::end_write(bool commit) {
+    if (!own_write_) return;
+    own_write_ = false;
+    if (!commit || exec(db_, "COMMIT") != SQLITE_OK) exec(db_, "ROLLBACK");
+    // Readers that took a snapshot between the write and its commit look again.
+    counter_.bump();
+}
+
+int FileStore::first_with_key0(const uint8_t* data, size_t length, uint32_t& address) {
+    address = 0;
+    if (find_key0_ == nullptr) return kInvalidKeyNumber;
+    if (!record_key(0, data, length, scratch_)) return kOk;   // a null key matches no record
+    Using use{find_key0_};
+    sqlite3_bind_blob(find_key0_, 1, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(find_key0_);
+    if (rc == SQLITE_ROW) address = static_cast<uint32_t>(sqlite3_column_int64(find_key0_, 0));
+    else if (rc != SQLITE_DONE) return status_of(rc);
+    return kOk;
+}
+
+int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address, bool placeholder) {
+    sqlite3_stmt* st = placeholder && insert_placeholder_ ? insert_placeholder_ : insert_;
+    sqlite3_bind_blob(st, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    bind_keys(st, 2, data, length);
+    int s = write(st);
     if (s == kOk) address = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
     return s;
 }

@@ -22,6 +22,7 @@ struct Row {
     uint32_t address = 0;
     std::string key;    // translated key of the path
     std::string data;
+    bool placeholder = false;   // inserted as a lock's placeholder, not written since
 };
 
 // Bounds of a fetch. Addresses run from 1, so (key, 0) lies before every
@@ -50,10 +51,20 @@ public:
     // in that order, appended to rows[count...]. A null key is the open end.
     int fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
               std::vector<Row>& rows, size_t& count);
-    int read(uint32_t address, std::string& data);                  // 43 when there is none
-    int insert(const uint8_t* data, size_t length, uint32_t& address);
+    int read(uint32_t address, std::string& data, bool& placeholder);   // 43 when there is none
+    int insert(const uint8_t* data, size_t length, uint32_t& address, bool placeholder = false);
     int update(uint32_t address, const uint8_t* data, size_t length);  // 43 when gone
     int erase(uint32_t address);                                     // 43 when gone
+    // In one write transaction: the first record whose key 0 equals the new
+    // record's is updated (after may_update(its address) agrees, else 84),
+    // or the record is inserted. `address` is the record's, `inserted` tells
+    // which it was.
+    template <typename MayUpdate>
+    int write_by_key0(const uint8_t* data, size_t length, MayUpdate may_update, uint32_t& address, bool& inserted);
+    // Inserts a placeholder and runs lock(address) before the commit, so no
+    // other station ever sees it unlocked.
+    template <typename Lock>
+    int insert_placeholder(const uint8_t* data, size_t length, Lock lock, uint32_t& address);
     int count_records(uint32_t& count);
     int count_keys(int path, uint32_t& count);
 
@@ -77,6 +88,10 @@ private:
     int prepare_all();
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
+    // The write transaction of write_by_key0 and the lookup inside it.
+    int begin_write();
+    void end_write(bool commit);
+    int first_with_key0(const uint8_t* data, size_t length, uint32_t& address);
     void commit_batch();
     void begin_read();
     void end_read();
@@ -87,9 +102,11 @@ private:
     std::vector<PathStatements> paths_;
     sqlite3_stmt* read_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* insert_placeholder_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* find_key0_ = nullptr;
     std::string scratch_;
     std::string open_end_;   // the bound above every key of the longest path
     bool batching_ = false;
@@ -97,6 +114,33 @@ private:
     bool reading_ = false;            // a read transaction of our own is open
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;
+    bool own_write_ = false;          // write_by_key0 began the transaction
+    bool marks_placeholders_ = false; // the file has the placeholder column (files made before it do not)
 };
+
+template <typename MayUpdate>
+int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_update, uint32_t& address,
+                             bool& inserted) {
+    if (int s = begin_write(); s != kOk) return s;
+    uint32_t found = 0;
+    int s = first_with_key0(data, length, found);
+    if (s == kOk && found != 0 && !may_update(found)) s = kRecordLocked;
+    if (s == kOk) {
+        inserted = found == 0;
+        address = found;
+        s = inserted ? insert(data, length, address) : update(found, data, length);
+    }
+    end_write(s == kOk);
+    return s;
+}
+
+template <typename Lock>
+int FileStore::insert_placeholder(const uint8_t* data, size_t length, Lock lock, uint32_t& address) {
+    if (int s = begin_write(); s != kOk) return s;
+    int s = insert(data, length, address, true);
+    if (s == kOk && !lock(address)) s = kRecordLocked;
+    end_write(s == kOk);
+    return s;
+}
 
 }  // namespace recman::detail

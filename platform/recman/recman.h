@@ -75,6 +75,18 @@ enum Operation : uint16_t {
     kGetFirst = 12, kGetLast = 13, kCreate = 14, kStat = 15,
     kGetPosition = 22, kGetDirect = 23, kStop = 25, kVersion = 26,
     kUnlock = 27, kReset = 28,
+    // This engine's own: stores the record under its key 0 in one step,
+    // updating the record that has that key or inserting a new one, so
+    // that two stations writing one key at the same moment cannot both
+    // insert. Answers as update or insert would (84 when the record that
+    // has the key is locked through another position block).
+    kWriteByKey = 49,
+    // This engine's own: an insert marked as the placeholder of a record
+    // lock (a record that exists only to be locked). The mark goes when the
+    // record is updated. A marked record that no position block holds
+    // locked any more (its station ended first) is removed by the next get
+    // that comes to it, which then goes on as if it had never been there.
+    kInsertPlaceholder = 48,
     kKeyOnly = 50,              // added to a get: the key only, no data
     kSingleWaitLock = 100,      // added to a get: single-record lock, wait
     kSingleNoWaitLock = 200,    // added to a get: single-record lock, no wait

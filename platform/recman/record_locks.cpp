@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/recman/recman.h"
 
 namespace recman::detail {
@@ -17,8 +19,51 @@ constexpr off_t kPageBytes = 4096;
 constexpr off_t kInUseByte = 8;          // shared while open, exclusive during create
 constexpr off_t kRecordBytes = kPageBytes;  // record address A locks byte kRecordBytes + A
 
+constexpr char kLockSuffix[] = "-lock";
+
+std::string data_path_of(const std::string& lock_path) {
+    return lock_path.substr(0, lock_path.size() - (sizeof kLockSuffix - 1));
+}
+
+// Gives a lock file this process owns the mode and group of its data file.
+void take_data_file_mode(int fd, const struct stat& data) {
+    struct stat own {};
+    if (fstat(fd, &own) != 0 || own.st_uid != geteuid()) return;
+    if (own.st_gid != data.st_gid && fchown(fd, static_cast<uid_t>(-1), data.st_gid) != 0) {
+        // not a member of that group: the mode still lets the owner's group in
+    }
+    if ((own.st_mode & 07777) != (data.st_mode & 0666)) fchmod(fd, data.st_mode & 0666);
+}
+
+// The lock file of a data file, made when missing with the data file's
+// mode and group, so that every user who may write the data may lock it.
+// It is made under a name of its own and linked into place, so that no
+// other station ever opens it before its mode is set; an existing one is
+// opened read-write whoever made it.
 int open_lock_file(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int existing = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (existing >= 0) return existing;
+    // A user who may only read the data may only read its lock file: enough
+    // to share the file, not to lock records or to mark a change.
+    if (errno == EACCES) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (errno != ENOENT) return -1;
+    struct stat data {};
+    if (::stat(data_path_of(path).c_str(), &data) != 0) {
+        // No data file yet (a create): the owner's umask decides.
+        return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    }
+    const std::string temp = path + ".new-" + std::to_string(getpid());
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    take_data_file_mode(fd, data);
+    if (ftruncate(fd, kPageBytes) != 0) {
+        // the page is made by the first station that maps it
+    }
+    const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+    ::unlink(temp.c_str());
+    if (linked) return fd;
+    ::close(fd);   // another station made it first
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
 }
 
 bool set_lock(int fd, short type, off_t start) {
@@ -32,7 +77,16 @@ bool set_lock(int fd, short type, off_t start) {
 
 }  // namespace
 
-std::string lock_path_for(const std::string& data_path) { return data_path + "-lock"; }
+std::string lock_path_for(const std::string& data_path) { return data_path + kLockSuffix; }
+
+void match_lock_file_to_data(const std::string& data_path) {
+    struct stat data {};
+    if (::stat(data_path.c_str(), &data) != 0) return;
+    const int fd = ::open(lock_path_for(data_path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    take_data_file_mode(fd, data);
+    ::close(fd);
+}
 
 ChangeCounter::~ChangeCounter() {
     if (word_) munmap(word_, kPageBytes);
@@ -42,10 +96,12 @@ bool ChangeCounter::map(const std::string& lock_path) {
     int fd = open_lock_file(lock_path);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && (st.st_size >= kPageBytes || ftruncate(fd, kPageBytes) == 0);
+    const bool writable = (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+    bool ok = fstat(fd, &st) == 0 && (st.st_size >= kPageBytes || (writable && ftruncate(fd, kPageBytes) == 0));
     if (ok) {
-        void* p = mmap(nullptr, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* p = mmap(nullptr, kPageBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
         if (p != MAP_FAILED) word_ = static_cast<uint64_t*>(p);
+        writable_ = writable;
     }
     ::close(fd);
     return word_ != nullptr;
@@ -57,7 +113,7 @@ uint64_t ChangeCounter::value() const {
 
 void ChangeCounter::bump() {
     ++local_;
-    if (word_) __atomic_add_fetch(word_, 1, __ATOMIC_ACQ_REL);
+    if (word_ && writable_) __atomic_add_fetch(word_, 1, __ATOMIC_ACQ_REL);
 }
 
 int BlockLocks::open(const std::string& lock_path) {

@@ -11,6 +11,10 @@ namespace recman::detail {
 
 std::string lock_path_for(const std::string& data_path);
 
+// After a create: the lock file, when this process owns it, takes the mode
+// and group of the data file just made.
+void match_lock_file_to_data(const std::string& data_path);
+
 // The change counter, mapped once per file and process.
 class ChangeCounter {
 public:
@@ -23,6 +27,7 @@ public:
     void bump();
 private:
     uint64_t* word_ = nullptr;
+    bool writable_ = false;   // a reader-only user maps the page to read it
     uint64_t local_ = 0;   // stands in when the page cannot be mapped
 };
 

@@ -167,13 +167,13 @@ int next_selected_record(int data_handle, int walk_handle, void* record, int com
         if (form.rights && !may_view_record(static_cast<const char*>(record) + form.owner_offset)) continue;
         if (form.read_key_first) {
             std::memset(walk_key, 0, kWalkKeySize);
-            st = read_key(walk_handle, walk_key);
+            st = read_key(walk_handle, walk_key, kWalkKeySize);
             if (st != 0 && form.report_read_key) check_file_error("read key", walk_handle, st);
         }
         if (sort_walk) return 1;
         if (!form.read_key_first) {
             std::memset(walk_key, 0, kWalkKeySize);
-            read_key(walk_handle, walk_key);
+            read_key(walk_handle, walk_key, kWalkKeySize);
         }
         char compared[kWalkKeySize + 1] = {};
         std::memcpy(compared, walk_key, kWalkKeySize);

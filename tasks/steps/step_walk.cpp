@@ -262,7 +262,7 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
     // record that was read and not worked on.
     if (!interrupted && rs.esc_flag) {
         interrupted = true;
-        if (form.resumes) read_key(w->files.walk(), w->resume_key());
+        if (form.resumes) read_key(w->files.walk(), w->resume_key(), kResumeKeySize);
     }
     const int passed_over = w->passed_over;
     w.reset();

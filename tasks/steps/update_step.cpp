@@ -119,7 +119,7 @@ RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepPara
         rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
     if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
     const int data = r.files.data.handle;
-    check_file_error("write", data, write_record(data, r.number, record));
+    check_file_error("write", data, write_record(data, r.number, record, kRecordBufferSize));
     show_step_progress(record);
     return RecordWork::kChanged;
 }

@@ -57,7 +57,7 @@ protected:
     }
     void put(int h, const std::string& key, uint16_t length = 60) {
         auto r = make_record(key, length);
-        ASSERT_EQ(write_record(h, key.c_str(), r.data()), 0) << key;
+        ASSERT_EQ(write_record(h, key.c_str(), r.data(), r.size()), 0) << key;
     }
     TempDir dir_;
 };
@@ -120,7 +120,7 @@ TEST_F(FileTableTest, HandleStatuses) {
     EXPECT_EQ(close_file(12), kNoSlot);
     char buf[64];
     EXPECT_EQ(read_record(20, "A", buf), kBadHandle);
-    EXPECT_EQ(write_record(2, "A", buf), kBadHandle);
+    EXPECT_EQ(write_record(2, "A", buf, sizeof buf), kBadHandle);
     EXPECT_EQ(start_read(20, 0, "A"), kBadHandle);
     EXPECT_EQ(read_forward(20, 0, buf), kBadHandle);
 }
@@ -166,7 +166,7 @@ TEST_F(FileTableTest, AShortRecordIsSentAtTheFixedLength) {
 TEST_F(FileTableTest, ADamagedLengthWordIsReportedNotCopied) {
     const int h = make_and_open("BAD.DAT", 10, 200, 50);
     auto r = make_record("K1", 60);
-    ASSERT_EQ(write_record(h, "K1", r.data()), 0);
+    ASSERT_EQ(write_record(h, "K1", r.data(), r.size()), 0);
     // Rewrite the stored record with a length word beyond the file's maximum.
     FileControlBlock* fcb = file_block(h);
     unsigned char key[256] = {'K', '1'};
@@ -183,6 +183,45 @@ TEST_F(FileTableTest, ADamagedLengthWordIsReportedNotCopied) {
     EXPECT_EQ(read_forward(h, 0, out.data()), kDamagedRecord);
 }
 
+// A write sends the record by its own length word, but never reads past
+// the caller's buffer nor stores more than the file takes; the sample
+// builder may still store a damaged length word on purpose.
+TEST_F(FileTableTest, WritesAreBoundedByTheBufferAndTheFile) {
+    const int h = make_and_open("BOUND.DAT", 10, 200, 50);
+    struct Case {
+        uint16_t word;
+        size_t buffer;
+        int16_t status;
+    } cases[] = {
+        {9999, 600, kDamagedRecord},   // the length word claims more than the buffer holds
+        {1, 600, kDamagedRecord},
+        {0, 600, kDamagedRecord},
+        {250, 600, recman::kDataBufferTooShort},   // more than the file's maximum
+        {200, 200, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> r = make_record("K" + std::to_string(c.word), static_cast<uint16_t>(c.buffer));
+        r[0] = static_cast<unsigned char>(c.word & 0xFF);
+        r[1] = static_cast<unsigned char>(c.word >> 8);
+        const std::string key = "K" + std::to_string(c.word);
+        EXPECT_EQ(write_record(h, key.c_str(), r.data(), r.size()), c.status) << c.word;
+        std::vector<unsigned char> out(200);
+        EXPECT_EQ(read_record(h, key.c_str(), out.data()) == 0, c.status == 0) << c.word;
+    }
+    // Stored as they are: a damaged word, below 2 included, reads as damaged.
+    for (uint16_t word : {uint16_t{9999}, uint16_t{1}}) {
+        std::vector<unsigned char> r = make_record("D" + std::to_string(word), 60);
+        r[0] = static_cast<unsigned char>(word & 0xFF);
+        r[1] = static_cast<unsigned char>(word >> 8);
+        const std::string key = "D" + std::to_string(word);
+        ASSERT_EQ(write_record_bytes(h, key.c_str(), r.data(), r.size()), 0) << word;
+        std::vector<unsigned char> out(200);
+        EXPECT_EQ(read_record(h, key.c_str(), out.data()), kDamagedRecord) << word;
+    }
+    std::vector<unsigned char> too_long(201, 'x');
+    EXPECT_EQ(write_record_bytes(h, "LONG", too_long.data(), too_long.size()), recman::kDataBufferTooShort);
+}
+
 TEST_F(FileTableTest, ReadOnlyHandlesRefuseChanges) {
     make_and_open("RO.DAT");
     close_all_files();
@@ -190,7 +229,7 @@ TEST_F(FileTableTest, ReadOnlyHandlesRefuseChanges) {
     int h = 0;
     ASSERT_EQ(open_file(&h, "RO.DAT", kModeReadOnly), 0);
     auto r = make_record("K1", 60);
-    EXPECT_EQ(write_record(h, "K1", r.data()), kReadOnlyHandle);
+    EXPECT_EQ(write_record(h, "K1", r.data(), r.size()), kReadOnlyHandle);
     EXPECT_EQ(delete_record(h, "K1"), kReadOnlyHandle);
 }
 
@@ -408,10 +447,17 @@ TEST_F(LockTest, ARecordLockedByAnotherStationIs84) {
     // The other station's placeholder is a record to this one.
     EXPECT_EQ(read_record(h, "0000000005", buf.data()), 0);
     EXPECT_EQ(read_record(h, "0000000001", buf.data()), 0);
+    ASSERT_EQ(stat_file(h), 0);
+    EXPECT_EQ(file_block(h)->record_count, 2u);
     (void)!write(to_child[1], &c, 1);
     int status = 0;
     waitpid(child, &status, 0);
-    // The lock went with the process; its placeholder record stays behind.
+    // The lock went with the process; the next station to meet its
+    // placeholder removes it, and real records stay.
+    EXPECT_EQ(read_record(h, "0000000005", buf.data()), recman::kKeyNotFound);
+    ASSERT_EQ(stat_file(h), 0);
+    EXPECT_EQ(file_block(h)->record_count, 1u);
+    EXPECT_EQ(read_record(h, "0000000001", buf.data()), 0);
     EXPECT_EQ(lock_name(h, "0000000005"), 0);
     EXPECT_EQ(unlock_name(h, "0000000005"), 0);
 }

@@ -261,7 +261,7 @@ TEST_F(FormScreen, RecordScreenOfVolumeIsReadAsTheSameForm) {
     std::memcpy(record.data() + 14, form.data() + 2, length - 2u);
     int volume = 0;
     ASSERT_EQ(open_file(&volume, "VOLUME.SYS", kModeNormal), 0);
-    ASSERT_EQ(write_record(volume, "31TEST      ", record.data()), 0);
+    ASSERT_EQ(write_record(volume, "31TEST      ", record.data(), record.size()), 0);
     std::fill(block_.begin(), block_.end(), 0);
     ASSERT_EQ(read_screen_form(volume, "31TEST      "), 0);
     EXPECT_TRUE(std::equal(form.begin(), form.begin() + length, block_.begin()));
@@ -306,12 +306,12 @@ TEST_F(FormScreen, DamagedFormRecordsAreRefused) {
     };
     ASSERT_EQ(read_form(control, "TSTFRM"), 0);
     for (Case& c : cases) {
-        ASSERT_EQ(write_record(control, c.id, c.record.data()), 0) << c.id;
+        ASSERT_EQ(write_record(control, c.id, c.record.data(), c.record.size()), 0) << c.id;
         EXPECT_EQ(read_form(control, c.id), kDamagedRecord) << c.id;
         EXPECT_TRUE(form_fields(current_form()).empty()) << c.id;
     }
     const std::vector<unsigned char> most = form_record("MOSTFL", kMaxFormFields);
-    ASSERT_EQ(write_record(control, "MOSTFL", most.data()), 0);
+    ASSERT_EQ(write_record(control, "MOSTFL", most.data(), most.size()), 0);
     EXPECT_EQ(read_form(control, "MOSTFL"), 0);
 }
 

@@ -144,7 +144,7 @@ TEST_F(RecordFiles, HeadsOfLongerRecordsAndRefusalsOfRecordsTooLongForTheirType)
     big[0] = 3000 & 0xFF;
     big[1] = 3000 >> 8;
     std::memcpy(big.data() + 2, "01DEMO      ", 12);
-    ASSERT_EQ(write_record(volume, "01DEMO      ", big.data()), 0);
+    ASSERT_EQ(write_record(volume, "01DEMO      ", big.data(), big.size()), 0);
 
     DatabaseRecord head;
     std::memset(&head, 0, sizeof head);

@@ -35,8 +35,18 @@ int BuildContext::open(const std::string& dos_path) {
     return handle;
 }
 
-bool BuildContext::put(int handle, const std::string& key, const void* record, const std::string& what) {
-    int16_t st = write_record(handle, key.c_str(), record);
+bool BuildContext::put(int handle, const std::string& key, const void* record, size_t size, const std::string& what) {
+    int16_t st = write_record(handle, key.c_str(), record, size);
+    if (st != 0) {
+        fail("cannot write " + what + ": status " + std::to_string(st));
+        return false;
+    }
+    return true;
+}
+
+bool BuildContext::put_bytes(int handle, const std::string& key, const void* bytes, size_t length,
+                             const std::string& what) {
+    int16_t st = write_record_bytes(handle, key.c_str(), bytes, length);
     if (st != 0) {
         fail("cannot write " + what + ": status " + std::to_string(st));
         return false;

@@ -246,7 +246,7 @@ void write_forms(const YAML::Node& description, BuildContext& ctx) {
         if (record.empty()) break;
         std::string key = id;
         key.resize(6, ' ');
-        if (!ctx.put(handle, key, record.data(), "form " + id)) break;
+        if (!ctx.put(handle, key, record.data(), record.size(), "form " + id)) break;
     }
     close_file(handle);
 }
@@ -278,7 +278,7 @@ void write_codes_sys(const YAML::Node& description, BuildContext& ctx) {
             std::memcpy(record.data() + 2, key.data(), key.size());
             const std::string text_437 = utf8_to_cp437(entry[1].as<std::string>());
             std::memcpy(record.data() + kCodesDescriptionAt, text_437.data(), std::min(text_437.size(), width));
-            if (!ctx.put(handle, key, record.data(), "CODES.SYS " + key)) {
+            if (!ctx.put(handle, key, record.data(), record.size(), "CODES.SYS " + key)) {
                 close_file(handle);
                 return;
             }

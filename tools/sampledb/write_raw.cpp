@@ -95,7 +95,7 @@ void write_raw(const YAML::Node& d, BuildContext& ctx) {
         if (h == 0) return;
         std::string key = text(r, "key");
         if (key.empty()) key.assign(reinterpret_cast<const char*>(rec.data() + 2), strnlen(reinterpret_cast<const char*>(rec.data() + 2), length - 2 < 99 ? length - 2 : 99));
-        if (!ctx.put(h, key, rec.data(), path + " record " + key)) return;
+        if (!ctx.put_bytes(h, key, rec.data(), rec.size(), path + " record " + key)) return;
     }
 }
 

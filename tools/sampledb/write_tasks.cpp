@@ -83,7 +83,7 @@ bool fill_conditions(const YAML::Node& lines, ConditionLine* out, BuildContext& 
 void put_record(BuildContext& ctx, int handle, const std::string& key, void* record, size_t length) {
     set_length(record, length);
     std::memcpy(static_cast<char*>(record) + 2, key.data(), 12);
-    ctx.put(handle, key, record, "task record " + key);
+    ctx.put(handle, key, record, length, "task record " + key);
 }
 
 // ---- UPDATE and ACTIVITY step parameters ----------------------------------

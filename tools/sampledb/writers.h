@@ -5,8 +5,10 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sampledb {
@@ -31,8 +33,22 @@ struct BuildContext {
 
     // Opens a file through the file layer; records an error and returns 0 on failure.
     int open(const std::string& dos_path);
-    // Writes one record under its key; records an error on failure.
-    bool put(int handle, const std::string& key, const void* record, const std::string& what);
+    // Writes one record under its key, bounded by its buffer of `size`
+    // bytes; records an error on failure. A typed record or a byte array is
+    // bounded by its own size.
+    bool put(int handle, const std::string& key, const void* record, size_t size, const std::string& what);
+    template <typename Record>
+        requires std::is_class_v<Record>
+    bool put(int handle, const std::string& key, const Record* record, const std::string& what) {
+        return put(handle, key, record, sizeof(Record), what);
+    }
+    template <size_t N>
+    bool put(int handle, const std::string& key, const unsigned char (&record)[N], const std::string& what) {
+        return put(handle, key, record, N, what);
+    }
+    // Stores the bytes as they are, whatever their length word says (a
+    // damaged record described on purpose).
+    bool put_bytes(int handle, const std::string& key, const void* bytes, size_t length, const std::string& what);
     void fail(const std::string& message) { errors.push_back(message); }
 };
 
