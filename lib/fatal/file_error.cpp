@@ -1,5 +1,9 @@
 // The fatal file-error report. The "recorded system error number" is
-// errno: callers' file operations leave it set when the system refused.
+// errno: callers' file operations leave it set when the system refused;
+// it is shown only for the statuses whose cause it tells (an I/O error, a
+// full disk, access denied), the file layer's own text for the others.
+// With no terminal and no key script the report's lines go to standard
+// error and no key is waited for.
 #include "lib/fatal/file_error.h"
 
 #include <cerrno>
@@ -16,6 +20,7 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/file_system.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 
 namespace {
@@ -23,10 +28,21 @@ namespace {
 // errno values that have a standard text.
 constexpr int kLastSystemError = 133;
 
+// A line of the report: on the screen, and on standard error when nobody
+// is at the keyboard.
+void report_line(int row, int column, const char* text) {
+    write_text_at(row, column, run_settings().error_colour, text, 0);
+    if (keyboard_unattended()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", text);
+    }
+}
+
 void report_reset_failure(int16_t status) {
     char text[40];
     std::snprintf(text, sizeof text, "BTRIEVE ERROR: %d", status);
-    write_text_at(20, 1, run_settings().error_colour, text, 0);
+    report_line(20, 1, text);
+    if (keyboard_unattended()) return;
     wait_key_with_clock(20, 1 + static_cast<int>(std::strlen(text)));
     get_key();
 }
@@ -70,24 +86,31 @@ int16_t check_file_error(const char* operation, int handle, int16_t status) {
     char line[200];
     std::snprintf(line, sizeof line, "File Error: %d on file: %s on operation: %s", status, file_name,
                   operation ? operation : "");
-    write_text_at(22, 1, rs.error_colour, line, 0);
-    if (system_error > 0 && system_error <= kLastSystemError) {
+    report_line(22, 1, line);
+    // A stale error number would blame the wrong cause.
+    if (const char* text = file_status_text(status)) {
+        std::snprintf(line, sizeof line, "Status %d: %s", status, text);
+        report_line(23, 1, line);
+        set_cursor(0, 22, 78);
+    } else if (system_error > 0 && system_error <= kLastSystemError) {
         std::snprintf(line, sizeof line, "Last I/O Error: %d %s", system_error, std::strerror(system_error));
-        write_text_at(23, 1, rs.error_colour, line, 0);
+        report_line(23, 1, line);
         set_cursor(0, 22, 78);
     }
-    write_text_at(24, 2, rs.error_colour, "Press Esc or X to Exit", 0);
-    for (;;) {
-        int row = 0, column = 0;
-        get_cursor(0, &row, &column);
-        wait_key_with_clock(row, column);
-        uint16_t key = get_key();
-        if (key == 27 || key == 'X' || key == 'x') break;
+    if (!keyboard_unattended()) {
+        write_text_at(24, 2, rs.error_colour, "Press Esc or X to Exit", 0);
+        for (;;) {
+            int row = 0, column = 0;
+            get_cursor(0, &row, &column);
+            wait_key_with_clock(row, column);
+            uint16_t key = get_key();
+            if (key == 27 || key == 'X' || key == 'x') break;
+        }
     }
 
     remove_work_file();
     install_shutdown_error_reporter();
     close_all_files();
     free_form_block();
-    std::exit(0);
+    std::exit(kFileErrorExitCode);
 }

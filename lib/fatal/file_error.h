@@ -1,10 +1,15 @@
 // The fatal file-error report: the one answer to a file status a caller
 // does not expect. Statuses callers handle come back; any other is shown
-// on rows 22 to 24, and after Esc or X every file is closed and the
-// program ends with exit code 0.
+// on rows 22 to 24, and after Esc or X (at once when there is no terminal
+// and no key script, the lines then on standard error) every file is
+// closed in order and the program ends with exit code 74.
 #pragma once
 
 #include <cstdint>
+
+// The exit code of a program the report ended (EX_IOERR): never 0, so a
+// script or cron can tell.
+constexpr int kFileErrorExitCode = 74;
 
 // Returns the status when it is -1, 0, 4, 9 or 84 (clearing the recorded
 // system error number); for any other status it does not return.

@@ -19,3 +19,8 @@ constexpr int16_t kCollatingCloseFailed = 299;
 constexpr int16_t kDamagedRecord = 300;   // a stored length word that cannot be right
 constexpr int16_t kNoWorkBuffer = 999;
 constexpr int16_t kNoStatBuffer = 1030;
+
+// What a status of the record manager or the file layer means, for the
+// fatal report; nullptr for the statuses whose cause the system's own
+// error number tells better (an I/O error, a full disk, access denied).
+const char* file_status_text(int status);

@@ -127,3 +127,18 @@ constexpr int kMsgFormulaBadField = 246;       // (the token)
 constexpr int kMsgFormulaNotNumeric = 247;     // (the field number); a warning
 constexpr int kMsgFormulaNoGroup = 248;
 constexpr int kMsgFormulaLongToken = 249;
+
+// The messages that ask a question with no answer to fall back on (a
+// choice, a yes or no, a printer to be seen to). Every other message box
+// only informs, or goes on at "any other key": a run with nobody to answer
+// goes on past those and ends at these.
+constexpr int kMessagesNeedingAnAnswer[] = {
+    kMsgStopProgramQuestion, kMsgListPause, kMsgListEndChoose, kMsgNotSelected, kMsgOutOfPaper,
+    kMsgPrinterIoError, kMsgAlreadyPicked, kMsgConfirmDelete, kMsgKeepSortFile,
+};
+
+constexpr bool message_needs_answer(int number) {
+    for (int n : kMessagesNeedingAnAnswer)
+        if (n == number) return true;
+    return false;
+}

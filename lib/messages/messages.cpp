@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lib/edit/line_editor.h"
 #include "lib/files/file_table.h"
@@ -14,6 +15,8 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/clock/clock.h"
+#include "platform/keyboard/key_codes.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace {
 
@@ -42,6 +45,38 @@ void fallback_text(std::string_view raw) {
     g_text[keep + note] = '\0';
 }
 
+// With nobody at the keyboard, what is shown goes to standard error too.
+void tell_unattended(const char* text) {
+    if (!keyboard_unattended() || *text == '\0') return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text);
+}
+
+// The message box over rows 22 and 23. Run unattended, a box that only
+// informs goes on at once as if Enter had been pressed; one that needs an
+// answer ends the run after saying so.
+uint16_t message_box(const char* shown, bool needs_answer) {
+    const std::string text = shown;   // the prompt below reuses the text buffer
+    const RunSettings& rs = run_settings();
+    if (keyboard_unattended()) {
+        write_text_at(22, 2, rs.error_colour, text.c_str(), 0);
+        tell_unattended(text.c_str());
+        if (!needs_answer) return keys::kEnter;
+        std::fprintf(stderr, "the question above needs an answer, and there is no terminal to give it\n");
+        end_of_key_script();
+    }
+    uint16_t* saved = nullptr;
+    save_screen_area(&saved, 0, 22, 2, 80);   // without memory the rows are not restored
+    clear_area(22, 1, 23, 78);
+    write_text_at(22, 2, rs.error_colour, text.c_str(), 0);
+    int prompt_length = show_message_at_with(23, 2, rs.error_colour, kMsgPressAKey, {});
+    int cursor_column = 2 + prompt_length + 1;
+    wait_key_with_clock(23, cursor_column < 79 ? cursor_column : 79);
+    uint16_t key = get_key();
+    restore_screen_area(saved);
+    return key;
+}
+
 }  // namespace
 
 const char* message_text(int number, MessageArgs args) {
@@ -67,22 +102,15 @@ const char* message_text(int number, MessageArgs args) {
 int show_message_at_with(int row, int column, int colour, int number, MessageArgs args) {
     const char* text = message_text(number, args);
     write_text_at(row, column, colour, text, 0);
+    if (number != kMsgPressAKey) tell_unattended(text);
     return static_cast<int>(std::strlen(text));
 }
 
 uint16_t show_message_box_with(int number, MessageArgs args) {
-    const RunSettings& rs = run_settings();
-    uint16_t* saved = nullptr;
-    save_screen_area(&saved, 0, 22, 2, 80);   // without memory the rows are not restored
-    clear_area(22, 1, 23, 78);
-    show_message_at_with(22, 2, rs.error_colour, number, args);
-    int prompt_length = show_message_at_with(23, 2, rs.error_colour, kMsgPressAKey, {});
-    int cursor_column = 2 + prompt_length + 1;
-    wait_key_with_clock(23, cursor_column < 79 ? cursor_column : 79);
-    uint16_t key = get_key();
-    restore_screen_area(saved);
-    return key;
+    return message_box(message_text(number, args), message_needs_answer(number));
 }
+
+uint16_t show_text_box(const char* text) { return message_box(text, false); }
 
 void wait_seconds(int count) {
     if (count <= 0) return;

@@ -28,8 +28,13 @@ int show_message_at_with(int row, int column, int colour, int number, MessageArg
 
 // Shows the message on row 22 and message 0 on row 23 in the error colour,
 // waits for a key with the clock running, restores rows 22 and 23 and
-// returns the key.
+// returns the key. Run with no terminal and no key script, every message
+// shown is written to standard error as well; a box then goes on at once
+// (as Enter), unless its message needs an answer (message_needs_answer):
+// the run then ends with 66 after saying so.
 uint16_t show_message_box_with(int number, MessageArgs args);
+// The same box for a text written into the program.
+uint16_t show_text_box(const char* text);
 
 template <typename... A>
 const char* get_message_text(int number, const A&... args) {

@@ -32,6 +32,7 @@ struct KeyboardState {
     std::deque<uint32_t> script;   // key codes or kScriptBreak
     std::string pending_bytes;     // terminal bytes not yet decoded
     std::deque<uint16_t> decoded;  // terminal keys decoded, not yet read
+    bool unattended = false;       // no terminal and no key script
 };
 
 KeyboardState& kb() {
@@ -65,6 +66,7 @@ void ensure_source() {
     }
     s.source = Source::Script;
     if (const char* path = std::getenv("PELLMARK_KEYS"); path && *path) load_script_file(path);
+    else s.unattended = true;
 }
 
 // Reads what the terminal has (waiting up to timeout_ms for the first
@@ -154,6 +156,11 @@ bool bios_wait_key(int timeout_ms) {
     return ready || !kb().decoded.empty();
 }
 
+bool keyboard_unattended() {
+    ensure_source();
+    return kb().unattended;
+}
+
 bool keyboard_exhausted() {
     ensure_source();
     return kb().source == Source::Script && kb().script.empty();
@@ -191,12 +198,18 @@ bool keyboard_use_script(std::string_view script_text) {
     console_start_headless();
     KeyboardState& s = kb();
     s.source = Source::Script;
+    s.unattended = false;
     s.decoded.clear();
     s.pending_bytes.clear();
     KeyScript script = parse_key_script(script_text);
     s.script.assign(script.keys.begin(), script.keys.end());
     if (!script.error.empty()) s.script.clear();
     return script.error.empty();
+}
+
+void keyboard_use_none() {
+    keyboard_use_script("");
+    kb().unattended = true;
 }
 
 int keyboard_keys_left() {

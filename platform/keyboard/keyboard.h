@@ -24,6 +24,9 @@ bool bios_key_ready();
 bool bios_wait_key(int timeout_ms);
 // No key will ever come: the key script is used up, or headless.
 bool keyboard_exhausted();
+// The program runs with no terminal and no key script (from cron, say):
+// nobody can answer, so what it shows goes to standard error as well.
+bool keyboard_unattended();
 // Writes "key script ended" to standard error and exits with 66.
 [[noreturn]] void end_of_key_script();
 
@@ -34,5 +37,7 @@ void dispatch_pending_break();
 // Tests: keys come from this script text from now on (headless console).
 // Returns false and leaves no keys when the script does not parse.
 bool keyboard_use_script(std::string_view script_text);
+// Tests: no terminal and no key script from now on, as under cron.
+void keyboard_use_none();
 // Keys left in the script, or -1 when keys come from the terminal.
 int keyboard_keys_left();

@@ -46,11 +46,59 @@ TEST_F(TaskrunStartup, RunsThroughItsStartUpAndEndsWithZero) {
 TEST_F(TaskrunStartup, AMissingControlFileEndsInTheFileErrorReport) {
     std::filesystem::remove(tmp_.file("db/MENU.SYS"));
     RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"}, "Esc");
-    EXPECT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(r.exit_code, 74) << r.describe();
     const ScreenDump& s = r.last_screen();
     EXPECT_NE(s.row(22).find("File Error: 12 on file: ? on operation: open MENU.SYS"), std::string::npos)
         << s.text();
     EXPECT_NE(s.row(24).find("Press Esc or X to Exit"), std::string::npos) << s.text();
+}
+
+// From cron: no terminal and no key script. The report says why on
+// standard error and ends the run with its own code, not at a key read.
+TEST_F(TaskrunStartup, UnattendedTheFileErrorReportGoesToStandardError) {
+    std::filesystem::remove(tmp_.file("db/MENU.SYS"));
+    RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"});
+    EXPECT_EQ(r.exit_code, 74) << r.describe();
+    EXPECT_NE(r.err.find("File Error: 12 on file: ? on operation: open MENU.SYS"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("key script ended"), std::string::npos) << r.err;
+}
+
+// A file that is not the record manager's is said to be so, not blamed on
+// an error number left over from looking the path up.
+TEST_F(TaskrunStartup, AGarbageDataFileIsNotARecordManagerFile) {
+    write_file(tmp_.file("db/DEMO/P1.DAT"), std::string(4096, 'g'));
+    RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"});
+    EXPECT_EQ(r.exit_code, 74) << r.describe();
+    EXPECT_NE(r.err.find("File Error: 30 on file: ? on operation: open p1.dat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Status 30: not a record-manager file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
+// From cron, a message that only informs goes to standard error and the
+// run goes on: the UPDATE step without parameters is reported and passed,
+// the answer to "R, S or go on" is to go on, and the DOS step still runs.
+TEST(TaskrunUnattended, AnInformingMessageIsWrittenToStandardErrorAndTheRunGoesOn) {
+    TempDir tmp(false);
+    std::vector<std::string> errors;
+    const std::string yaml = sampledb::demo_description() + R"(
+---
+task_lists:
+  - name: NOPARAMS
+    selection: A
+    steps:
+      - {type: UPDATE}
+      - {type: DOS, command: "echo ran > RAN.TXT"}
+)";
+    ASSERT_EQ(sampledb::build(yaml, tmp.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+    RunRequest r;
+    r.program = "taskrun";
+    r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP NOPARAMS"};
+    r.directory = tmp.file("db");
+    const RunResult run = run_program(r);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_NE(run.err.find("The parameters of this UPDATE step are missing\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("key script ended"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("db/RAN.TXT"))) << run.err;
 }
 
 }  // namespace

@@ -80,17 +80,35 @@ TEST(ProbeScripted, LineEditorOnTheScreen) {
     EXPECT_EQ(run.last_screen().cells(2, 70, 1), ":");          // the clock at row 2, column 68
 }
 
-TEST(ProbeScripted, FatalReportShowsRowsAndExitsWithZero) {
+TEST(ProbeScripted, FatalReportShowsRowsAndExitsWithItsOwnCode) {
     TempDir dir;
-    RunRequest request = probe_request(dir, {"fatal", "5", "2", "KVII0001"}, "\"a\" Enter Esc");
+    RunRequest request = probe_request(dir, {"fatal", "2", "5", "KVII0001"}, "\"a\" Enter Esc");
     RunResult run = run_program(request);
-    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    ASSERT_EQ(run.exit_code, 74) << run.describe();
     EXPECT_EQ(run.out, "");   // it never returned
     const ScreenDump& s = run.last_screen();
-    EXPECT_EQ(s.trimmed(22), " File Error: 5 on file: ? on operation: read");
-    EXPECT_EQ(s.trimmed(23), " Last I/O Error: 2 No such file or directory");
+    EXPECT_EQ(s.trimmed(22), " File Error: 2 on file: ? on operation: read");
+    EXPECT_EQ(s.trimmed(23), " Last I/O Error: 5 Input/output error");
     EXPECT_EQ(s.cells(24, 2, 22), "Press Esc or X to Exit");
     EXPECT_EQ(access(dir.file("KVII0001").c_str(), F_OK), -1);   // work file deleted
+
+    // A status of the file layer's own is told by its text, never by an
+    // error number left over from elsewhere.
+    request.args = {"fatal", "5", "2"};
+    run = run_program(request);
+    ASSERT_EQ(run.exit_code, 74) << run.describe();
+    EXPECT_EQ(run.last_screen().trimmed(23), " Status 5: a record with this key exists already");
+
+    // With no terminal and no key script: the lines on standard error, no
+    // key waited for, the same exit code.
+    request.args = {"fatal", "30"};
+    request.keys.reset();
+    run = run_program(request);
+    EXPECT_EQ(run.exit_code, 74) << run.describe();
+    EXPECT_NE(run.err.find("File Error: 30 on file: ? on operation: read\nStatus 30: not a record-manager file\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("key script ended"), std::string::npos) << run.err;
 
     request.args = {"fatal", "4"};
     request.keys = "";

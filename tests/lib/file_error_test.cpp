@@ -22,16 +22,17 @@ TEST(FileError, HandledStatusesComeBackAndClearTheSystemError) {
     EXPECT_EQ(screen_text(22), std::string(80, ' '));   // the screen is untouched
 }
 
-TEST(FileError, OtherStatusesReportAndExitWithZeroAfterEscOrX) {
+TEST(FileError, OtherStatusesReportAndExitWithTheirOwnCodeAfterEscOrX) {
     for (const char* keys : {"Esc", "\"a\" Enter \"X\"", "\"x\""}) {
         EXPECT_EXIT(
             {
                 keyboard_use_script(keys);
                 check_file_error("insert", 0, 5);
             },
-            ::testing::ExitedWithCode(0), "")
+            ::testing::ExitedWithCode(kFileErrorExitCode), "")
             << keys;
     }
+    EXPECT_NE(kFileErrorExitCode, 0);
 }
 
 TEST(FileError, ReportWaitsForAKey) {

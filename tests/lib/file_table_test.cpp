@@ -6,13 +6,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
+#include "platform/clock/clock.h"
 #include "lib/settings/run_settings.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -460,6 +464,89 @@ TEST_F(LockTest, ARecordLockedByAnotherStationIs84) {
     EXPECT_EQ(read_record(h, "0000000001", buf.data()), 0);
     EXPECT_EQ(lock_name(h, "0000000005"), 0);
     EXPECT_EQ(unlock_name(h, "0000000005"), 0);
+}
+
+// The stand-in station: holds one record's lock, letting go when told or
+// after hold_ms.
+class LockHolder {
+public:
+    LockHolder(const char* file, const char* key, long hold_ms) {
+        std::filesystem::remove("HELD");
+        std::filesystem::remove("GO");
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string program = program_path("record_lock_holder");
+            const std::string ms = std::to_string(hold_ms);
+            execl(program.c_str(), program.c_str(), file, key, "HELD", "GO", ms.c_str(), static_cast<char*>(nullptr));
+            _exit(91);
+        }
+        for (int i = 0; i < 200 && !std::filesystem::exists("HELD"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    bool holding() const { return std::filesystem::exists("HELD"); }
+    ~LockHolder() {
+        write_file("GO", "");
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+int64_t g_fake_ms = 0;
+int64_t fake_clock() { return g_fake_ms; }
+void fake_sleep(int64_t ms) { g_fake_ms += ms; }
+
+TEST_F(LockTest, AWaitingLockTakesARecordLetGoWithinTheWaitAndGives84AfterIt) {
+    const int h = make_and_open("P1.DAT", 10, 5290, 406);
+    put(h, "0000000001", 420);
+    {
+        LockHolder other("P1.DAT", "0000000001", 300);   // lets go well within the wait
+        ASSERT_TRUE(other.holding());
+        EXPECT_EQ(lock_name(h, "0000000001"), recman::kRecordLocked);
+        EXPECT_EQ(lock_name_and_wait(h, "0000000001"), 0);
+        EXPECT_EQ(unlock_name(h, "0000000001"), 0);
+    }
+    {
+        LockHolder other("P1.DAT", "0000000001", 60000);
+        ASSERT_TRUE(other.holding());
+        // The wait runs on this program's clock: five seconds pass at once.
+        set_monotonic_source(fake_clock, fake_sleep);
+        EXPECT_EQ(lock_name_and_wait(h, "0000000001"), recman::kRecordLocked);
+        EXPECT_GE(g_fake_ms, 5000);
+        set_monotonic_source(nullptr);
+    }
+}
+
+// A walk meets a dead station's placeholder between two records: it is
+// removed, and the walk goes on to the next record.
+TEST_F(LockTest, AWalkRemovesADeadStationsPlaceholderAndGoesOn) {
+    const int h = make_and_open("P1.DAT", 10, 5290, 406);
+    put(h, "0000000001", 420);
+    put(h, "0000000003", 420);
+    close_all_files();
+    pid_t child = fork();
+    if (child == 0) {
+        init_file_table(2);
+        int ch = 0;
+        if (open_file(&ch, "P1.DAT", kModeNormal) != 0 || lock_name(ch, "0000000002") != 0) _exit(1);
+        _exit(0);   // ends without writing or unlocking: the placeholder stays
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    init_file_table(2);
+    int again = 0;
+    ASSERT_EQ(open_file(&again, "P1.DAT", kModeNormal), 0);
+    EXPECT_EQ(file_block(again)->record_count, 3u);
+    std::vector<unsigned char> buf(5290);
+    std::string seen;
+    ASSERT_EQ(start_read(again, 0, ""), recman::kKeyNotFound);
+    while (read_forward(again, 0, buf.data()) == 0) seen += key_of(buf.data()).back();
+    EXPECT_EQ(seen, "13");
+    ASSERT_EQ(stat_file(again), 0);
+    EXPECT_EQ(file_block(again)->record_count, 2u);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ messages:
   37: "PgUp: back  PgDn: more"
   30: "Out of memory"
   82: "Delete %s? (Y/N)"
+  19: "Type a letter to choose"
 help:
   PG-001:
     next: PG-002
@@ -117,6 +118,20 @@ TEST_F(MessageScreen, BoxShowsTheMessageReturnsItsKeyAndRestoresTheRows) {
     EXPECT_EQ(row22[79], static_cast<char>(before[22 * 80 + 79] & 0xFF));
     EXPECT_EQ(g_seen[0][23].substr(1, 14), " Press a key: ");
     EXPECT_EQ(all_cells(), before);
+}
+
+// With no terminal and no key script: every message shown is written to
+// standard error; a box that only informs goes on without a key, one that
+// needs an answer ends the run with 66 after saying so.
+TEST_F(MessageScreen, UnattendedMessagesGoToStandardErrorAndOnlyQuestionsEndTheRun) {
+    keyboard_use_none();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(show_message_box(kMsgPressAnyKey), keys::kEnter);
+    show_message_at(10, 10, 7, 82, "9001");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No more pages\nDelete 9001? (Y/N)\n");
+    // (The child of the death test opens its files afresh.)
+    EXPECT_EXIT((init_file_table(), show_message_box(kMsgListPause)), ::testing::ExitedWithCode(66),
+                "Type a letter to choose\nthe question above needs an answer.*\nkey script ended");
 }
 
 TEST_F(MessageScreen, MessageAtAPlaceReturnsItsLength) {

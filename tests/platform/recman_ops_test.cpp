@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -426,6 +427,14 @@ TEST_F(RecmanTest, RecordLocksBetweenPositionBlocks) {
     Rec r{};
     EXPECT_EQ(other.call(kGetEqual + kSingleNoWaitLock, &r, sizeof r, 0), kRecordLocked);
     EXPECT_EQ(other.key_text(8), padded("a"));
+    // Waiting would never end while this same program holds the lock: 84
+    // at once, without a single pause.
+    static int pauses = 0;
+    set_monotonic_source([] { return int64_t{0}; }, [](int64_t) { ++pauses; });
+    EXPECT_EQ(other.call(kGetEqual + kSingleWaitLock, &r, sizeof r, 0), kRecordLocked);
+    EXPECT_EQ(other.call(kGetEqual + kMultiWaitLock, &r, sizeof r, 0), kRecordLocked);
+    set_monotonic_source(nullptr);
+    EXPECT_EQ(pauses, 0);
     EXPECT_EQ(other.call(kGetEqual, &r, sizeof r, 0), 0);
     Rec change = make("A", 10);
     EXPECT_EQ(other.call(kUpdate, &change, sizeof change, 0), kRecordLocked);

@@ -1,9 +1,13 @@
 // Two stations on the same files: a forked child and the test process.
 // Children are forked while the test process has no file open, since
 // SQLite connections must not cross a fork.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
@@ -217,6 +221,74 @@ TEST_F(RecmanStations, CreateDoesNotReplaceAFileAnotherStationHasOpen) {
     ASSERT_EQ(h.open("S.DAT"), 0);
     Rec r{};
     EXPECT_EQ(get_equal(h, "C", &r), 0) << "the file kept its records";
+}
+
+// Two stations writing the same new keys at the same moment: each write is
+// one step, so every key is inserted once and no write fails.
+TEST_F(RecmanStations, WritesOfOneKeyAtTheSameMomentNeverCollide) {
+    constexpr int kKeys = 300;
+    Pipe start_a, start_b;
+    auto writer = [&](Pipe& start, int32_t mark) {
+        return rmtest::spawn([&start, mark] {
+            Handle h;
+            if (h.open("S.DAT") != 0) return 1;
+            start.receive();
+            for (int i = 0; i < kKeys; ++i) {
+                Rec r = make(("N" + std::to_string(i)).c_str(), mark);
+                if (int16_t st = h.call(kWriteByKey, &r, sizeof r, 0); st != 0) return 10 + (st % 200);
+            }
+            return 0;
+        });
+    };
+    pid_t a = writer(start_a, 1), b = writer(start_b, 2);
+    start_a.send();
+    start_b.send();
+    EXPECT_EQ(rmtest::wait_exit(a), 0);
+    EXPECT_EQ(rmtest::wait_exit(b), 0);
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    unsigned char stat[512] = {};
+    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    uint32_t records = 0;
+    std::memcpy(&records, stat + 6, sizeof records);
+    EXPECT_EQ(records, 3u + kKeys);
+}
+
+// A second Linux user in the data file's group: the lock file made by the
+// first takes the data file's mode and group whatever the first user's
+// umask, and the second user opens, locks and writes.
+TEST_F(RecmanStations, TheLockFileTakesTheModeAndGroupOfItsDataFile) {
+    const bool root = geteuid() == 0;
+    const gid_t group = root ? 4242 : getegid();
+    ASSERT_EQ(chown("S.DAT", static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(chmod("S.DAT", 0660), 0);
+    std::filesystem::remove("S.DAT-lock");
+    const mode_t old_mask = umask(077);
+    {
+        Handle h;
+        EXPECT_EQ(h.open("S.DAT"), 0);
+        h.close();
+    }
+    umask(old_mask);
+    struct stat lock {};
+    ASSERT_EQ(::stat("S.DAT-lock", &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777, 0660u);
+    EXPECT_EQ(lock.st_gid, group);
+    if (!root) GTEST_SKIP() << "a second user needs root to be played";
+    reset();
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    pid_t other = rmtest::spawn([&] {
+        const gid_t groups[] = {group};
+        if (setgroups(1, groups) != 0 || setgid(group) != 0 || setuid(4243) != 0) return 1;
+        Handle h;
+        if (h.open("S.DAT") != 0) return 2;
+        Rec r{};
+        if (get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock) != 0) return 3;
+        Rec n = make("FROM2");
+        if (h.call(kWriteByKey, &n, sizeof n, 0) != 0) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rmtest::wait_exit(other), 0);
 }
 
 }  // namespace
