@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/messages/messages.h"
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
 
@@ -77,7 +78,9 @@ int16_t load_dictionary(FieldDictionary& dictionary, const char* file_name, cons
         status = arrange_field_dictionary(dictionary, !company);
         if (status != 0) passed(check, "dictionary fields", handle, status);
     } else {
-        // Nothing was read: the zeroed list still gets its system slots.
+        // Nothing was read: the user is told, and the zeroed list still
+        // gets its system slots.
+        show_message_box(kMsgDictionaryMissing);
         arrange_field_dictionary(dictionary, !company);
     }
     if (opened_here) close_file(handle);

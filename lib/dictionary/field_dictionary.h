@@ -111,8 +111,8 @@ constexpr int16_t kDictionaryDamaged = kDamagedRecord;
 // directory of the run settings) as a FieldDictionary. The dictionary is
 // zeroed before the read. Returns:
 //   0        loaded;
-//   4, 9, 84 the field list was not read: the dictionary holds only the
-//            system fields, and the caller shows message 193;
+//   4, 9, 84 the field list was not read: message 193 is shown and the
+//            dictionary holds only the system fields;
 //   kDictionaryDamaged  the stored field count does not fit the record or
 //            the field table, or a field lies outside a record buffer: the
 //            dictionary is left all zero;

@@ -47,6 +47,7 @@ constexpr int kMsgContactsSelectedLabel = 112;
 constexpr int kMsgFormulaError = 113;          // (error number, word, next characters)
 constexpr int kMsgAlreadyPicked = 114;
 constexpr int kMsgNoSuchRecord = 115;
+constexpr int kMsgDictionaryMissing = 193;
 constexpr int kMsgSampleInterval = 116;
 constexpr int kMsgSelectionKeyQuestion = 117;
 constexpr int kMsgUpdatingContacts = 196;

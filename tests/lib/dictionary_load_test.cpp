@@ -8,6 +8,7 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/settings/run_settings.h"
+#include "platform/keyboard/keyboard.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -96,10 +97,14 @@ TEST_F(DictionaryLoad, CompanyDictionariesHaveNoActivityFields) {
     EXPECT_EQ(std::memcmp(&again, &dictionary_, sizeof again), 0);
 }
 
-TEST_F(DictionaryLoad, AMissingFieldListLeavesOnlyTheSystemFields) {
-    build("databases: [{name: DEMO, data_dir: DEMO}]");  // DDB.SYS without records
+TEST_F(DictionaryLoad, AMissingFieldListIsToldAndLeavesOnlyTheSystemFields) {
+    // DDB.SYS without records
+    build("databases: [{name: DEMO, data_dir: DEMO}]\nmessages: {193: \"The field dictionary could not be read\"}");
     std::memset(&dictionary_, 0x5A, sizeof dictionary_);
+    keyboard_use_none();   // the message box then also goes to standard error
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_field_dictionary(dictionary_, "DDB.SYS", record_check), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The field dictionary could not be read\n");
     EXPECT_EQ(+dictionary_.field_count, kFirstStoredField);
     EXPECT_EQ(name(dictionary_, 20), "Completed By");
     EXPECT_EQ(+dictionary_.entries[21].length, 0);
