@@ -201,6 +201,13 @@ int run(const char* given, const char* directory, const Variant& v, const Direct
             restore_screen_area(saved);
             return kDosCommandDone;
         }
+    } else if (program == nullptr && std::strlen(given) > static_cast<size_t>(v.command_chars)) {
+        // Cut to its buffer it would be another command: it is not run.
+        const std::string reason = "the command is longer than " + std::to_string(v.command_chars) + " characters";
+        std::fprintf(stderr, "DOS command did not run: %s\n", reason.c_str());
+        restore_screen_area(saved);
+        show_not_started(reason);
+        return kDosCommandNotStarted;
     } else if (program == nullptr) {
         std::snprintf(command, static_cast<size_t>(v.command_chars) + 1, "%s", given);
     }

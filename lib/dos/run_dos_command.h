@@ -11,7 +11,8 @@
 // What run_dos_command came to. The command's own exit code is not
 // reported; a command that could not be started is shown and answered.
 constexpr int kDosCommandDone = 0;        // ran, or nothing was to run
-constexpr int kDosCommandNotStarted = 1;  // no command processor, or the start failed
+constexpr int kDosCommandNotStarted = 1;  // no command processor, the start failed, or the command
+                                          // is longer than its buffer (cut, it would be another command)
 
 constexpr int kDosCommandChars = 80;           // taskrun and the other programs
 constexpr int kCompdeskDosCommandChars = 66;   // compdesk

@@ -83,11 +83,13 @@ int lock_queue(int fd) {
 }
 
 // The first free message file from the process's start number, made new.
-int create_message_file(std::string* name) {
+// It is made with the queue file's mode and group: the mail gateway that
+// reads the queue must read the message too.
+int create_message_file(std::string* name, int queue_fd) {
     const int start = static_cast<int>(dos::process_id() % kMessageNumbers);
     for (int i = 0; i < kMessageNumbers; ++i) {
         *name = mail_message_name((start + i) % kMessageNumbers);
-        const int fd = dos::create_private_file(*name);
+        const int fd = dos::create_file_like(*name, queue_fd);
         if (fd != -2) return fd;
     }
     return -1;
@@ -147,7 +149,7 @@ MailOutcome queue_mail_message(const MailHeaderRecord& header, int email_handle,
         return MailOutcome::kNotQueued;
     }
     std::string message_name;
-    const int message_fd = create_message_file(&message_name);
+    const int message_fd = create_message_file(&message_name, queue_fd);
     if (message_fd >= 0) {
         rs.output_aborted = false;
         write_entry(header, message_name, email_handle, channel);

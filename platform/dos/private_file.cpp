@@ -1,8 +1,10 @@
-// The exclusive 0600 create of private work files, by name or with a name
-// made unique by mkstemp, and the removal of work files at the process's end.
+// The exclusive creates of work files: 0600 for private ones, by name or
+// with a name made unique by mkstemp, or with the mode and group of another
+// file; and the removal of work files at the process's end.
 #include "platform/dos/private_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -75,6 +77,20 @@ int create_unique_private_file(const std::string& prefix, std::string* name) {
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     if (name) *name = pattern;
+    return fd;
+}
+
+int create_file_like(const std::string& dos_path, int model_fd) {
+    struct stat model {};
+    if (fstat(model_fd, &model) != 0) return -1;
+    const int fd = create_private_file(dos_path);
+    if (fd < 0) return fd;
+    if (fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // not in that group: the file keeps the creator's group
+    }
+    if (fchmod(fd, model.st_mode & 0666) != 0) {
+        // the file stays 0600: private rather than open
+    }
     return fd;
 }
 

@@ -1,6 +1,8 @@
-// Work files that hold anything private are made new, never reused: an
-// exclusive create with mode 0600, so an existing file (or a planted link)
-// is refused rather than truncated.
+// Work files are made new, never reused: an exclusive create, so an
+// existing file (or a planted link) is refused rather than truncated. Those
+// that hold anything private get mode 0600; a file another program must
+// read (a mail message for the gateway) takes the mode and group of the
+// file it belongs to.
 #pragma once
 
 #include <string>
@@ -10,6 +12,9 @@ namespace dos {
 // Opens a new file at the DOS path for writing. Returns the descriptor,
 // -2 when the name exists already, -1 on any other failure.
 int create_private_file(const std::string& dos_path);
+// The same create with the mode (read and write bits) and group of the
+// open file `model_fd`, whatever the umask.
+int create_file_like(const std::string& dos_path, int model_fd);
 
 // Makes a new file with mode 0600 in the current directory, named the
 // prefix followed by six characters that mkstemp chooses so that the name

@@ -204,15 +204,22 @@ TEST_F(DosCommand, TheDirectoryIsCurrentForTheCommandOnly) {
     EXPECT_EQ(fs::current_path(), here);
 }
 
-TEST_F(DosCommand, ALongCommandIsCutToItsBuffer) {
+// A command longer than its buffer is refused: cut, it would be another
+// command. One that fits runs whole.
+TEST_F(DosCommand, ACommandLongerThanItsBufferIsNotRun) {
     fs::create_directory("bin");
     write_stand_in(dir_.file("bin/sh"), dir_.file("log"));
     ScopedEnv comspec("COMSPEC", dir_.file("bin/sh").c_str());
-    const std::string longer(100, 'x');
-    run_dos_command(longer.c_str(), "");
-    run_dos_command(longer.c_str(), "", 0);
-    EXPECT_EQ(read_file("log"), "sh|" + dir_.path() + "|[-c][" + std::string(kDosCommandChars, 'x') + "]\n" +
-                                    "sh|" + dir_.path() + "|[-c][" + std::string(kCompdeskDosCommandChars, 'x') + "]\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_dos_command(std::string(kDosCommandChars + 1, 'x').c_str(), ""), kDosCommandNotStarted);
+    EXPECT_EQ(run_dos_command(std::string(kCompdeskDosCommandChars + 1, 'x').c_str(), "", 0), kDosCommandNotStarted);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("DOS command did not run: the command is longer than 80 characters"), std::string::npos) << err;
+    EXPECT_NE(err.find("longer than 66 characters"), std::string::npos) << err;
+    EXPECT_EQ(read_file("log"), "");
+    EXPECT_EQ(screen_row(23).rfind("Command did not run: the command is longer than", 0), 0u) << screen_row(23);
+    EXPECT_EQ(run_dos_command(std::string(kDosCommandChars, 'x').c_str(), ""), kDosCommandDone);
+    EXPECT_EQ(read_file("log"), "sh|" + dir_.path() + "|[-c][" + std::string(kDosCommandChars, 'x') + "]\n");
 }
 
 TEST_F(DosCommand, CompdeskStopsTheRecordManagerAndLoadsItAgain) {

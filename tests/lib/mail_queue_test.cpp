@@ -2,6 +2,7 @@
 // cycles and a missing id, the queue and message file names, send_email's
 // ways out (Esc, no recipients, no address book), the message file as the
 // report channel, and two processes appending to one queue at once.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +69,23 @@ TEST_F(MailQueue, EntryLinesWithGroupsExpandedOnceInMemberOrder) {
                                d_line("ANN", "Ann Marsh", "ann@example.com");
     EXPECT_EQ(read_file("EMAILANN.LOG"), entry(message, "Cafe report", people));
     EXPECT_EQ(read_file(message), "body\r\n");
-    EXPECT_EQ((std::filesystem::status(message).permissions() & std::filesystem::perms::all),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// The mail gateway runs as a user of its own and reads the queue: the
+// message file gets the queue file's mode and group, whatever the umask.
+TEST_F(MailQueue, TheMessageFileTakesTheModeAndGroupOfItsQueue) {
+    write_file("EMAILANN.LOG", "");
+    ASSERT_EQ(chmod("EMAILANN.LOG", 0640), 0);
+    const mode_t old_mask = umask(077);
+    ASSERT_EQ(queue_mail_message(header_to({"ANN"}, "For the gateway"), email_, report_mail_channel()),
+              MailOutcome::kQueued);
+    close_report_output();
+    umask(old_mask);
+    struct stat queue {}, message {};
+    ASSERT_EQ(::stat("EMAILANN.LOG", &queue), 0);
+    ASSERT_EQ(::stat(mail_message_name(first_message_number()).c_str(), &message), 0);
+    EXPECT_EQ(message.st_mode & 0777, 0640u);
+    EXPECT_EQ(message.st_gid, queue.st_gid);
 }
 
 TEST_F(MailQueue, MissingIdIsReportedAndTheOthersStillWritten) {
