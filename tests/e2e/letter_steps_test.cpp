@@ -172,9 +172,12 @@ TEST_F(LetterSteps, LetterPrintsOneLetterForEachOfThreeContacts) {
 
 TEST_F(LetterSteps, ALetterOnTheScreenIsNotWrittenOverByTheProgress) {
     build();
-    // No key: the run ends at the key that closes the report (message 40),
-    // and the screen dumped then shows the letter as the report left it.
-    RunResult r = taskrun("ZZSCREEN");
+    // An empty key script: the run ends at the key that closes the report
+    // (message 40), and the screen dumped then shows the letter as the
+    // report left it. (With no key script at all the run would go on past
+    // that message, which only informs.)
+    write_file(tmp_.file("NOKEYS"), "");
+    RunResult r = taskrun("ZZSCREEN", {{"PELLMARK_KEYS", tmp_.file("NOKEYS")}});
     ASSERT_EQ(r.exit_code, 66) << r.describe();
     const ScreenDump& shown = r.last_screen();
     EXPECT_EQ(shown.cells(4, 1, 15), "To Smith & Sons") << shown.text();

@@ -113,7 +113,7 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
     std::memcpy(layout.data() + kLayoutTextOffset, lines.data(), lines.size());
     set_length(layout.data(), layout.size());
     if (layout.size() < 64) layout.resize(64, 0);   // the file's fixed length
-    ctx.put(layouts, key, layout.data(), "report layout " + code);
+    ctx.put(layouts, key, layout.data(), layout.size(), "report layout " + code);
 }
 
 void write_reports(const YAML::Node& d, BuildContext& ctx) {
