@@ -135,7 +135,8 @@ constexpr int kMsgFormulaLongToken = 249;
 // goes on past those and ends at these.
 constexpr int kMessagesNeedingAnAnswer[] = {
     kMsgStopProgramQuestion, kMsgListPause, kMsgListEndChoose, kMsgNotSelected, kMsgOutOfPaper,
-    kMsgPrinterIoError, kMsgAlreadyPicked, kMsgConfirmDelete, kMsgKeepSortFile,
+    kMsgPrinterIoError, kMsgAlreadyPicked, kMsgConfirmDelete, kMsgKeepSortFile, kMsgResumeList,
+    kMsgKeepSelectionAtEnd, kMsgAlignmentTest,
 };
 
 constexpr bool message_needs_answer(int number) {

@@ -91,18 +91,20 @@ Engine& engine() {
     return *e;
 }
 
-// A forked child must not use its parent's connections: forget them
-// (leaked, not closed) and drop its copies of the parent's lock descriptors.
+// A forked child must not use its parent's connections: it keeps them,
+// never closed (closing would touch the parent's SQLite locks), and drops
+// its copies of the parent's lock descriptors.
 void forget_parent_state() {
     Engine& e = engine();
     if (!e.forked) return;
     e.forked = false;
+    static auto* kept = new std::vector<std::shared_ptr<OpenFile>>;   // never destroyed
     for (auto& b : e.blocks)
         if (b) {
             b->locks.close();
-            new std::shared_ptr<OpenFile>(std::move(b->file));  // leaked on purpose
+            kept->push_back(std::move(b->file));
         }
-    for (auto& [path, file] : e.files) new std::shared_ptr<OpenFile>(std::move(file));
+    for (auto& [path, file] : e.files) kept->push_back(std::move(file));
     e.blocks.clear();
     e.files.clear();
 }

@@ -235,7 +235,10 @@ TEST_F(RecmanStations, WritesOfOneKeyAtTheSameMomentNeverCollide) {
             start.receive();
             for (int i = 0; i < kKeys; ++i) {
                 Rec r = make(("N" + std::to_string(i)).c_str(), mark);
-                if (int16_t st = h.call(kWriteByKey, &r, sizeof r, 0); st != 0) return 10 + (st % 200);
+                // A file busy with the other's write is tried again, as the file layer does.
+                int16_t st = kFileLocked;
+                for (int tries = 0; st == kFileLocked && tries <= 100; ++tries) st = h.call(kWriteByKey, &r, sizeof r, 0);
+                if (st != 0) return 10 + (st % 200);
             }
             return 0;
         });
