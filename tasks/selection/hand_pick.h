@@ -62,11 +62,23 @@ int search_dialog(int control_handle, SearchCriteria& criteria, bool company);
 // and value on the key path's row.
 void show_search_value(int index, const char* test_text, const char* key_and_value);
 
-// The lettered list of the records on the criteria's key path that the
-// user may change; a picked line's id goes into id (10 characters) when
-// id is given, else id is left.
+// How a lettered list looks: the picking's (17 lines from row 4, records
+// the user may change, phones by the record's country), or the desk's
+// company lookup (a heading at row 4, 16 lines under it, records the user
+// may see, phones always national).
+struct PickListStyle {
+    int page_lines = 17;
+    int first_row = 4;
+    const char* heading = nullptr;   // 80 characters shown at row 4, or none
+    bool viewable_records = false;   // can_view_record rather than can_change_record
+    bool national_phones = false;    // "(%3.3s) %3.3s-%4.4s" whatever the country
+};
+
+// The lettered list of the records on the criteria's key path that pass
+// the style's rights test; a picked line's id goes into id (10 characters)
+// when id is given, else id is left.
 void pick_list_by_key(int data_handle, unsigned char* record, char* id, const SearchCriteria& criteria,
-                      const PickListLayout& layout, bool company);
+                      const PickListLayout& layout, bool company, const PickListStyle& style = PickListStyle());
 
 // 0 the key passes, 1 pass over it and go on, 2 the range has ended.
 int test_key_in_range(const SearchCriteria& criteria, const char* key, const char* value, int length);

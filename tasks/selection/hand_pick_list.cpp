@@ -1,6 +1,6 @@
 // The search's lettered list: the records of one key path from the start
-// the criteria give, pages of 17 with a history of page starts for PgUp,
-// and the range test that decides where the listing ends.
+// the criteria give, pages (17, or the style's) with a history of page
+// starts for PgUp, and the range test that decides where the listing ends.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kPageLines = 17;
 constexpr int kHistory = 10;
-constexpr int kFirstRow = 4;
+constexpr int kHeadingRow = 4;
 constexpr int kLastRow = 20;
+constexpr int kMaxPageLines = kLastRow - kHeadingRow + 1;
 constexpr int kLineWidth = 77;
 constexpr size_t kClearedBytes = 1198;
 
@@ -38,7 +38,7 @@ struct TestName {
 constexpr TestName kTests[] = {{"PM", kStartPM}, {"NE", kStartNE}, {"LT", kStartLT}, {"GT", kStartGT}, {"LE", kStartLE},
                                {"GE", kStartGE}, {"EQ", kStartEQ}, {"NF", kStartNF}, {"SF", kStartSF}};
 
-void clear_page() { clear_area(kFirstRow, 1, kLastRow, 78); }
+void clear_page(const PickListStyle& style) { clear_area(style.first_row, 1, kLastRow, 78); }
 
 double stored_double(const unsigned char* at) {
     double v;
@@ -52,7 +52,8 @@ bool column_fits(const PickListLayout& layout, int c) {
     return 2u + layout.offsets[c] + layout.widths[c] + 20u <= kRecordBufferSize;
 }
 
-std::string column_text(const PickListLayout& layout, int c, const unsigned char* record, bool company) {
+std::string column_text(const PickListLayout& layout, int c, const unsigned char* record, bool company,
+                        const PickListStyle& style) {
     const unsigned char* value = record + 2 + layout.offsets[c];
     const int width = layout.widths[c];
     const char* text = reinterpret_cast<const char*>(value);
@@ -65,8 +66,9 @@ std::string column_text(const PickListLayout& layout, int c, const unsigned char
         case kPhone: {
             const char* country = company ? reinterpret_cast<const CompanyRecord*>(record)->country
                                           : reinterpret_cast<const ContactRecord*>(record)->country;
-            const bool national = std::memcmp(country, "  ", 2) == 0 || std::memcmp(country, "US", 2) == 0 ||
-                                  std::memcmp(country, "CN", 2) == 0 || (country[0] == '\0' && country[1] == '\0');
+            const bool national = style.national_phones || std::memcmp(country, "  ", 2) == 0 ||
+                                  std::memcmp(country, "US", 2) == 0 || std::memcmp(country, "CN", 2) == 0 ||
+                                  (country[0] == '\0' && country[1] == '\0');
             if (national) return format_phone(text);
             std::snprintf(out, sizeof out, company ? "%-20.20s" : "%20.20s", text);
             return out;
@@ -83,20 +85,22 @@ std::string column_text(const PickListLayout& layout, int c, const unsigned char
 struct ListState {
     int lines = 0;
     bool listed_before = false;
-    char ids[kPageLines][kRecordIdSize] = {};
+    char ids[kMaxPageLines][kRecordIdSize] = {};
     char history[kHistory][kKeyBufferSize + 1] = {};
     int pages = 0;
 };
 
-void show_line(ListState& st, const unsigned char* record, const PickListLayout& layout, bool company) {
+void show_line(ListState& st, const unsigned char* record, const PickListLayout& layout, bool company,
+               const PickListStyle& style) {
     const RunSettings& rs = run_settings();
     const char letter[2] = {static_cast<char>('A' + st.lines), '\0'};
-    write_text_at(kFirstRow + st.lines, 1, rs.prompt_colour, letter, 0);
+    write_text_at(style.first_row + st.lines, 1, rs.prompt_colour, letter, 0);
     std::string line;
     for (int c = 0; c < kPickColumns; ++c)
-        if (layout.widths[c] != 0 && column_fits(layout, c)) line += " " + column_text(layout, c, record, company);
+        if (layout.widths[c] != 0 && column_fits(layout, c))
+            line += " " + column_text(layout, c, record, company, style);
     if (line.size() > kLineWidth) line.resize(kLineWidth);
-    write_text_at(kFirstRow + st.lines, 2, rs.data_colour, line.c_str(), 0);
+    write_text_at(style.first_row + st.lines, 2, rs.data_colour, line.c_str(), 0);
     std::memcpy(st.ids[st.lines], record + 2, kRecordIdSize);
     ++st.lines;
     st.listed_before = true;
@@ -112,13 +116,13 @@ void push_page_start(ListState& st, const char* key) {
 
 // Back one page: the walk starts again at the previous page's first key
 // (the first page's when there is none), which is pushed again when shown.
-void previous_page(int data_handle, int key_path, ListState& st) {
+void previous_page(int data_handle, int key_path, ListState& st, const PickListStyle& style) {
     const int back = st.pages >= 2 ? st.pages - 2 : 0;
     char key[kKeyBufferSize + 1] = {};
     if (st.pages > 0) std::memcpy(key, st.history[back], sizeof key);
     st.pages = back;
     check_file_error("key start", data_handle, start_read(data_handle, static_cast<int16_t>(key_path), key));
-    clear_page();
+    clear_page(style);
     st.lines = 0;
 }
 
@@ -164,8 +168,17 @@ int test_key_in_range(const SearchCriteria& criteria, const char* key, const cha
 }
 
 void pick_list_by_key(int data_handle, unsigned char* record, char* id, const SearchCriteria& criteria,
-                      const PickListLayout& layout, bool company) {
-    clear_page();
+                      const PickListLayout& layout, bool company, const PickListStyle& given) {
+    PickListStyle style = given;
+    if (style.heading != nullptr && style.first_row <= kHeadingRow) style.first_row = kHeadingRow + 1;
+    if (style.page_lines < 1 || style.page_lines > kLastRow - style.first_row + 1)
+        style.page_lines = kLastRow - style.first_row + 1;
+    clear_area(kHeadingRow, 1, kLastRow, 78);
+    if (style.heading != nullptr) {
+        char heading[81];
+        std::snprintf(heading, sizeof heading, "%.80s", style.heading);
+        write_text_at(kHeadingRow, 1, run_settings().prompt_colour, heading, 0);
+    }
     const int key_path = criteria.key_and_value[0] - '0';
     const char* value = criteria.key_and_value + 1;
     const int n = static_cast<int>(std::strlen(value));
@@ -181,7 +194,7 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
     bool ended = false;   // by Esc or a pick
     for (;;) {
         for (;;) {
-            if (key_available() || st.lines == kPageLines) {
+            if (key_available() || st.lines == style.page_lines) {
                 if (key_available()) get_key();
                 const uint16_t key = show_message_box(kMsgListPause);
                 if (key == keys::kEsc) {
@@ -193,16 +206,16 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
                     break;
                 }
                 if (key == keys::kPgUp) {
-                    previous_page(data_handle, key_path, st);
-                } else if (st.lines == kPageLines) {
-                    clear_page();
+                    previous_page(data_handle, key_path, st, style);
+                } else if (st.lines == style.page_lines) {
+                    clear_page(style);
                     st.lines = 0;
                 }
             }
             if (read_forward(data_handle, 0, record, kRecordBufferSize) != 0) break;
             char stored[kKeyBufferSize + 1] = {};
             read_key(data_handle, stored);
-            if (!can_change_record(record, owner)) continue;
+            if (!(style.viewable_records ? can_view_record(record, owner) : can_change_record(record, owner))) continue;
             char key[kKeyBufferSize + 1];
             for (size_t i = 0; i < sizeof key; ++i)
                 key[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(stored[i])));
@@ -210,7 +223,7 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
             if (range == 1) continue;
             if (range == 2) break;
             if (st.lines == 0) push_page_start(st, stored);
-            show_line(st, record, layout, company);
+            show_line(st, record, layout, company, style);
         }
         if (ended) break;
         if (st.lines == 0) {
@@ -220,7 +233,7 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
         const uint16_t key = show_message_box(kMsgListEndChoose);
         if ((picked = line_of_letter(key, st.lines)) >= 0) break;
         if (key != keys::kPgUp) break;
-        previous_page(data_handle, key_path, st);
+        previous_page(data_handle, key_path, st, style);
     }
     std::memset(record + 2, 0, kClearedBytes);
     if (picked >= 0 && id != nullptr) std::memcpy(id, st.ids[picked], kRecordIdSize);
