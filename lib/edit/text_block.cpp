@@ -124,19 +124,24 @@ void show_text_block(const char* text, int column, int top_row, int lines, int w
     }
 }
 
+int carry_last_word(char* here, char* next, int width) {
+    int start = width - 1;   // the word is here[start .. width - 2]
+    while (start - 1 >= 1 && static_cast<unsigned char>(here[start - 1]) > ' ') --start;
+    const int length = width - 1 - start;
+    if (length <= 0) return 0;
+    std::memcpy(next, here + start, static_cast<size_t>(length));
+    std::memset(here + start, ' ', static_cast<size_t>(length));
+    return length;
+}
+
 void wrap_last_word(char* text, const TextBlockPlace& place, TextCursor& cursor, uint16_t ch) {
     const int line = cursor.y - place.top_row;
     if (ch == ' ' || line + 1 >= place.lines || !line_blank(text, place.width, line + 1)) return;
-    char* here = line_at(text, place.width, line);
-    char* next = line_at(text, place.width, line + 1);
-    int start = place.width - 1;   // the word is here[start .. width - 2]
-    while (start - 1 >= 1 && static_cast<unsigned char>(here[start - 1]) > ' ') --start;
-    const int length = place.width - 1 - start;
+    const int length = carry_last_word(line_at(text, place.width, line), line_at(text, place.width, line + 1),
+                                       place.width);
     cursor.y += 1;
     cursor.x = place.column;
     if (length <= 0) return;
-    std::memcpy(next, here + start, static_cast<size_t>(length));
-    std::memset(here + start, ' ', static_cast<size_t>(length));
     if (place.width <= kWidestWrappedOnScreen) show_text_line(text, line, place.width, place.column, place.top_row);
     show_text_line(text, line + 1, place.width, place.column, place.top_row);
     cursor.x = place.column + length;

@@ -51,6 +51,19 @@ bool handled_by_caller(int16_t status) {
     return status == -1 || status == 0 || status == 4 || status == 9 || status == 84;
 }
 
+struct ListingWorkFile {
+    std::string path;
+    int fd = -1;
+};
+ListingWorkFile g_listing_file;
+
+void remove_listing_work_file() {
+    if (g_listing_file.path.empty()) return;
+    if (g_listing_file.fd >= 0) close(g_listing_file.fd);
+    dos::remove_file(g_listing_file.path);
+    g_listing_file = ListingWorkFile{};
+}
+
 void remove_work_file() {
     RunSettings& rs = run_settings();
     char name[sizeof rs.work_file_name + 1] = {};
@@ -63,6 +76,11 @@ void remove_work_file() {
 }
 
 }  // namespace
+
+void set_listing_work_file(const char* dos_path, int fd) {
+    g_listing_file.path = dos_path ? dos_path : "";
+    g_listing_file.fd = g_listing_file.path.empty() ? -1 : fd;
+}
 
 void install_shutdown_error_reporter() { set_shutdown_error_reporter(report_reset_failure); }
 
@@ -109,6 +127,7 @@ int16_t check_file_error(const char* operation, int handle, int16_t status) {
     }
 
     remove_work_file();
+    remove_listing_work_file();
     install_shutdown_error_reporter();
     close_all_files();
     free_form_block();

@@ -15,6 +15,10 @@ constexpr int kFileErrorExitCode = 74;
 // system error number); for any other status it does not return.
 int16_t check_file_error(const char* operation, int handle, int16_t status);
 
+// The activity listings' work file while it exists: the report closes and
+// deletes it as it deletes the "KVII" work file. An empty path forgets it.
+void set_listing_work_file(const char* dos_path, int fd);
+
 // The file layer's report of a failed final reset: "BTRIEVE ERROR: %d" at
 // row 20 and a wait for a key. Installed by check_file_error; programs
 // install it at start so their own orderly end reports the same way.

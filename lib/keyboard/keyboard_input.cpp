@@ -110,6 +110,13 @@ int16_t key_available() {
     return wait_over() ? 1 : 0;
 }
 
+bool take_waiting_key_if(uint16_t key) {
+    uint16_t waiting = 0;
+    if (g_playback.playing || !bios_peek_key(&waiting) || waiting != key) return false;
+    get_key();
+    return true;
+}
+
 uint16_t get_key() {
     MacroPlayback& p = g_playback;
     for (;;) {

@@ -53,6 +53,10 @@ MacroPlayback& macro_playback();
 int16_t key_available();
 // The next key, from the playing sequence or the keyboard.
 uint16_t get_key();
+// Takes the key waiting at the keyboard when it is `key` (any other stays
+// waiting) and returns true; false when no such key waits or a sequence
+// plays.
+bool take_waiting_key_if(uint16_t key);
 
 // Frees every sequence and empties the table; stops playback.
 void clear_macro_table();

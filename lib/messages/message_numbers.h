@@ -144,3 +144,28 @@ constexpr bool message_needs_answer(int number) {
         if (n == number) return true;
     return false;
 }
+
+// The company desk's activities: the activity screen, the notes, the
+// listings and the print-out.
+constexpr int kMsgDeleteQuestion = 82;
+constexpr int kMsgSearching = 119;
+constexpr int kMsgSavingActivity = 120;
+constexpr int kMsgListOrderQuestion = 128;
+constexpr int kMsgListOrderAnswers = 129;
+constexpr int kMsgListCodeQuestion = 130;
+constexpr int kMsgListCodeLabel = 131;
+constexpr int kMsgActivityCodeNeeded = 132;
+constexpr int kMsgSequencesUsed = 133;         // (date) all 256 activities of the date in use
+constexpr int kMsgNoMoreActivities = 135;
+constexpr int kMsgPrivateActivity = 136;
+constexpr int kMsgAbandonChanges = 137;
+constexpr int kMsgPrinting = 149;
+constexpr int kMsgNoChangeRights = 191;
+constexpr int kMsgRecordInUse = 486;           // (record number)
+constexpr int kMsgDeleteActivityOf = 487;      // (date)
+constexpr int kMsgListingKeys1 = 488;
+constexpr int kMsgListingKeys2 = 489;
+constexpr int kMsgNoOpenFollowUp = 491;
+constexpr int kMsgCompanyListingKeys1 = 552;
+constexpr int kMsgCompanyListingKeys2 = 553;
+constexpr int kMsgDeleteRefused = 564;

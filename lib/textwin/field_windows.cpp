@@ -12,6 +12,7 @@
 
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/text_block.h"
+#include "lib/forms/saved_keys.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_area.h"
@@ -30,33 +31,6 @@ constexpr int kWideTextLine = 76;
 constexpr int kMinDescriptionRoom = 21;
 constexpr size_t kDescriptorColumn = offsetof(ListDescriptor, description_column);
 constexpr size_t kDescriptorRow = offsetof(ListDescriptor, description_row);
-
-// The form's labels and help ids, cleared for a window and put back after.
-class SavedKeys {
-public:
-    SavedKeys() {
-        form_ = current_form();
-        if (!form_) return;
-        std::memcpy(labels_, form_->key_labels, sizeof labels_);
-        std::memcpy(help_, form_->help_ids, sizeof help_);
-        std::memset(form_->key_labels, ' ', sizeof form_->key_labels);
-        std::memset(form_->help_ids, ' ', sizeof form_->help_ids);
-    }
-    ~SavedKeys() {
-        if (!form_) return;
-        std::memcpy(form_->key_labels, labels_, sizeof labels_);
-        std::memcpy(form_->help_ids, help_, sizeof help_);
-    }
-    SavedKeys(const SavedKeys&) = delete;
-    SavedKeys& operator=(const SavedKeys&) = delete;
-    void label(uint16_t function_key, const char* text) {
-        if (form_) put_text(form_->key_labels[key_difference(function_key, kF1)], kFormLabelWidth, text);
-    }
-private:
-    FormDefinition* form_ = nullptr;
-    char labels_[kFormKeys][kFormLabelWidth] = {};
-    char help_[kFormKeys][kFormHelpIdWidth] = {};
-};
 
 // The field entry as it was; the windows raise its length and move its
 // description for their time.

@@ -44,7 +44,7 @@ long read_block(int fd, long offset, void* buffer, size_t n) {
     return static_cast<long>(done);
 }
 
-long write_block(int fd, long offset, const void* buffer, size_t n) {
+long write_block(int fd, long offset, const void* buffer, size_t n, bool flush) {
     size_t done = 0;
     while (done < n) {
         const ssize_t put =
@@ -53,9 +53,11 @@ long write_block(int fd, long offset, const void* buffer, size_t n) {
         if (put <= 0) return -1;
         done += static_cast<size_t>(put);
     }
-    if (::fsync(fd) != 0) return -1;
+    if (flush && ::fsync(fd) != 0) return -1;
     return static_cast<long>(done);
 }
+
+bool truncate_block_file(int fd, long length) { return ::ftruncate(fd, length) == 0; }
 
 void close_block_file(int fd) {
     if (fd >= 0) ::close(fd);

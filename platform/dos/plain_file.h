@@ -17,9 +17,12 @@ int open_block_file(const std::string& dos_path, bool* created, std::string* rea
 // Returns the descriptor, or -1 with the system's error number in *error.
 int open_existing_block_file(const std::string& dos_path, int* error);
 // Reads or writes n bytes at the offset; returns how many were moved, or
-// -1 when the call failed. A write is flushed to the disk before it counts.
+// -1 when the call failed. A write is flushed to the disk before it counts
+// unless `flush` is false (a work file that dies with the program).
 long read_block(int fd, long offset, void* buffer, size_t n);
-long write_block(int fd, long offset, const void* buffer, size_t n);
+long write_block(int fd, long offset, const void* buffer, size_t n, bool flush = true);
+// Cuts the file to its first `length` bytes; false when that failed.
+bool truncate_block_file(int fd, long length);
 void close_block_file(int fd);
 
 // The file's text as DOS text mode reads it. false when it cannot be read.

@@ -65,12 +65,18 @@ void let_go_at_process_end(const std::string& dos_path) {
         if (path == slot) slot[0] = '\0';
 }
 
-int create_private_file(const std::string& dos_path) {
+namespace {
+int create_exclusive(const std::string& dos_path, int access) {
     const std::string path = to_linux_path(dos_path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) return fd;
     return errno == EEXIST ? -2 : -1;
 }
+}  // namespace
+
+int create_private_file(const std::string& dos_path) { return create_exclusive(dos_path, O_WRONLY); }
+
+int create_private_work_file(const std::string& dos_path) { return create_exclusive(dos_path, O_RDWR); }
 
 int create_unique_private_file(const std::string& prefix, std::string* name) {
     std::string pattern = prefix + "XXXXXX";

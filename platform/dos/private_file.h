@@ -15,6 +15,8 @@ int create_private_file(const std::string& dos_path);
 // The same create with the mode (read and write bits) and group of the
 // open file `model_fd`, whatever the umask.
 int create_file_like(const std::string& dos_path, int model_fd);
+// The same for a work file the program reads back as it writes it.
+int create_private_work_file(const std::string& dos_path);
 
 // Makes a new file with mode 0600 in the current directory, named the
 // prefix followed by six characters that mkstemp chooses so that the name

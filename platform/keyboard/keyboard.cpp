@@ -146,6 +146,18 @@ bool bios_key_ready() {
     return ready || !kb().decoded.empty();
 }
 
+bool bios_peek_key(uint16_t* key) {
+    if (!bios_key_ready()) return false;
+    const KeyboardState& s = kb();
+    if (s.source == Source::Script) {
+        if (s.script.empty()) return false;
+        *key = static_cast<uint16_t>(s.script.front());
+    } else {
+        *key = s.decoded.front();
+    }
+    return true;
+}
+
 bool bios_wait_key(int timeout_ms) {
     ensure_source();
     dispatch_pending_break();

@@ -19,6 +19,8 @@ constexpr int kKeyScriptEndedExit = 66;
 uint16_t bios_read_key();
 // A key can be read without waiting.
 bool bios_key_ready();
+// The key the next read would return, left waiting; false when none is.
+bool bios_peek_key(uint16_t* key);
 // Waits up to timeout_ms for a key; true when one is ready. Returns at
 // once when no key can ever come (see keyboard_exhausted).
 bool bios_wait_key(int timeout_ms);

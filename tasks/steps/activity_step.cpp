@@ -98,8 +98,8 @@ constexpr StepWalkForm kActivityWalk{false, kModeReadOnly, true, nullptr, false,
 
 }  // namespace
 
-bool find_free_activity_sequence(int activities, ActivityRecord& a, char* key) {
-    for (int seq = 0; seq < kSequences; ++seq) {
+bool find_free_activity_sequence(int activities, ActivityRecord& a, char* key, int first) {
+    for (int seq = first; seq < kSequences; ++seq) {
         std::memset(key, 0, kActivityKeyLength + 1);
         std::memcpy(key, a.record_number, kActivityKeyLength - 1);
         key[kActivityKeyLength - 1] = static_cast<char>(seq);

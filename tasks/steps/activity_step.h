@@ -72,10 +72,11 @@ inline constexpr StepType kActivityStep{"ACTIVITY", StepParams::kNone, nullptr, 
 // as a change (the contact is then to be written).
 bool add_to_activity_summary(ContactRecord& contact, const ActivityRecord& activity, int rule, const char* today);
 
-// The lowest sequence whose key (the activity's record number and date,
-// then the sequence) P4.DAT does not hold yet, stored in the activity and
-// its key (kActivityKeyLength + 1 bytes); false when all 256 are taken.
-bool find_free_activity_sequence(int activity_handle, ActivityRecord& activity, char* key);
+// The lowest sequence from `first` on whose key (the activity's record
+// number and date, then the sequence) P4.DAT does not hold yet, stored in
+// the activity and its key (kActivityKeyLength + 1 bytes); false when all
+// up to 255 are taken.
+bool find_free_activity_sequence(int activity_handle, ActivityRecord& activity, char* key, int first = 0);
 
 // Turns a resolved template (read into a zeroed buffer of
 // kTemplateBufferSize) into the activity to write: the fields moved onto

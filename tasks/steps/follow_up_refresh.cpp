@@ -32,35 +32,46 @@ bool follow_up_replaces(int rule, const ActivityRecord& a, const char* candidate
     }
 }
 
-void refresh_contact_follow_up(int contact_handle, int activity_handle, ActivityRecord& a, ContactRecord& c,
-                               const char* today) {
-    if (!can_change_record(&c, offsetof(ContactRecord, owner))) return;
-    const int rule = run_settings().follow_up_rule;
-    char candidate[kFollowUpSize];
-    if (rule == 4 || rule == 8) std::memcpy(candidate, NO_FOLLOW_UP, kFollowUpSize);
-    else std::memset(candidate, 0, kFollowUpSize);
-    bool write = rule != 6;
+void summarise_contact_activities(int activity_handle, ActivityRecord& a, const ContactRecord& c, int rule,
+                                  const char* today, ActivitySummaryPass& pass, const char* start_operation) {
+    if (rule == 4 || rule == 8) std::memcpy(pass.follow_up, NO_FOLLOW_UP, kFollowUpSize);
+    else std::memset(pass.follow_up, 0, kFollowUpSize);
+    pass.dated_today = false;
     const RecordKey number = record_key(&c);
-    check_file_error("start 3", activity_handle, start_read(activity_handle, 0, number.text));
-    // Last activity date (8) and code (3), kept aside until the contact is written.
-    char last[kDateSize + 3] = {};
+    check_file_error(start_operation, activity_handle, start_read(activity_handle, 0, number.text));
     for (;;) {
         std::memset(&a, 0, sizeof a);
         const int16_t st = check_file_error("read_forward", activity_handle, read_forward(activity_handle, 0, &a, sizeof a));
         if (st != 0 || std::memcmp(a.record_number, c.record_number, kRecordIdSize) != 0) break;
+        if (field_is_blank(pass.first_date) || compare_dates(a.activity_date, pass.first_date) <= 0)
+            std::memcpy(pass.first_date, a.activity_date, kDateSize);
+        char* last = pass.last_date_and_code;
         if (field_is_blank(last, kDateSize) || compare_dates(a.activity_date, last) >= 0) {
             std::memcpy(last, a.activity_date, kDateSize);
-            std::memcpy(last + kDateSize, a.activity_code, 3);
+            std::memcpy(last + kDateSize, a.activity_code, sizeof a.activity_code);
         }
-        if (compare_dates(a.activity_date, today) == 0) write = true;
+        if (compare_dates(a.activity_date, today) == 0) pass.dated_today = true;
         if (rule != 8 && !follow_up_open(a)) continue;
         // Follow-up date and code lie side by side in the activity.
-        if (follow_up_replaces(rule, a, candidate, today)) std::memcpy(candidate, a.follow_up_date, kFollowUpSize);
+        if (follow_up_replaces(rule, a, pass.follow_up, today)) std::memcpy(pass.follow_up, a.follow_up_date, kFollowUpSize);
     }
-    if (std::memcmp(candidate, NO_FOLLOW_UP, kFollowUpSize) == 0) std::memset(candidate, ' ', kFollowUpSize);
-    if (rule == 7 || !write) return;
-    std::memcpy(c.last_activity_date, last, kDateSize);
-    std::memcpy(c.last_activity_code, last + kDateSize, sizeof c.last_activity_code);
-    std::memcpy(c.next_follow_up, candidate, kFollowUpSize);
+}
+
+bool follow_up_rule_changes(int rule, const ActivitySummaryPass& pass) {
+    return rule != 7 && (rule != 6 || pass.dated_today);
+}
+
+void refresh_contact_follow_up(int contact_handle, int activity_handle, ActivityRecord& a, ContactRecord& c,
+                               const char* today) {
+    if (!can_change_record(&c, offsetof(ContactRecord, owner))) return;
+    const int rule = run_settings().follow_up_rule;
+    // The last activity is found afresh; the first is not this pass's.
+    ActivitySummaryPass pass;
+    summarise_contact_activities(activity_handle, a, c, rule, today, pass, "start 3");
+    if (!follow_up_rule_changes(rule, pass)) return;
+    std::memcpy(c.last_activity_date, pass.last_date_and_code, kDateSize);
+    std::memcpy(c.last_activity_code, pass.last_date_and_code + kDateSize, sizeof c.last_activity_code);
+    store_next_follow_up(c, pass.follow_up);
+    const RecordKey number = record_key(&c);
     check_file_error("write", contact_handle, write_record(contact_handle, number.text, &c));
 }

@@ -181,6 +181,8 @@ bool put_field(std::vector<unsigned char>& out, const YAML::Node& f, BuildContex
     return true;
 }
 
+}  // namespace
+
 // The whole form record; empty after an error.
 std::vector<unsigned char> build_form(const YAML::Node& form, BuildContext& ctx) {
     const std::string id = text(form, "id");
@@ -226,6 +228,8 @@ std::vector<unsigned char> build_form(const YAML::Node& form, BuildContext& ctx)
     def->fields_size = static_cast<uint16_t>(record.size() - kFormHeaderBytes - first);
     return record;
 }
+
+namespace {
 
 void write_forms(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node forms = description["forms"];

@@ -72,6 +72,10 @@ struct WriterRegistration {
 std::string text(const YAML::Node& n, const char* key, const std::string& fallback = "");
 long number(const YAML::Node& n, const char* key, long fallback = 0);
 
+// A screen form as it lies in the form block (the "forms" section's form
+// format, write_forms.cpp); empty after an error, recorded in ctx.
+std::vector<unsigned char> build_form(const YAML::Node& form, BuildContext& ctx);
+
 // Copies `value` blank-padded (or cut) into a fixed-width field.
 void put_text(void* field, size_t width, const std::string& value);
 

@@ -1,0 +1,112 @@
+// The calls into the desk reports and letters: the installed operations,
+// the "not available" answer in their place, and the handles closed around
+// each call and given back their slots, modes and named locks.
+#include "desk/desk_services.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "lib/fatal/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+
+namespace {
+
+DeskReportServices g_services;
+
+void say_not_available(const char* what) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s is not available in this build", what);
+    show_message_box(kMsgPlainText, text);
+}
+
+// The handles a call needs closed: closed when it is made, opened again in
+// their slots when it goes out of scope.
+class ClosedForCall {
+public:
+    ClosedForCall(DeskHandles& handles, std::initializer_list<DeskSlot> slots, bool back_read_only = false)
+        : handles_(handles), back_read_only_(back_read_only) {
+        for (DeskSlot s : slots) close_one(s);
+    }
+    ~ClosedForCall() {
+        for (int i = 0; i < count_; ++i) reopen(files_[i]);
+    }
+    ClosedForCall(const ClosedForCall&) = delete;
+    ClosedForCall& operator=(const ClosedForCall&) = delete;
+
+private:
+    struct Closed {
+        DeskSlot slot;
+        int handle;
+        char path[kPathSize + 1];
+        int16_t mode;
+        bool locked;
+        char lock_key[kKeyBufferSize + 1];
+    };
+
+    void close_one(DeskSlot s) {
+        const int h = handles_[s];
+        const FileControlBlock* fcb = file_block(h);
+        if (fcb == nullptr || count_ >= kDeskHandleSlots) return;
+        Closed& c = files_[count_];
+        c = Closed{s, h, {}, fcb->open_mode, fcb->lock_held != 0, {}};
+        std::memcpy(c.path, fcb->path, kPathSize);
+        std::memcpy(c.lock_key, fcb->lock_key, kKeyBufferSize);
+        check_file_error("close", h, close_file(h));
+        ++count_;
+    }
+
+    void reopen(const Closed& c) const {
+        const int16_t mode = back_read_only_ ? kModeReadOnly : c.mode;
+        const int16_t st = open_file_in_slot(c.handle, c.path, mode);
+        if (st != 0 && st != kAlreadyOpen) {
+            check_file_error("open", 0, st);
+            return;
+        }
+        handles_[c.slot] = c.handle;
+        if (!c.locked) return;
+        // The record the screen showed is held again; another station may
+        // have taken it meanwhile.
+        const int16_t locked = check_file_error("lock", c.handle, lock_name(c.handle, c.lock_key));
+        if (locked != 0) show_message_box(kMsgRecordInUse, c.lock_key);
+    }
+
+    DeskHandles& handles_;
+    bool back_read_only_;
+    Closed files_[kDeskHandleSlots] = {};
+    int count_ = 0;
+};
+
+}  // namespace
+
+void install_desk_report_services(const DeskReportServices& services) { g_services = services; }
+
+void call_print_company_report(DeskHandles& handles, const CompanyRecord& company) {
+    if (g_services.print_company_report == nullptr) return say_not_available("The company report");
+    ClosedForCall closed(handles, {kDeskCompanies, kDeskSelection});
+    g_services.print_company_report(company, handles[kDeskCodes]);
+}
+
+void call_print_contact_report(DeskHandles& handles, const ContactRecord& contact) {
+    if (g_services.print_contact_report == nullptr) return say_not_available("The contact report");
+    ClosedForCall closed(handles, {kDeskContacts, kDeskCompanies});
+    g_services.print_contact_report(contact, handles[kDeskCodes], handles[kDeskActivities]);
+}
+
+void call_run_letters_screen(DeskHandles& handles, const ContactRecord& contact) {
+    if (g_services.run_letters_screen == nullptr) return say_not_available("The letters screen");
+    ClosedForCall closed(handles, {kDeskActivities, kDeskContacts});
+    g_services.run_letters_screen(contact, handles[kDeskCodes], handles[kDeskControl], handles[kDeskHelp]);
+}
+
+void call_view_letter(const ActivityRecord& activity) {
+    if (g_services.view_letter == nullptr) return say_not_available("The letter viewer");
+    g_services.view_letter(activity);
+}
+
+void call_view_letter_from_listing(DeskHandles& handles, const ActivityRecord& activity) {
+    if (g_services.view_letter == nullptr) return say_not_available("The letter viewer");
+    ClosedForCall closed(handles, {kDeskCodes}, true);
+    g_services.view_letter(activity);
+}
