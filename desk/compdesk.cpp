@@ -19,16 +19,22 @@
 #include "platform/console/console.h"
 #include "tasks/break_handler.h"
 
-int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
+bool start_desk_program(FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();
     rs.form_block = allocate();
-    if (rs.form_block == nullptr) return kExitDeskNoFormBlock;
+    if (rs.form_block == nullptr) return false;
     rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();
     install_text_windows();
     install_break_handler();
     load_printer_translation();
+    return true;
+}
+
+int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
+    RunSettings& rs = run_settings();
+    if (!start_desk_program(allocate)) return kExitDeskNoFormBlock;
 
     if (int rc = read_comm_file(argc > 1 ? argv[1] : nullptr)) {
         free_form_block();

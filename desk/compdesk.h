@@ -9,3 +9,9 @@
 constexpr int kExitDeskNoFormBlock = 5;   // no memory for the form block; nothing done
 
 int compdesk_main(int argc, char** argv, FormBlockAllocator allocate = allocate_form_block);
+
+// The first steps of compdesk's start-up, up to the comm file: the form
+// block, the screen, the error reporters, the text windows, the break
+// handler and the printer translations. False when there is no memory for
+// the form block (nothing else is done then).
+bool start_desk_program(FormBlockAllocator allocate = allocate_form_block);

@@ -415,20 +415,21 @@ void Listing::draw_row(int row, long n) {
         std::snprintf(buf, sizeof buf, format, a.c_str(), b.c_str());
         return std::string(buf);
     };
+    // The label, the line's date and its code with the description.
+    auto date_and_code = [&](const char* label) {
+        show(rs.prompt_colour, label);
+        show(rs.data_colour, fmt("%10.10s", piece(t, 10)));
+        show(rs.prompt_colour, " Code: ");
+        show(rs.data_colour, fmt("%3.3s %18.18s", piece(t + 10, 3), piece(t + 13, 20)));
+    };
     switch (role(l)) {
         case kActivity:
-            show(rs.prompt_colour, "      Activity: ");
-            show(rs.data_colour, fmt("%10.10s", piece(t, 10)));
-            show(rs.prompt_colour, " Code: ");
-            show(rs.data_colour, fmt("%3.3s %18.18s", piece(t + 10, 3), piece(t + 13, 20)));
+            date_and_code("      Activity: ");
             show(rs.prompt_colour, " Amount: ");
             show(rs.data_colour, piece(t + 33, 13));
             break;
         case kFollowUp:
-            show(rs.prompt_colour, "  Follow-up On: ");
-            show(rs.data_colour, fmt("%10.10s", piece(t, 10)));
-            show(rs.prompt_colour, " Code: ");
-            show(rs.data_colour, fmt("%3.3s %18.18s", piece(t + 10, 3), piece(t + 13, 20)));
+            date_and_code("  Follow-up On: ");
             show(rs.prompt_colour, " Rep: ");
             show(rs.data_colour, fmt("%3.3s %13.13s", piece(t + 33, 3), piece(t + 36, 20)));
             break;

@@ -18,6 +18,13 @@ constexpr size_t kPrefixSize = 4;
 constexpr size_t kNumberSize = 4;
 constexpr int kMostTries = 10000;
 constexpr int kNameExists = -2;
+
+// The work file open now: whatever way the program ends (a key script
+// that ran out, a break), it goes with it.
+ListingWorkFile* g_open = nullptr;
+void remove_at_exit() {
+    if (g_open) g_open->close();
+}
 }  // namespace
 
 std::string first_listing_file_name(const char* work_file_name) {
@@ -47,6 +54,9 @@ bool ListingWorkFile::open() {
             name_ = name;
             lines_ = 0;
             set_listing_work_file(name_.c_str(), fd_);
+            static const bool registered = std::atexit(remove_at_exit) == 0;
+            (void)registered;
+            g_open = this;
             return true;
         }
         if (fd != kNameExists) return false;
@@ -60,6 +70,7 @@ void ListingWorkFile::close() {
     dos::close_block_file(fd_);
     dos::remove_file(name_);
     set_listing_work_file("", -1);
+    if (g_open == this) g_open = nullptr;
     fd_ = -1;
     lines_ = 0;
 }

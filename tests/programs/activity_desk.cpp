@@ -14,6 +14,7 @@
 #include "desk/activities/activity_listing.h"
 #include "desk/activities/activity_screen.h"
 #include "desk/comm_file.h"
+#include "desk/compdesk.h"
 #include "desk/contact_name.h"
 #include "desk/desk_frame.h"
 #include "desk/desk_handles.h"
@@ -81,14 +82,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: activity_desk COMMFILE contact|company NUMBER\n");
         return 1;
     }
-    RunSettings& rs = run_settings();
-    rs.form_block = allocate_form_block();
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
-    install_text_windows();
-    install_break_handler();
-    load_printer_translation();
+    if (!start_desk_program()) return 5;
     if (int rc = read_comm_file(argv[1])) return rc;
     DeskHandles handles;
     open_desk_handles(handles);
