@@ -17,8 +17,8 @@
 #include "desk/activities/listing_work_file.h"
 #include "desk/comm_block.h"
 #include "desk/contact_name.h"
-#include "desk/desk_dialling.h"
 #include "desk/desk_services.h"
+#include "desk/phone/phone_dialler.h"
 #include "desk/desk_settings.h"
 #include "lib/dates/display_formats.h"
 #include "lib/edit/line_editor.h"
@@ -744,7 +744,9 @@ uint16_t Listing::run_contact_keys(WorkingActivity& chosen, bool* changed, const
             case kAltV: view_cursor_letter(); break;
             case kF1: show_help("FK-327"); break;
             case kF8:
-                if (modem_present()) dial_phone(handles_, contact_, 0, offsetof(ContactRecord, owner));
+                if (modem_present())
+                    dial_record_phone(handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(contact_), 0,
+                                      kContactOwnerOffset);
                 break;
             case kEsc:
             case kF3:

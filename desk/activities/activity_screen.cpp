@@ -13,8 +13,8 @@
 #include "desk/activities/notes_editor.h"
 #include "desk/comm_block.h"
 #include "desk/contact_name.h"
-#include "desk/desk_dialling.h"
 #include "desk/desk_services.h"
+#include "desk/phone/phone_dialler.h"
 #include "desk/desk_settings.h"
 #include "lib/dates/calendar.h"
 #include "lib/dates/display_formats.h"
@@ -463,7 +463,8 @@ bool ActivityScreen::handle(uint16_t key, uint16_t* ending) {
         case kPgUp:
         case kPgDn: page(key); return false;
         case kF8:
-            if (modem_present()) dial_phone(h_, &c_, end_, offsetof(ContactRecord, owner));
+            if (modem_present())
+                dial_record_phone(h_[kDeskCodes], reinterpret_cast<const unsigned char*>(&c_), end_, kContactOwnerOffset);
             return false;
         default:
             if (is_shift_function_key(key)) {

@@ -18,13 +18,6 @@ constexpr size_t kPrefixSize = 4;
 constexpr size_t kNumberSize = 4;
 constexpr int kMostTries = 10000;
 constexpr int kNameExists = -2;
-
-// The work file open now: whatever way the program ends (a key script
-// that ran out, a break), it goes with it.
-ListingWorkFile* g_open = nullptr;
-void remove_at_exit() {
-    if (g_open) g_open->close();
-}
 }  // namespace
 
 std::string first_listing_file_name(const char* work_file_name) {
@@ -53,10 +46,10 @@ bool ListingWorkFile::open() {
             fd_ = fd;
             name_ = name;
             lines_ = 0;
+            // However the program ends (a break, a signal, a key script
+            // that ran out, the file-error report), the file goes with it.
             set_listing_work_file(name_.c_str(), fd_);
-            static const bool registered = std::atexit(remove_at_exit) == 0;
-            (void)registered;
-            g_open = this;
+            dos::remove_at_process_end(name_);
             return true;
         }
         if (fd != kNameExists) return false;
@@ -70,7 +63,7 @@ void ListingWorkFile::close() {
     dos::close_block_file(fd_);
     dos::remove_file(name_);
     set_listing_work_file("", -1);
-    if (g_open == this) g_open = nullptr;
+    dos::let_go_at_process_end(name_);
     fd_ = -1;
     lines_ = 0;
 }

@@ -4,6 +4,8 @@
 // wrap moves the word as the shared multi-line editor does.
 #include "desk/activities/notes_editor.h"
 
+#include "desk/phone/phone_dialler.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/desk_dialling.h"
+#include "desk/phone/phone_dialler.h"
 #include "lib/edit/line_editor.h"
 #include "lib/edit/text_block.h"
 #include "lib/forms/saved_keys.h"
@@ -252,7 +254,8 @@ uint16_t NotesEditor::run(int* current_field) {
             format_paragraph(notes_, line());
             draw_window();
         } else if (key == kF8) {
-            dial_phone(handles_, &contact_, kPhoneField, offsetof(ContactRecord, owner));
+            dial_record_phone(handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(&contact_), kPhoneField,
+                              kContactOwnerOffset);
         } else if (key == kAltS) {
             split();
         } else if (key == kAltC) {

@@ -47,6 +47,8 @@ contacts:
      activities: [{date: "19941020", code: ZZZ, rep: ANN}]}
   - {number: "903", company: "1", use_company_address: Y, first: Bo, last: Boyd, owner: "BOB ",
      activities: [{date: "19941020", code: CAL, rep: BOB, amount: 12.5}]}
+codes:
+  "2": [[ANN, Ann Marsh], [BOB, Bob Ellery]]
 printer_choices:
   - user: ANN
     kinds:
