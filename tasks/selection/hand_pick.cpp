@@ -32,7 +32,6 @@ constexpr int kFoundRow = 12;
 constexpr int kCountRow = 20;
 constexpr int kCountColumn = 2;
 constexpr char kPickHelp[] = "FL-158";
-constexpr size_t kSortEntryBuffer = 4 + kMaxSortKeyLength + 4;
 
 bool opened(int16_t st) { return st == 0 || st == kAlreadyOpen; }
 
@@ -86,9 +85,9 @@ int toggle_record(HandPick& pick) {
     show_found(pick.record);
     unsigned char key[kMaxSortKeyLength + 1] = {};
     build_sort_key(*pick.plan, *pick.dictionary, pick.table, nullptr, key);
-    unsigned char entry[kSortEntryBuffer];
     const char* sort_key = reinterpret_cast<const char*>(key);
-    st = check_file_error("read", pick.sort_handle, read_record(pick.sort_handle, sort_key, entry, sizeof entry));
+    // Key only: an entry begins with a record position, not a length word.
+    st = check_file_error("read", pick.sort_handle, read_record(pick.sort_handle, sort_key, nullptr));
     if (st != 0) {
         st = add_sort_entry(pick.data_handle, pick.sort_handle, key);
         return check_file_error("swrite", pick.sort_handle, st) == 0 ? 1 : 0;

@@ -109,6 +109,8 @@ TEST_F(HandPick, WhatTheUserEndsWithDecidesTheSelection) {
         {R"("9101" Enter "9102" Enter "9101" Enter "x" "y" F9)", "9101 9103 9104 9105", "the second 9101 taken out"},
         {R"("9101" Enter "9102" Enter "9101" Enter "x" "n" F9)", "9103 9104 9105", "the second 9101 kept"},
         {R"("9101" Enter "9101" Enter "x" "y" F9)", "9101 9102 9103 9104 9105", "nothing left: no steps"},
+        // A contact far into the file: its sort entry's position is no length word.
+        {R"("9300" Enter "9300" Enter "x" "y" F9)", "9101 9102 9103 9104 9105", "9300 in and out again"},
         {R"("9101" Enter "9102" Esc)", "9101 9102 9103 9104 9105", "Esc abandons the picks"},
         {R"("9101" Enter "9102" F10)", "9101 9102 9103 9104 9105", "F10 abandons the picks"},
     };
@@ -116,6 +118,7 @@ TEST_F(HandPick, WhatTheUserEndsWithDecidesTheSelection) {
         build(false);
         RunResult r = pick(c.keys);
         EXPECT_EQ(r.exit_code, 0) << c.why << r.describe();
+        EXPECT_FALSE(any_screen_holds(r, "File Error")) << c.why << r.describe();
         EXPECT_EQ(left(), c.left) << c.why;
         std::filesystem::remove_all(tmp_.file("db"));
     }
@@ -142,6 +145,8 @@ TEST_F(HandPick, TheSearchListPicksByLetter) {
     EXPECT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_EQ(left(), "9101 9102 9103 9105");
     EXPECT_TRUE(any_screen_holds(r, "Search for Records")) << r.describe();
+    // The demo's list layout ("07"): last name, first name, company, city.
+    EXPECT_TRUE(any_screen_holds(r, "A Zebedee              Dot")) << r.describe();
 }
 
 TEST(HandPickRange, TheTestsDecideWhereTheListGoesOn) {

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -166,6 +167,21 @@ const DictField* field_named(const std::vector<DictField>& fields, const std::st
     for (const DictField& f : fields)
         if (strcasecmp(f.name.c_str(), name.c_str()) == 0) return &f;
     return nullptr;
+}
+
+const DictField* field_named_or_numbered(const std::vector<DictField>& fields, const std::string& given, int* number) {
+    constexpr int kFirstField = 21;
+    char* end = nullptr;
+    const long n = std::strtol(given.c_str(), &end, 10);
+    if (!given.empty() && end && *end == '\0') {
+        *number = static_cast<int>(n);
+        return n >= kFirstField && n - kFirstField < static_cast<long>(fields.size())
+                   ? &fields[static_cast<size_t>(n - kFirstField)]
+                   : nullptr;
+    }
+    const DictField* f = field_named(fields, given);
+    if (f) *number = kFirstField + static_cast<int>(f - fields.data());
+    return f;
 }
 
 bool put_field_value(unsigned char* record, const DictField& field, const std::string& value, BuildContext& ctx) {

@@ -35,6 +35,9 @@ std::vector<DictField> dictionary_fields(const YAML::Node& dictionary, bool cont
 
 // The field with this name (case-insensitive), or nullptr.
 const DictField* field_named(const std::vector<DictField>& fields, const std::string& name);
+// The field a description names by its name or by its number (21 on), or
+// nullptr; *number receives its field number.
+const DictField* field_named_or_numbered(const std::vector<DictField>& fields, const std::string& given, int* number);
 
 // Stores a value given as text into the record by the field's type:
 // numbers as their binary forms, text blank-padded (zoned right-aligned).

@@ -91,22 +91,6 @@ void put_record(BuildContext& ctx, int handle, const std::string& key, void* rec
 // database's, set by write_tasks for the description being written.
 YAML::Node g_record_step_dictionary;
 
-// The field a step option names: a dictionary name, or a number from 21.
-const DictField* record_step_field(const std::vector<DictField>& fields, const YAML::Node& ref, int* number) {
-    const std::string given = ref.as<std::string>("");
-    char* end = nullptr;
-    const long n = std::strtol(given.c_str(), &end, 10);
-    if (!given.empty() && end && *end == '\0') {
-        *number = static_cast<int>(n);
-        return n >= kFirstStoredField && n - kFirstStoredField < static_cast<long>(fields.size())
-                   ? &fields[static_cast<size_t>(n - kFirstStoredField)]
-                   : nullptr;
-    }
-    const DictField* f = field_named(fields, given);
-    if (f) *number = kFirstStoredField + static_cast<int>(f - fields.data());
-    return f;
-}
-
 // update: [{field: F, set: V | add: V | subtract: V}]: the action byte and
 // the value in the record image (a date's amount is an 8-character offset).
 void write_update_params(const YAML::Node& changes, const std::string& key, bool company, int handle,
@@ -117,7 +101,7 @@ void write_update_params(const YAML::Node& changes, const std::string& key, bool
     unsigned char* image = reinterpret_cast<unsigned char*>(&p) + kUpdateImageOffset;
     for (const YAML::Node& c : changes) {
         int n = 0;
-        const DictField* f = record_step_field(fields, c["field"], &n);
+        const DictField* f = field_named_or_numbered(fields, c["field"].as<std::string>(""), &n);
         if (f == nullptr) {
             ctx.fail("UPDATE step " + key + ": no field " + c["field"].as<std::string>(""));
             return;
