@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lib/settings/run_settings.h"
+#include "platform/dos/secret_file.h"
 
 namespace {
 
@@ -60,6 +61,14 @@ void take_command_line_values(const CommandWords& words, char** argv) {
         put_value(id, sizeof id, word_value(argv[words.user]), 3, 3);
         std::snprintf(rs.user_code, sizeof rs.user_code, "%s ", id);
     }
+}
+
+void take_password_word(const CommandWords& words, char** argv) {
     if (words.password >= 0)
-        put_value(rs.password, sizeof rs.password, word_value(argv[words.password]), 4, 4);
+        put_value(run_settings().password, sizeof run_settings().password, word_value(argv[words.password]), 4, 4);
+}
+
+void wipe_password_words(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "PW ", 3) == 0) dos::wipe_secret(argv[i] + 3, std::strlen(argv[i] + 3));
 }

@@ -23,6 +23,12 @@ CommandWords scan_command_line(int argc, char** argv);
 std::string word_value(const char* word);
 
 // Copies the values of the words found into the run settings: the database
-// and task-list names blank-padded to 10, the user code as "%-3s ", the
-// password as "%-4s".
+// and task-list names blank-padded to 10, the user code as "%-3s ".
 void take_command_line_values(const CommandWords& words, char** argv);
+// The password word's value as "%-4s" into the run settings (taken first,
+// so that the word can be wiped at once).
+void take_password_word(const CommandWords& words, char** argv);
+
+// Overwrites the values of every "PW " word in argv once they were read,
+// so that the password no longer shows in the process list.
+void wipe_password_words(int argc, char** argv);

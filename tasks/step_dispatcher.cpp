@@ -16,6 +16,10 @@
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "lib/dates/date_messages.h"
+#include "tasks/run_exit.h"
+#include "tasks/run_progress.h"
+#include "tasks/selection/condition_check.h"
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/date_conditions.h"
 
@@ -37,6 +41,13 @@ int16_t read_parameters(const TaskRunContext& ctx, int step_number, void* buffer
     return check_file_error("read", ctx.task_handle, read_record(ctx.task_handle, key.text, buffer, size));
 }
 
+// A step the dispatcher could not start: the list and the chain stop, and
+// the run ends as one that failed.
+StepOutcome refused() {
+    note_run_failure(kExitStepFailed);
+    return StepOutcome::kStop;
+}
+
 // The parameter record a type asks for, read before its handler.
 struct StepBuffers {
     std::unique_ptr<OutputStepParams> output;
@@ -54,12 +65,12 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
             b.dos.reset(new (std::nothrow) DosStepParams());
             if (!b.dos) {
                 show_message_box(kMsgNoMemory);
-                return StepOutcome::kStop;
+                return refused();
             }
             const uint16_t size = ctx.company ? kCompanyDosParamsSize : kContactDosParamsSize;
             if (read_parameters(ctx, n, b.dos.get(), size) != 0) {
                 show_message_box(kMsgStepParamsMissing);
-                return StepOutcome::kStop;
+                return refused();
             }
             call.dos = b.dos.get();
             break;
@@ -69,12 +80,12 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
             b.output.reset(new (std::nothrow) OutputStepParams());
             if (!b.output) {
                 show_message_box(kMsgNoMemory);
-                return StepOutcome::kStop;
+                return refused();
             }
             if (read_parameters(ctx, n, b.output.get(), sizeof(OutputStepParams)) != 0) {
                 if (type.params == StepParams::kOutputRequired) {
                     show_message_box(kMsgOutputParamsMissing);
-                    return StepOutcome::kStop;
+                    return refused();
                 }
                 *b.output = OutputStepParams{};
             }
@@ -85,14 +96,22 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
     b.formula.reset(new (std::nothrow) CompiledCondition());
     if (!b.formula) {
         show_message_box(kMsgNoMemory);
-        return StepOutcome::kStop;
+        return refused();
     }
     OutputStepParams none{};
     OutputStepParams& params = call.output ? *call.output : none;
     char text[sizeof params.activity_formula + 1] = {};
     std::memcpy(text, params.activity_formula, sizeof params.activity_formula);
-    if (compile_selection_formula(text, *b.formula) != 0) return StepOutcome::kStop;
+    if (compile_selection_formula(text, *b.formula) != 0) return refused();
+    // A formula that is not blank but names no line would let every activity through.
+    if (refuse_empty_formula(text, sizeof params.activity_formula, *b.formula)) return refused();
     const FieldDictionary* dict = ctx.company ? ctx.companies : ctx.contacts;
+    char why[128];
+    if (dict != nullptr && check_formula_lines(*b.formula, params.conditions, *dict, !ctx.company, nullptr, nullptr,
+                                               why, sizeof why) != 0) {
+        report_text(why);
+        return refused();
+    }
     if (dict) prompt_date_conditions(params.conditions, *dict, type.formula_prompt);
     // Esc at a date prompt: the handler is not called.
     if (run_settings().esc_flag) return StepOutcome::kInterrupted;
@@ -130,8 +149,8 @@ int step_result(StepOutcome outcome, bool* last) {
         case StepOutcome::kDone: rs.esc_flag = 0; return 0;
         case StepOutcome::kStop: *last = true; return kStopList;
         case StepOutcome::kStopRunAgain: *last = true; return kResumeLater;
-        case StepOutcome::kInterrupted:
-        case StepOutcome::kFailed: break;
+        case StepOutcome::kFailed: note_run_failure(kExitStepFailed); break;
+        case StepOutcome::kInterrupted: break;
     }
     rs.esc_flag = 1;
     const char answer = static_cast<char>(std::toupper(show_message_box(kMsgStopOrRunAgainQuestion) & 0xFF));
@@ -183,6 +202,13 @@ int run_task_steps(TaskRunContext& ctx) {
             std::snprintf(next, sizeof next, "%02d", n + 1);
             std::memcpy(ctx.restart->step, next, 2);
             std::memset(ctx.restart->resume_key, 0, kResumeKeySize);
+            clear_step_progress(*ctx.restart);
+        }
+        // A step that took entries out of the sort file: a resumed run
+        // knows the file by what is left of it.
+        if (ctx.sort_changed) {
+            store_sort_digest(*ctx.restart, sort_file_digest(ctx.sort_path));
+            ctx.sort_changed = false;
         }
         if (!blank_name(step)) write_restart(ctx);
         if (last) break;

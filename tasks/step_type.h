@@ -73,6 +73,7 @@ struct TaskRunContext {
     bool company = false;              // a company task list
     bool desk_range = false;           // compdesk: a walk over the data file tests the start key its way
     StepTable types;                   // the program's table for this kind of list
+    bool sort_changed = false;         // a step deleted sort entries: the sort file's digest is taken again
 };
 
 // One call of a handler.

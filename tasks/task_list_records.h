@@ -65,20 +65,33 @@ struct TaskStepList {
 static_assert(offsetof(TaskStepList, steps) == 14);
 static_assert(sizeof(TaskStepList) == 206);
 
+// The restart record: the fixed part that the task-list files have always
+// held (200 bytes), then the run's progress, which this system writes
+// after it (the length word then says 256). A record of 200 bytes has no
+// progress part; read into this struct, that part stays zero.
 struct TaskRestart {
-    uint16_t length;            // 200
+    uint16_t length;            // 200, or 256 with the progress part
     char name[10];
     char kind[2];               // "RS"
     char step[2];               // "01" to "13"
     char resume_key[kResumeKeySize];
-    char resume_done;           // 'Y': the record at the resume key was done; the walk resumes after it
-    char zero[82];
+    char zero[83];
+    // The progress part.
+    char resume_done;                    // 'Y': the record at the resume key was done; the walk resumes after it
+    char in_flight_number[10];           // the record being changed (its key 0); zero bytes: none in flight
+    unsigned char in_flight_digest[8];   // of its bytes before the change
+    unsigned char in_flight_extra[19];   // the step's own (ACTIVITY: the key of the activity it adds)
+    char chain_head[10];                 // the list the chain was started with
+    unsigned char sort_digest[8];        // the sort file's entries as the steps have them; 0: none kept
 };
-static_assert(sizeof(TaskRestart) == kRestartSize);
+constexpr size_t kRestartWithProgressSize = 256;
+static_assert(sizeof(TaskRestart) == kRestartWithProgressSize);
 static_assert(offsetof(TaskRestart, step) == 14);
 static_assert(offsetof(TaskRestart, resume_key) == 16);
-static_assert(offsetof(TaskRestart, resume_done) == 117);
-static_assert(offsetof(TaskRestart, zero) == 118);
+static_assert(offsetof(TaskRestart, zero) == 117);
+static_assert(offsetof(TaskRestart, resume_done) == kRestartSize);
+static_assert(offsetof(TaskRestart, chain_head) == 238);
+static_assert(offsetof(TaskRestart, sort_digest) == 248);
 constexpr char kResumeKeyDone = 'Y';
 
 // A step's parameter record: key name + the step number plus 9 ("10".."21").

@@ -1,14 +1,19 @@
-// The task-list runners of taskrun: the chain of lists from the one named
-// in the run settings, each with its start-key date, its selection, its
-// restart record kept on disk while the steps run, and its step list.
+// The task-list runners of taskrun (and, in its form, of compdesk): the
+// chain of lists from the one named in the run settings, each under its
+// named lock, with its start-key date, its selection, its restart record
+// kept on disk while the steps run and replaced (never deleted before its
+// successor is written), and its step list; a chain cut off resumes in the
+// list it was cut off in, over the same sort file when that is still its.
 #include "tasks/task_list_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-
+#include <string>
+#include <vector>
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/dos/path_building.h"
@@ -21,6 +26,9 @@
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
 #include "platform/clock/clock.h"
+#include "platform/dos/run_lock.h"
+#include "tasks/run_exit.h"
+#include "tasks/run_progress.h"
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
@@ -29,6 +37,10 @@
 namespace {
 
 const char* const kStartTestNames[] = {"PM", "NE", "LT", "GT", "LE", "GE", "EQ", "NF", "SF"};
+constexpr int kChainSearchLimit = 100;
+// In the definitions directory: the locks of the lists and users that
+// runs are running.
+constexpr char kRunLockFile[] = "TASKLIST.RUN";
 
 struct Side {
     bool company;
@@ -120,70 +132,155 @@ void show_prior_task(const Chain& c) {
     write_text_at(9, 14 + static_cast<int>(sizeof kLabel - 1), rs.data_colour, name, 0);
 }
 
-// The restart record of a cut-off run: taken over (taskrun, unattended
-// lists: read and deleted, the steps begin at its step after a new
-// selection), or offered (message 225). true when the list resumes at once.
-bool take_restart_record(Chain& c, const char* restart_key) {
-    TaskRestart found{};
-    if (read_record(c.task_handle, restart_key, &found, sizeof found) != 0) return false;
-    if (c.form.asks_to_resume && c.attended()) {
-        const char answer = static_cast<char>(std::toupper(show_message_box(kMsgResumeList) & 0xFF));
-        if (answer == 'Y') {
-            c.restart = found;   // kept in the file as read
-            return true;
-        }
-    } else {
-        c.restart = found;
-    }
-    check_file_error("delete", c.task_handle, delete_record(c.task_handle, restart_key));
-    return false;
+struct ListRun {
+    int kept = 0;   // the result of its steps: 0 go on with the chain, else stop
+};
+
+// A name (or id) without its trailing blanks and terminating zeros.
+std::string trimmed_name(const char* text, size_t width = 10) {
+    std::string s(text, strnlen(text, width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }
 
-// One list of the chain: S1 to S10. Returns the kept result of its steps.
-int run_one_list(Chain& c) {
+// A named lock of a run, held from its taking to its end (or the
+// process's): in the definitions directory's lock file, whose mode and
+// group follow the task file's. It outlives the closing of the record
+// manager's files around a DOS command, which a record lock would not.
+class RunLock {
+public:
+    RunLock() = default;
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+    ~RunLock() { release(); }
+    // false: another process holds the name.
+    bool take(const Side& side, const std::string& name) {
+        release();
+        const RunSettings& rs = run_settings();
+        char file[kPathSize + 1];
+        std::snprintf(file, sizeof file, "%s", join_path(rs.definitions_dir, kRunLockFile));
+        char like[kPathSize + 1];
+        std::snprintf(like, sizeof like, "%s", join_path(rs.definitions_dir, side.task_file));
+        // A lock file that cannot be made (a read-only directory) takes
+        // nothing from the run: the record manager still guards its files.
+        return dos::take_run_lock(file, like, name, &fd_) != dos::kRunLockBusy;
+    }
+    void release() {
+        dos::release_run_lock(fd_);
+        fd_ = -1;
+    }
+    void take_over(RunLock& other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The lock of a list: the task file's name and the list's.
+std::string list_lock_name(const Side& side, const char* list) {
+    return std::string("list ") + side.task_file + " " + task_header_key(list).text;
+}
+
+void tell_list_busy(const char* name) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Task list %s is running on another station", trimmed_name(name).c_str());
+    tell_run(text);
+    note_run_failure(kExitListBusy);
+}
+
+enum class Taken {
+    kFresh,      // no restart record: a fresh one written
+    kResumed,    // a cut-off run's record taken over
+    kResumeNow,  // taken over, and the user said to resume over the old sort file at once
+};
+
+// The restart record of a cut-off run: taken over (it stays in the file
+// until the chain replaces or deletes it), or offered (message 225, the
+// desk's attended lists: any answer but Y starts again at step 1). A
+// fresh record is written at once, so that the one the lock made is real.
+Taken take_restart_record(Chain& c, const char* restart_key, const char* head) {
+    TaskRestart found{};
+    const int16_t st = read_record(c.task_handle, restart_key, &found, sizeof found);
+    if (st != 0 && st != recman::kKeyNotFound) check_file_error("read", c.task_handle, st);
+    if (st == 0 && restart_is_valid(found, found.length)) {
+        // A record that says nothing to resume (the successor a chain wrote,
+        // or one a run left before its first step began) is taken over quietly.
+        const bool asks = c.form.asks_to_resume && c.attended() && restart_has_progress(found);
+        bool take = true;
+        if (asks) take = std::toupper(show_message_box(kMsgResumeList) & 0xFF) == 'Y';
+        if (take) {
+            c.restart = found;
+            if (c.restart.length < kRestartWithProgressSize) {
+                // A record of the old layout: no progress part yet.
+                c.restart.length = kRestartWithProgressSize;
+                std::memcpy(c.restart.chain_head, task_header_key(head).text, sizeof c.restart.chain_head);
+            }
+            return asks ? Taken::kResumeNow : Taken::kResumed;
+        }
+    }
+    c.restart = fresh_restart(c.header.name, head);
+    check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key, &c.restart));
+    return Taken::kFresh;
+}
+
+// A resumed list walks the sort file its cut-off run had, when that file
+// is still the one it was (the same entries): the run then goes on over
+// the same selection, as if it had never stopped.
+bool sort_file_is_the_runs(const TaskRestart& restart, const char* sort_path) {
+    const uint64_t kept = stored_sort_digest(restart);
+    return kept != 0 && sort_path[0] != '\0' && sort_file_digest(sort_path) == kept;
+}
+
+// The selection of one list; false when its steps are not to run.
+bool select_for_list(Chain& c, int ask) {
     RunSettings& rs = run_settings();
+    rs.esc_flag = 0;
+    resolve_start_key_date(c.header);
+    if (rs.esc_flag) return false;
+    const int selected =
+        c.side.company
+            ? select_companies(c.task_handle, c.header, c.sort_path, *c.dicts.companies, ask)
+            : select_contacts(c.task_handle, c.header, c.sort_path, *c.dicts.contacts, c.dicts.companies.get(), ask);
+    c.last_selection_failed = selected != kSelectionMade;
+    if (selected == kSelectionFailed) note_run_failure(kExitSelectionFailed);
+    if (selected != kSelectionMade) return false;
+    store_sort_digest(c.restart, sort_file_digest(c.sort_path));
+    return true;
+}
+
+// One list of the chain, whose lock the chain holds: its restart record
+// taken over or made, its selection (or the cut-off run's sort file), its
+// steps. The restart record stays: the chain replaces or deletes it.
+ListRun run_one_list(Chain& c, const char* head) {
+    ListRun run;
     const Side& side = c.side;
     TaskListHeader& header = c.header;
-    TaskRestart& restart = c.restart;
-    char* sort_path = c.sort_path;
-    int kept = 0;
     show_running_list(header);
     show_prior_task(c);
     const auto* raw = reinterpret_cast<const unsigned char*>(&header);
     const bool no_sort_file = header.selection_kind == 'A' && raw[side.marker_offset] == kNoSortFileMarker;
-    sort_path[0] = '\0';
-    if (!no_sort_file) build_sort_file_path(sort_path);
+    c.sort_path[0] = '\0';
+    if (!no_sort_file) build_sort_file_path(c.sort_path);
 
-    std::memset(&restart, 0, sizeof restart);
-    restart.length = kRestartSize;
-    const TaskFileKey restart_key_text = task_record_key(header.name, kTaskRestartKind);
-    const char* restart_key = restart_key_text.text;
-    std::memcpy(restart.name, restart_key, 12);
-    std::memcpy(restart.step, "01", 2);
-
+    const TaskFileKey restart_key = task_record_key(header.name, kTaskRestartKind);
     const int ask = c.form.asks && c.attended() ? 1 : 0;
-    if (!take_restart_record(c, restart_key)) {
-        rs.esc_flag = 0;
-        resolve_start_key_date(header);
-        if (rs.esc_flag) return 0;
-
-        const int selected = side.company
-            ? select_companies(c.task_handle, header, sort_path, *c.dicts.companies, ask)
-            : select_contacts(c.task_handle, header, sort_path, *c.dicts.contacts, c.dicts.companies.get(), ask);
-        c.last_selection_failed = selected != 0;
-        if (selected != 0) return 0;
-
-        // The restart record is on disk before any step runs.
-        check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key, &restart));
-        check_file_error("close output", c.task_handle, close_file(c.task_handle));
-        c.task_handle = open_task_file(side, c.reopen_text());
-    }
+    const Taken taken = take_restart_record(c, restart_key.text, head);
+    const bool same_selection =
+        taken == Taken::kResumeNow || (taken == Taken::kResumed && sort_file_is_the_runs(c.restart, c.sort_path));
+    if (!same_selection && !select_for_list(c, ask)) return run;
+    // The restart record is on disk before any step runs; each write is
+    // whole on disk once it returns.
+    check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key.text, &c.restart));
 
     clear_area(22, 1, 23, 78);
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[side.step_list_buffer]());
     if (!buffer) {
         show_message_box(kMsgNoMemory);
-        return kStopList;
+        run.kept = kStopList;
+        return run;
     }
     const TaskFileKey steps_key = task_record_key(header.name, kTaskStepsKind);
     if (read_record(c.task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(side.step_list_buffer)) != 0) {
@@ -193,9 +290,9 @@ int run_one_list(Chain& c) {
         std::memcpy(&steps, buffer.get(), sizeof steps);
         TaskRunContext ctx;
         ctx.task_handle = c.task_handle;
-        ctx.sort_path = sort_path;
-        ctx.restart_key = restart_key;
-        ctx.restart = &restart;
+        ctx.sort_path = c.sort_path;
+        ctx.restart_key = restart_key.text;
+        ctx.restart = &c.restart;
         ctx.steps = &steps;
         ctx.contacts = c.dicts.contacts.get();
         ctx.companies = c.dicts.companies.get();
@@ -203,12 +300,50 @@ int run_one_list(Chain& c) {
         ctx.types = c.types;
         ctx.ask = ask;
         ctx.desk_range = c.form.desk_range;
-        kept = side.company ? run_company_task_steps(ctx) : run_contact_task_steps(ctx);
+        run.kept = side.company ? run_company_task_steps(ctx) : run_contact_task_steps(ctx);
     }
     clear_area(4, 1, 20, 78);
-    if (!(c.form.keeps_state_on_run_again && kept == kResumeLater))
-        check_file_error("delete", c.task_handle, delete_record(c.task_handle, restart_key));
-    return kept;
+    return run;
+}
+
+void delete_restart(int task_handle, const char* name) {
+    const TaskFileKey key = task_record_key(name, kTaskRestartKind);
+    const int16_t st = delete_record(task_handle, key.text);
+    if (st != recman::kKeyNotFound) check_file_error("delete", task_handle, st);
+}
+
+// The list a chain started at `header` resumes in: the first list along
+// the chain whose restart record that chain left, or the first itself.
+void find_resume_list(int task_handle, TaskListHeader& header) {
+    const TaskFileKey head = task_header_key(header.name);
+    TaskListHeader at = header;
+    std::vector<std::string> seen;
+    for (int n = 0; n < kChainSearchLimit; ++n) {
+        const TaskFileKey key = task_record_key(at.name, kTaskRestartKind);
+        TaskRestart r{};
+        if (read_record(task_handle, key.text, &r, sizeof r) == 0 && restart_is_valid(r, r.length)) {
+            // The head's own record resumes the head, whichever chain left it.
+            if (n == 0 || same_chain_head(r, head.text)) header = at;
+            return;
+        }
+        seen.emplace_back(at.name, sizeof at.name);
+        char next[11] = {};
+        std::memcpy(next, at.next_list, sizeof at.next_list);
+        if (std::find(seen.begin(), seen.end(), std::string(task_header_key(next).text, 10)) != seen.end()) return;
+        if (read_header(task_handle, next, at) != 0) return;
+    }
+}
+
+// One run per user at a time: the sort file is the user's (the user code
+// names it).
+bool lock_user(RunLock& lock, const Side& side) {
+    const RunSettings& rs = run_settings();
+    if (lock.take(side, std::string("user ") + trimmed_name(rs.user_code, sizeof rs.user_code - 1))) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "user %s is already running a task list", trimmed_name(rs.user_code, 3).c_str());
+    tell_run(text);
+    note_run_failure(kExitListBusy);
+    return false;
 }
 
 // The sort file at the end of a chain: deleted, or with the desk's form
@@ -239,21 +374,55 @@ ChainEnd run_chain(const Side& side, const StepTable& types, const ChainForm& fo
         close_file(c.task_handle);
         return ChainEnd::kListNotFound;
     }
+    RunLock user;
+    if (!lock_user(user, side)) {
+        close_file(c.task_handle);
+        return ChainEnd::kRan;
+    }
     if (!load_dictionaries(side, dicts)) {
         show_message_box(kMsgNoMemory);
         close_file(c.task_handle);
         return ChainEnd::kRan;
     }
+    char head[11] = {};
+    std::memcpy(head, header->name, sizeof header->name);
+    find_resume_list(c.task_handle, *header);
+    RunLock list;
     int kept = 0;
+    if (!list.take(side, list_lock_name(side, header->name))) {
+        tell_list_busy(header->name);
+        close_file(c.task_handle);
+        return ChainEnd::kRan;
+    }
     for (;;) {
         if (side.company) load_key_setup("35");
-        kept = run_one_list(c);
-        if (kept != 0) break;
-        char next[11];
-        std::memcpy(next, header->next_list, 10);
-        next[10] = '\0';
+        char name[11] = {};
+        std::memcpy(name, header->name, sizeof header->name);
+        const ListRun run = run_one_list(c, head);
+        kept = run.kept;
+        // The desk keeps a list's restart record after R for the next run.
+        const bool keep_restart = c.form.keeps_state_on_run_again && kept == kResumeLater;
+        char next[11] = {};
+        std::memcpy(next, header->next_list, sizeof header->next_list);
         std::memcpy(c.prior_task, header->name, 10);
-        if (read_header(c.task_handle, next, *header) != 0) break;
+        bool go_on = kept == 0 && read_header(c.task_handle, next, *header) == 0;
+        // A list that names itself as its successor keeps the lock it has.
+        const bool same_list = std::memcmp(name, header->name, sizeof header->name) == 0;
+        RunLock successor_lock;
+        if (go_on && !same_list && !successor_lock.take(side, list_lock_name(side, header->name))) {
+            tell_list_busy(header->name);
+            go_on = false;
+        }
+        if (go_on) {
+            // The successor's restart record is written before this list's
+            // goes: a run cut off in between resumes in the successor.
+            const TaskFileKey next_key = task_record_key(header->name, kTaskRestartKind);
+            const TaskRestart successor = fresh_restart(header->name, head);
+            check_file_error("write", c.task_handle, write_record(c.task_handle, next_key.text, &successor));
+        }
+        if (!keep_restart) delete_restart(c.task_handle, name);
+        if (!go_on) break;
+        if (!same_list) list.take_over(successor_lock);
         delete_sort_file(c.sort_path);
     }
     end_sort_file(c, kept);

@@ -17,11 +17,14 @@
 #include "platform/clock/clock.h"
 #include "platform/commands/command_runner.h"
 #include "platform/console/console.h"
+#include "platform/dos/secret_file.h"
 #include "tasks/break_handler.h"
 #include "tasks/login/login.h"
 #include "tasks/login/login_check.h"
+#include "tasks/login/password_file.h"
 #include "tasks/login/task_list_prompt.h"
 #include "tasks/main_frame.h"
+#include "tasks/run_exit.h"
 #include "tasks/task_list_runner.h"
 
 namespace {
@@ -40,12 +43,21 @@ int open_control_file(const char* name, const char* operation) {
     return handle;
 }
 
+void tell_list_not_found(const std::string& name) {
+    std::string shown = name;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    char text[96];
+    std::snprintf(text, sizeof text, "Task list %.40s was not found", shown.c_str());
+    tell_run(text);
+    note_run_failure(kExitListNotFound);
+}
+
 // What the command line did not give, in order: the log-in, the database,
 // the task list. Returns 0, or the exit code.
 int ask_missing_start_values(const CommandWords& words, char** argv, int menu, int volume) {
     RunSettings& rs = run_settings();
     if (words.user < 0) {
-        if (login_interactive(menu, volume) != 0) return 2;
+        if (login_interactive(menu, volume) != 0) return kExitLogInRefused;
         // No user table: the run is user "NNN" from here on, the pick's test included.
         if (rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
     } else {
@@ -53,13 +65,13 @@ int ask_missing_start_values(const CommandWords& words, char** argv, int menu, i
         std::snprintf(rs.user_code, sizeof rs.user_code, "%-3.3s ", word_value(argv[words.user]).c_str());
     }
     if (words.database < 0) {
-        if (pick_database(menu, volume) != 0) return 2;
+        if (pick_database(menu, volume) != 0) return kExitLogInRefused;
     } else if (words.task_list < 0) {
         // The task-list prompt needs the database's definitions directory.
         std::snprintf(rs.database_name, sizeof rs.database_name, "%-10.10s", word_value(argv[words.database]).c_str());
         load_database_record(volume);
     }
-    if (words.task_list < 0 && prompt_task_list(words.company) != 0) return 2;
+    if (words.task_list < 0 && prompt_task_list(words.company) != 0) return kExitLogInRefused;
     return 0;
 }
 
@@ -101,7 +113,16 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     if (int rc = ask_missing_start_values(words, argv, menu, volume)) return rc;
     take_command_line_values(words, argv);
     if (words.user < 0 && rs.user_code[0] == '\0') std::snprintf(rs.user_code, sizeof rs.user_code, "NNN ");
-    if (check_user_and_load_settings(rs.user_code, menu, volume, words.user >= 0) != 0) return 4;
+    if (words.user >= 0 && words.password < 0 && !take_password_file()) return kExitSettingsRefused;
+    const int refused = check_user_and_load_settings(rs.user_code, menu, volume, words.user >= 0);
+    // The password has done its work.
+    dos::wipe_secret(rs.password, sizeof rs.password);
+    if (refused != 0) return kExitSettingsRefused;
+    // A name longer than a task list's names names none of them.
+    if (words.task_list >= 0 && word_value(argv[words.task_list]).size() > sizeof rs.task_list_name - 1) {
+        tell_list_not_found(word_value(argv[words.task_list]));
+        return kExitListNotFound;
+    }
     load_word_processor_settings();
     return 0;
 }
@@ -109,13 +130,16 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
 int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();
     rs.form_block = allocate();
-    if (rs.form_block == nullptr) return 1;
+    if (rs.form_block == nullptr) return kExitNoFormBlock;
     rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();
     install_text_windows();
     install_break_handler();
     CommandWords words = scan_command_line(argc, argv);
+    // Read once, the password leaves the process list.
+    take_password_word(words, argv);
+    wipe_password_words(argc, argv);
     load_printer_translation();
     if (int rc = taskrun_startup(argc, argv, words)) {
         close_all_files();
@@ -123,10 +147,10 @@ int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, FormBlo
         return rc;
     }
     refresh_date_time();
-    if (words.company) run_company_task_list(tables.companies);
-    else run_contact_task_list(tables.contacts);
+    const ChainEnd end = words.company ? run_company_task_list(tables.companies) : run_contact_task_list(tables.contacts);
+    if (end == ChainEnd::kListNotFound) tell_list_not_found(rs.task_list_name);
     free_form_block();
     close_all_files();
     dos::run_command("CLS");
-    return 0;
+    return run_exit_code();
 }

@@ -17,13 +17,16 @@
 #include "lib/rights/record_rights.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
+#include "platform/dos/secret_file.h"
+#include "platform/recman/recman.h"
 #include "tasks/login/user_entry.h"
 #include "tasks/login/user_table.h"
 
 namespace {
 
-// 1 when the user is known, 0 when the tables refuse, -1 when no table
-// could be read (no user check then).
+// 1 when the user is known, 0 when the tables refuse, -1 when MENU.SYS
+// holds no user table (no user check then). A table that is there but
+// cannot be read goes to the fatal report: a damaged table lets nobody in.
 int search_user_tables(const char* user_code, int menu_handle) {
     RunSettings& rs = run_settings();
     std::unique_ptr<UserTableRecord> table(new (std::nothrow) UserTableRecord());
@@ -34,9 +37,13 @@ int search_user_tables(const char* user_code, int menu_handle) {
     bool any_read = false;
     bool matched = false;
     for (int t = 0; t < 2; ++t) {
-        if (read_user_table(menu_handle, t, *table) != 0) continue;
+        const int16_t st = read_user_table(menu_handle, t, *table);
+        if (st == recman::kKeyNotFound) continue;
+        if (check_file_error("read MENU.SYS", menu_handle, st) != 0) continue;
         any_read = true;
         for (const UserEntry& e : table->users) {
+            // A vacant entry matches no id, a blank one included.
+            if (!user_entry_in_use(e)) continue;
             if (strncasecmp(e.user_id, user_code, 3) != 0) continue;
             if (!same_secret(e.password, rs.password, 4, true)) continue;
             std::snprintf(rs.user_name, sizeof rs.user_name, "%.30s", e.name);
@@ -45,6 +52,8 @@ int search_user_tables(const char* user_code, int menu_handle) {
             break;
         }
     }
+    // Every user's password was in it.
+    dos::wipe_secret(table.get(), sizeof *table);
     if (!any_read) return -1;
     return matched ? 1 : 0;
 }

@@ -7,10 +7,13 @@
 #include <new>
 
 #include "lib/edit/line_editor.h"
+#include "lib/fatal/file_error.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/dos/secret_file.h"
 #include "platform/keyboard/key_codes.h"
+#include "platform/recman/recman.h"
 #include "tasks/login/login.h"
 #include "tasks/login/user_entry.h"
 #include "tasks/login/user_table.h"
@@ -28,17 +31,11 @@ constexpr int kPasswordWidth = 4;
 
 enum Outcome { kLoggedIn = 0, kRefused = 1 };
 
-// Clears secrets where the compiler may not drop the stores.
-void wipe(void* p, size_t n) {
-    volatile unsigned char* b = static_cast<volatile unsigned char*>(p);
-    while (n--) *b++ = 0;
-}
-
 // The entry whose id is exactly the typed one; blank, zero and unsafe ids
 // match nothing.
 const UserEntry* find_user(const UserTableRecord& table, const char* id) {
     for (const UserEntry& e : table.users) {
-        if (is_blank(e.user_id, kIdWidth) || !user_id_is_safe(e.user_id, kIdWidth)) continue;
+        if (!user_entry_in_use(e)) continue;
         if (std::memcmp(e.user_id, id, kIdWidth) == 0) return &e;
     }
     return nullptr;
@@ -73,7 +70,7 @@ bool ask_password(const UserEntry& entry) {
         if (key == keys::kEsc) break;
         matched = same_secret(typed, entry.password, kPasswordWidth, false);
     }
-    wipe(typed, sizeof typed);
+    dos::wipe_secret(typed, sizeof typed);
     return matched;
 }
 
@@ -85,11 +82,16 @@ int login_interactive(int menu_handle, int) {
         show_message_box(kMsgNoMemory);
         return kRefused;
     }
-    if (read_user_table(menu_handle, 0, *table) != 0) {
+    const int16_t st = read_user_table(menu_handle, 0, *table);
+    if (st != 0) {
+        // A table that is there but cannot be read is a damaged file.
+        if (st != recman::kKeyNotFound) check_file_error("read MENU.SYS", menu_handle, st);
         // No log-in is asked only where MENU.SYS holds no user table at all:
         // a table 1 alone lets nobody in unchecked.
-        const bool any_table = read_user_table(menu_handle, 1, *table) == 0;
-        wipe(table.get(), sizeof *table);
+        const int16_t other = read_user_table(menu_handle, 1, *table);
+        if (other != 0 && other != recman::kKeyNotFound) check_file_error("read MENU.SYS", menu_handle, other);
+        const bool any_table = other == 0;
+        dos::wipe_secret(table.get(), sizeof *table);
         return any_table ? kRefused : kLoggedIn;
     }
     Outcome outcome = kRefused;
@@ -99,6 +101,6 @@ int login_interactive(int menu_handle, int) {
         std::snprintf(rs.user_code, sizeof rs.user_code, "%-3.3s ", entry->user_id);
         outcome = kLoggedIn;
     }
-    wipe(table.get(), sizeof *table);
+    dos::wipe_secret(table.get(), sizeof *table);
     return outcome;
 }

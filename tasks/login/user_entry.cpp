@@ -15,6 +15,12 @@ void take_user_colours(const UserEntry& entry) {
     rs.clear_attribute = static_cast<int16_t>(rs.background_colour * 16);
 }
 
+bool user_entry_in_use(const UserEntry& entry) {
+    bool any = false;
+    for (char c : entry.user_id) any = any || (c != ' ' && c != '\0');
+    return any && user_id_is_safe(entry.user_id, sizeof entry.user_id);
+}
+
 bool user_id_is_safe(const char* id, size_t n) {
     const size_t length = strnlen(id, n);
     for (size_t i = 0; i < length; ++i) {

@@ -11,6 +11,9 @@
 // (background times 16).
 void take_user_colours(const UserEntry& entry);
 
+// An entry that holds a user: its id neither blank nor zero, and safe.
+bool user_entry_in_use(const UserEntry& entry);
+
 // False for an id that holds a path separator ('/', '\', ':'), "..", or a
 // control character within its first n characters: such an id would move
 // the user's work files out of their directory.

@@ -87,12 +87,11 @@ StartKey walk_start_key(const TaskListHeader& header) {
     return key;
 }
 
-// The key path of a data-file walk, when the key set-up has it.
-bool walk_path(const TaskListHeader& header, int* path) {
+// The key path of a data-file walk, when the file has it.
+bool walk_path(int walk_handle, const TaskListHeader& header, int* path) {
     const StartKey key = walk_start_key(header);
     *path = key.key_number - '0';
-    const int paths = std::clamp<int>(run_settings().current_key_setup.key_count, 1, kKeyPaths);
-    return *path >= 0 && *path < paths;
+    return *path >= 0 && *path < usable_key_paths(walk_handle);
 }
 
 void read_company_of(const void* record, int company_handle, void* company) {
@@ -125,7 +124,7 @@ int16_t start_selection_scan(int walk_handle, const TaskListHeader& header, cons
                              const ScanForm& form) {
     const bool sort_walk = is_sort_file_walk(walk_handle);
     int path = 0;
-    if (!sort_walk && !walk_path(header, &path)) {
+    if (!sort_walk && !walk_path(walk_handle, header, &path)) {
         // Shown once by the start-key check; the walk then delivers nothing.
         const StartKey key = walk_start_key(header);
         return start_at_start_key(walk_handle, key, nullptr);
@@ -151,7 +150,7 @@ int next_selected_record(int data_handle, int walk_handle, void* record, int com
                          const ScanForm& form) {
     const bool sort_walk = is_sort_file_walk(walk_handle);
     int path = 0;
-    if (!sort_walk && !walk_path(header, &path)) return 0;
+    if (!sort_walk && !walk_path(walk_handle, header, &path)) return 0;
     const size_t n = static_cast<size_t>(std::clamp(value_length, 0, kWalkValueSize - 1));
     char own_key[kWalkKeySize + 1];
     char* walk_key = key != nullptr ? key : own_key;

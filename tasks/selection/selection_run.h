@@ -11,6 +11,7 @@
 #include "tasks/selection/condition_records.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_key.h"
+#include "tasks/selection/selection_result.h"
 #include "tasks/task_list_records.h"
 
 constexpr long kNoMaximum = 2147483647;
@@ -63,10 +64,11 @@ struct SelectionRun {
             }
     }
     // An abandoned or failed selection: nothing of it is left behind.
-    int give_up() {
+    // result: what the selection came to (sort_selection.h), refused by default.
+    int give_up(int result = kSelectionFailed) {
         close_files();
         delete_sort_file(sort_path);
-        return 1;
+        return result;
     }
     unsigned char* id() { return record.get() + 2; }
 };

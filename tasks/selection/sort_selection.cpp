@@ -24,6 +24,7 @@
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
+#include "tasks/selection/condition_check.h"
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/hand_pick.h"
@@ -116,9 +117,26 @@ int prepare_scan(SelectionRun& s) {
             return s.give_up();
         }
         TaskSelection& sel = *s.selection;
+        if (sel.length < offsetof(TaskSelection, unused_902)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "The selection record of task list %-10.10s is cut short (%u bytes)",
+                          s.header->name, static_cast<unsigned>(sel.length));
+            report_text(text);
+            return s.give_up();
+        }
         if (is_blank(sel.formula, static_cast<int>(kFormulaSize))) s.kind = 'A';
         std::memcpy(s.line_files, sel.line_files, sizeof s.line_files);
         if (compile_task_formula(sel.formula, *s.compiled) != 0) return s.give_up();
+        if (s.kind == 'F') {
+            if (refuse_empty_formula(sel.formula, kFormulaSize, *s.compiled)) return s.give_up();
+            char why[128];
+            if (check_formula_lines(*s.compiled, sel.lines, *s.dictionary, !s.company,
+                                    s.company ? nullptr : s.companies, s.company ? nullptr : s.line_files, why,
+                                    sizeof why) != 0) {
+                report_text(why);
+                return s.give_up();
+            }
+        }
         prompt_selection_date_conditions(sel.lines, *s.dictionary, s.company ? nullptr : s.companies,
                                          s.company ? nullptr : s.line_files, kSelectPromptPrefix);
         int32_t maximum;
@@ -128,7 +146,7 @@ int prepare_scan(SelectionRun& s) {
             if (is_activity_field(line.field_number)) s.activity_lines = !s.company;
     }
     s.value_length = static_cast<int>(strnlen(s.start.start_value, kStartValueSize));
-    if (rs.esc_flag) return s.give_up();
+    if (rs.esc_flag) return s.give_up(kSelectionNone);
     const bool company_lines = std::find(s.line_files, s.line_files + kConditionLines, kLineTestsCompany) !=
                                s.line_files + kConditionLines;
     if (!s.company && rs.company_file_in_use == 'Y' && s.kind == 'F' && company_lines && s.companies) {
@@ -142,7 +160,7 @@ int prepare_scan(SelectionRun& s) {
 }
 
 // The walk over the start-key range. 0 when it ran to its end (or was
-// ended with S), 1 when the user broke it off with Esc.
+// ended with S), kSelectionNone when the user broke it off with Esc.
 int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
     const size_t owner = s.company ? kCompanyOwnerOffset : kContactOwnerOffset;
     while (next_in_start_range(s.data, s.record.get(), s.start, s.value_length, s.start.start_value,
@@ -152,7 +170,7 @@ int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
             const uint16_t answer = report_message(kMsgSelectionKeyQuestion);
             if (answer == keys::kEsc) {
                 run_settings().esc_flag = 1;
-                return s.give_up();
+                return s.give_up(kSelectionNone);
             }
             if ((answer & 0xFF) == 'S' || (answer & 0xFF) == 's') break;
         }
@@ -180,7 +198,7 @@ int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
 
 int select_records(SelectionRun& s, int task_handle) {
     s.task_handle = task_handle;
-    if (s.sort_path == nullptr || s.sort_path[0] == '\0') return 0;
+    if (s.sort_path == nullptr || s.sort_path[0] == '\0') return kSelectionMade;
     const TaskListHeader& h = *s.header;
     s.kind = h.selection_kind;
     uint16_t interval = 0, sample_start = 0;
@@ -190,22 +208,23 @@ int select_records(SelectionRun& s, int task_handle) {
         s.maximum = little_word(h.sample + 4);
         if (interval == 0) {
             report_message(kMsgSampleInterval);
-            return 1;
+            return kSelectionFailed;
         }
     }
     s.plan = plan_sort_key(h, *s.dictionary, !s.company);
     if (s.plan.key_length > kMaxSortKeyLength) {
         report_message(kMsgSortKeyTooLong, kMaxSortKeyLength);
-        return 1;
+        return kSelectionFailed;
     }
     RunSettings& rs = run_settings();
     const char* data_name = s.company ? "P2.DAT" : "P1.DAT";
     int16_t st = s.open(&s.data, join_path(rs.data_dir, data_name), kModeReadOnly);
-    if (!ok(st) && check_file_error(s.company ? "open p2.dat" : "open p1.dat", s.data, st) != 0) return 1;
+    if (!ok(st) && check_file_error(s.company ? "open p2.dat" : "open p1.dat", s.data, st) != 0)
+        return kSelectionFailed;
     bool borrowed = false;
     switch (prepare_sort_file(s.sort_path, s.plan.key_length, s.ask, &s.sort, &borrowed)) {
-        case SortFileState::kKept: s.close_files(); return 0;
-        case SortFileState::kRefused: s.close_files(); return 1;
+        case SortFileState::kKept: s.close_files(); return kSelectionMade;
+        case SortFileState::kRefused: s.close_files(); return kSelectionFailed;
         case SortFileState::kReady: break;
     }
     if (borrowed && s.sort > 0 && s.sort < kFileSlots) s.borrowed[s.sort] = true;
@@ -229,14 +248,14 @@ int select_records(SelectionRun& s, int task_handle) {
         const int result = pick_by_hand(pick);
         s.close_files();
         if (result == 1) delete_sort_file(s.sort_path);
-        return result;
+        return result == 0 ? kSelectionMade : kSelectionNone;
     }
     if (s.kind == 'A') s.maximum = kNoMaximum;
     if (int result = prepare_scan(s)) return result;
-    if (scan(s, interval, sample_start) != 0) return 1;
+    if (int result = scan(s, interval, sample_start)) return result;
     s.close_files();
-    if (s.ask && report_message(kMsgPressAnyKey) == keys::kEsc) return 1;
-    return s.selected > 0 ? 0 : 1;
+    if (s.ask && report_message(kMsgPressAnyKey) == keys::kEsc) return kSelectionNone;
+    return s.selected > 0 ? kSelectionMade : kSelectionNone;
 }
 
 }  // namespace
@@ -246,7 +265,7 @@ int select_contacts(int task_handle, const TaskListHeader& header, char* sort_pa
     std::unique_ptr<SelectionRun> s = allocate<SelectionRun>();
     if (!s) {
         report_message(kMsgNoMemory);
-        return 1;
+        return kSelectionFailed;
     }
     s->header = &header;
     s->sort_path = sort_path;
@@ -261,7 +280,7 @@ int select_companies(int task_handle, const TaskListHeader& header, char* sort_p
     std::unique_ptr<SelectionRun> s = allocate<SelectionRun>();
     if (!s) {
         report_message(kMsgNoMemory);
-        return 1;
+        return kSelectionFailed;
     }
     s->company = true;
     s->header = &header;

@@ -10,16 +10,20 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/messages/message_numbers.h"
+#include "tasks/selection/selection_result.h"
 #include "tasks/task_list_records.h"
 
 constexpr char kSelectPromptPrefix[] = "Select Contacts if";
 
 // Messages of the selection.
 
-// Returns 0 when the steps are to run (a selection was made, the existing
-// sort file is kept, or no sort file is used: empty path), 1 when not. A
-// list of kind 'F' without its selection record is refused with a message.
-// sort_path may be cleared; ask is 0 from taskrun's runners.
+// Returns kSelectionMade when the steps are to run (a selection was made,
+// the existing sort file is kept, or no sort file is used: empty path),
+// else kSelectionNone or kSelectionFailed. A list of kind 'F' without its
+// selection record, one cut short, a condition line with a test that is
+// none of the nine or a field the dictionary does not have, and a formula
+// that does not compile are refused with a message. sort_path may be
+// cleared; ask is 0 from taskrun's runners.
 int select_contacts(int task_handle, const TaskListHeader& header, char* sort_path, const FieldDictionary& contacts,
                     const FieldDictionary* companies, int ask);
 int select_companies(int task_handle, const TaskListHeader& header, char* sort_path,

@@ -6,11 +6,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "lib/dates/date_messages.h"
 #include "lib/edit/line_editor.h"
 #include "lib/files/file_table.h"
+#include "lib/files/record_manager.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr char kSortFileName[] = "P8.SRT";
+constexpr size_t kStatBufferSize = 1024;
+constexpr size_t kStatKeyCountAt = 4;
 
 enum class Verdict { kPass, kPassOver, kEnd };
 
@@ -61,6 +66,18 @@ size_t value_length_of(const StartKey& key) { return strnlen(key.start_value, kS
 
 }  // namespace
 
+int count_file_keys(int handle) {
+    FileControlBlock* fcb = file_block(handle);
+    std::unique_ptr<unsigned char[]> stat(new (std::nothrow) unsigned char[kStatBufferSize]());
+    if (fcb == nullptr || !stat) return 1;
+    uint16_t length = kStatBufferSize;
+    unsigned char key[256] = {};
+    call_record_manager(recman::kStat, fcb->position_block, stat.get(), &length, key, 0);
+    uint16_t keys = 0;
+    std::memcpy(&keys, stat.get() + kStatKeyCountAt, sizeof keys);
+    return keys > 0 ? keys : 1;
+}
+
 bool is_sort_file_walk(int handle) {
     const FileControlBlock* fcb = file_block(handle);
     if (fcb == nullptr) return false;
@@ -69,10 +86,14 @@ bool is_sort_file_walk(int handle) {
     return upper.find(kSortFileName) != std::string::npos;
 }
 
+int usable_key_paths(int handle) {
+    const int listed = std::clamp<int>(run_settings().current_key_setup.key_count, 1, kKeyPaths);
+    return std::clamp(count_file_keys(handle), listed, kKeyPaths);
+}
+
 int16_t start_at_start_key(int data_handle, const StartKey& key, FileErrorCheck check) {
     const int path = key.key_number - '0';
-    const KeySetup& setup = run_settings().current_key_setup;
-    const int paths = std::clamp<int>(setup.key_count, 1, kKeyPaths);
+    const int paths = usable_key_paths(data_handle);
     if (path < 0 || path >= paths) {
         char text[80];
         std::snprintf(text, sizeof text, "The start key names key %d; this database has keys 0 to %d", path,

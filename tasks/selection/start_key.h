@@ -16,6 +16,14 @@
 constexpr int16_t kStartKeyOutsideSetup = 301;
 
 
+// The number of key paths of an open file (1 when it cannot be told): the
+// record manager's stat, the key count at byte 4 of its answer.
+int count_file_keys(int handle);
+// The key paths a start key may name on the file: those of the current
+// key set-up, and the file's own beyond them (the contacts' company-number
+// path, the last of P1.DAT, which the key set-up does not list).
+int usable_key_paths(int handle);
+
 // Positions the walk: at the first key (NE, LT, LE, NF, SF, codes above
 // 8), after every key that begins with the value (GT), or at the value.
 // Returns the start's status after `check` (statuses 0 and 4 both start a

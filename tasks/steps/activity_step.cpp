@@ -71,22 +71,44 @@ struct ActivityRun {
     ~ActivityRun() { close_step_file(activities); }
 };
 
+// The activity's key noted by a resumed run's record in flight, when that
+// activity is in P4.DAT: its insert was made before the run was cut off.
+bool inserted_before(const ActivityRun& run, const WalkedRecord& r, char* key) {
+    if (r.resumed == nullptr || !r.resumed->has_extra()) return false;
+    std::memset(key, 0, kActivityKeyLength + 1);
+    std::memcpy(key, r.resumed->extra, kActivityKeyLength);
+    return check_file_error("read", run.activities.handle, read_record(run.activities.handle, key, nullptr)) == 0;
+}
+
 // One contact, under its lock: the activity with the lowest free
-// sequence, then the summary written when it changed.
+// sequence, then the summary written when it changed. The key of the
+// activity is noted in the run's progress before it is inserted, and the
+// insert is taken back when the contact cannot be written, so that the
+// contact is left as it was or whole.
 RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
     ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
     ActivityRecord& a = *run.activity;
     const int contacts = r.files.data.handle;
+    const int activities = run.activities.handle;
     std::memcpy(a.record_number, c.record_number, kRecordIdSize);
     char key[kActivityKeyLength + 1];
-    if (!find_free_activity_sequence(run.activities.handle, a, key)) return RecordWork::kLeft;
-    if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
-    else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
-    check_file_error("write", run.activities.handle, write_record(run.activities.handle, key, &a));
+    if (inserted_before(run, r, key)) {
+        a.sequence = static_cast<uint8_t>(key[kActivityKeyLength - 1]);
+    } else {
+        if (!find_free_activity_sequence(activities, a, key)) return RecordWork::kLeft;
+        if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
+        else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
+        keep_in_flight_note(r, key, kActivityKeyLength);
+        if (check_file_error("write", activities, write_record(activities, key, &a)) != 0) return RecordWork::kLeft;
+    }
     show_step_progress(&c);
-    if (add_to_activity_summary(c, a, run.rule, run.today)) {
-        std::memcpy(c.changed_date, run.today, kDateSize);
-        check_file_error("write", contacts, write_record(contacts, r.number, &c));
+    if (!add_to_activity_summary(c, a, run.rule, run.today)) return RecordWork::kLeft;
+    std::memcpy(c.changed_date, run.today, kDateSize);
+    const int16_t st = write_record(contacts, r.number, &c);
+    if (st != 0) {
+        // The contact stays as it was: so does its activity list.
+        check_file_error("delete", activities, delete_record(activities, key));
+        check_file_error("write", contacts, st);
     }
     return RecordWork::kLeft;
 }

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr size_t kStatBufferSize = 1024;
-constexpr size_t kStatKeyCountAt = 4;
 
 enum class DeleteKind { kContacts, kCompanies, kCompaniesWithContacts };
 
@@ -194,17 +192,6 @@ int delete_contact_activities(int activities, const char* record_number) {
     }
 }
 
-int count_file_keys(int handle) {
-    FileControlBlock* fcb = file_block(handle);
-    std::unique_ptr<unsigned char[]> stat(new (std::nothrow) unsigned char[kStatBufferSize]());
-    if (fcb == nullptr || !stat) return 1;
-    uint16_t length = kStatBufferSize;
-    unsigned char key[256] = {};
-    call_record_manager(recman::kStat, fcb->position_block, stat.get(), &length, key, 0);
-    uint16_t keys = 0;
-    std::memcpy(&keys, stat.get() + kStatKeyCountAt, sizeof keys);
-    return keys > 0 ? keys : 1;
-}
 
 StepOutcome delete_selected_contacts(StepCall& call) { return delete_selected(DeleteKind::kContacts, call); }
 

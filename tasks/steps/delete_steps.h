@@ -21,9 +21,6 @@ inline constexpr StepType kCompanyDeleteStep{"DELETE", StepParams::kNone, nullpt
 inline constexpr StepType kDeleteAllStep{"DELETE ALL", StepParams::kNone, nullptr, false,
                                          delete_companies_with_contacts};
 
-// The number of key paths of an open file (1 when it cannot be told).
-int count_file_keys(int handle);
-
 // Deletes every activity of the contact (key path 0 of P4.DAT from its
 // number); returns how many went.
 int delete_contact_activities(int activity_handle, const char* record_number);

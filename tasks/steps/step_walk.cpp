@@ -162,19 +162,35 @@ bool take_record(Walk& w, const RecordKey& number) {
     return true;
 }
 
-// The restart record with the resume key marked done, on disk at once.
-void keep_progress(Walk& w) {
+// The restart record as it stands, on disk (a call without a task file,
+// as the step tests make, keeps it in memory only).
+void write_progress(const Walk& w) {
     const TaskRunContext& ctx = *w.call.context;
-    ctx.restart->resume_done = kResumeKeyDone;
+    if (ctx.restart_key == nullptr || ctx.restart == nullptr) return;
     check_file_error("write restart", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
 }
 
-// false when the step ends at this record.
-bool visit(Walk& w, const RecordWorker& work) {
+// The restart record with the resume key marked done, on disk at once.
+void keep_progress(Walk& w) {
+    if (w.call.context->restart == nullptr) return;
+    w.call.context->restart->resume_done = kResumeKeyDone;
+    write_progress(w);
+}
+
+// One record: under its lock, the record in flight on disk before the
+// step's change (a form that changes records), the change, the walk put
+// back after it, and the record marked done (a form that keeps progress).
+// resumed: the record in flight of a resumed run, whose note on disk stays
+// as it was until the walk moves on. false when the step ends at this record.
+bool visit(Walk& w, const RecordWorker& work, const InFlight* resumed) {
     const RecordKey number = record_key(w.record);
     if (w.form.changes && !take_record(w, number)) return true;
     if (!w.form.own_progress) show_step_progress(w.record);
-    WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over};
+    if (w.form.changes && resumed == nullptr && w.call.context->restart != nullptr) {
+        note_in_flight(*w.call.context->restart, number.text, record_digest(w.record, w.capacity));
+        write_progress(w);
+    }
+    WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over, &w.call, resumed};
     const RecordWork done = work(r);
     if (w.form.changes) release_record_lock(w.files.data.handle, number.text);
     if (done == RecordWork::kStop) return false;
@@ -195,6 +211,22 @@ bool done_before(Walk& w, bool* first) {
     const TaskRestart& restart = *w.call.context->restart;
     return at_start && w.form.keeps_progress && restart.resume_done == kResumeKeyDone &&
            restart.resume_key[0] != '\0' && std::strncmp(restart.resume_key, w.key, kWalkKeySize) == 0;
+}
+
+// A resumed run's record in flight, handed to the step once more before
+// the walk starts, by its number whether or not the selection still holds
+// it. Its number, or an empty text when there was none.
+RecordKey finish_in_flight(Walk& w, const RecordWorker& work, const InFlight& in_flight) {
+    const int data = w.files.data.handle;
+    const int16_t st = read_record(data, in_flight.number, w.record, w.capacity);
+    // A record that is gone had its change made (a delete) or cannot have one.
+    if (check_file_error("read", data, st) == 0) {
+        std::memset(w.key, 0, sizeof w.key);
+        visit(w, work, &in_flight);
+    }
+    RecordKey number{};
+    std::memcpy(number.text, in_flight.number, kRecordIdSize);
+    return number;
 }
 
 }  // namespace
@@ -237,6 +269,10 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
         return StepOutcome::kFailed;
     }
     if (!open_walk(*w, record, capacity)) return StepOutcome::kFailed;
+    InFlight in_flight;
+    RecordKey finished{};
+    if (form.changes && call.context->restart != nullptr && in_flight_of(*call.context->restart, &in_flight))
+        finished = finish_in_flight(*w, work, in_flight);
     const char* resume = form.resumes ? w->resume_key() : "";
     const ScanForm& start_form = form.scan != nullptr ? *form.scan : kContactReportScan;
     if (start_selection_scan(w->files.walk(), w->header, resume, start_form) == kWalkKeyOutsideSetup)
@@ -256,7 +292,12 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
             interrupted = true;
             break;
         }
-        if (!visit(*w, work)) break;
+        // The record in flight was finished before the walk began.
+        if (finished.text[0] != '\0' && std::memcmp(w->record + 2, finished.text, kRecordIdSize) == 0) {
+            finished = RecordKey{};
+            continue;
+        }
+        if (!visit(*w, work, nullptr)) break;
     }
     // Stopped at the walk's own question: a resumed run starts at the
     // record that was read and not worked on.
@@ -264,10 +305,23 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
         interrupted = true;
         if (form.resumes) read_key(w->files.walk(), w->resume_key(), kResumeKeySize);
     }
+    if (form.sort_mode == kModeNormal && w->files.sort_walk()) call.context->sort_changed = true;
     const int passed_over = w->passed_over;
     w.reset();
     show_passed_over(passed_over);
     return interrupted ? StepOutcome::kInterrupted : StepOutcome::kDone;
+}
+
+bool changed_since_in_flight(const WalkedRecord& r, size_t capacity) {
+    return r.resumed != nullptr && record_digest(r.record, capacity) != r.resumed->digest;
+}
+
+void keep_in_flight_note(WalkedRecord& r, const void* note, size_t size) {
+    TaskRunContext& ctx = *r.call->context;
+    if (ctx.restart == nullptr) return;
+    note_in_flight_extra(*ctx.restart, note, size);
+    if (ctx.restart_key != nullptr)
+        check_file_error("write", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
 }
 
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {

@@ -4,7 +4,7 @@
 // from the resume key or the start key, the start-key range, the rights
 // test, the key question, the progress line, the per-record named lock,
 // the walk put back after a changed record, and the run's progress kept
-// in the restart record.
+// in the restart record, in this one place.
 //
 // How a step uses it: open the step's own extra files (P4.DAT ...), then
 //   StepOutcome done = walk_selection(call, kMyWalkForm, [&](WalkedRecord& r) {
@@ -17,6 +17,18 @@
 // The outcome is kInterrupted when the user broke the walk off (the resume
 // key then names the record to start at), kFailed when the walk could not
 // start, else kDone.
+//
+// Exactly once: in a form that changes records, the walk writes the
+// restart record before each change (the walk key as resume key, the
+// record's number and a digest of its bytes as the record in flight).
+// When a run that was killed resumes the step, the walk first hands the
+// record that was in flight to the worker once more with r.resumed set,
+// and passes it over when the walk meets it again: the worker decides
+// whether its change is in the files already (changed_since_in_flight for
+// a change of the record itself; the step's own note, kept with
+// keep_in_flight_note before its writes, for a change elsewhere) and
+// makes only what is missing. A worker whose change can be made twice
+// without harm (a delete) simply makes it again.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +37,7 @@
 
 #include "lib/messages/messages.h"
 #include "lib/records/contact_record.h"
+#include "tasks/run_progress.h"
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
@@ -93,7 +106,16 @@ struct WalkedRecord {
     const char* walk_key;            // the walk's key of the record
     const StepWalkFiles& files;
     int* passed_over;                // the count of records another station held (message 213 at the end)
+    StepCall* call;                  // the step's call (its run and restart record)
+    const InFlight* resumed;         // a resumed run's record in flight: decide what is done; else nullptr
 };
+
+// Whether the record differs from its bytes when its change began (the
+// record in flight of a resumed run): true, its change is in the file.
+bool changed_since_in_flight(const WalkedRecord& record, size_t capacity);
+// The step's own note on the change it is about to make (at most 19
+// bytes), written to the restart record before the step's writes.
+void keep_in_flight_note(WalkedRecord& record, const void* note, size_t size);
 
 enum class RecordWork {
     kLeft,      // the walk goes on from where it is

@@ -1,6 +1,7 @@
 // The UPDATE step over contacts (P1.DAT) and companies (P2.DAT): one walk
 // for both kinds, the field actions, the salutation rule and the date shift.
-// Add and subtract are taken only on the 8-byte real fields and dates.
+// Add and subtract are taken on the 8-byte real fields, dates, and integer
+// and tiny-integer fields at their own width within their range.
 #include "tasks/steps/update_step.h"
 
 #include <strings.h>
@@ -13,7 +14,10 @@
 #include <string>
 
 #include "lib/dates/calendar.h"
+#include "lib/dates/date_messages.h"
 #include "lib/dates/relative_dates.h"
+#include "lib/dates/value_editors.h"
+#include "lib/dictionary/field_types.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -46,6 +50,24 @@ constexpr UpdateKind kContacts{false, 9, kMsgUpdatingContacts, offsetof(ContactR
 constexpr UpdateKind kCompanies{true, 10, kMsgUpdatingCompanies, offsetof(CompanyRecord, changed_date)};
 
 bool arithmetic_type(int type) { return type == kNumeric || type == kDollar || type == kPercent; }
+bool integer_type(int type) { return type == kInteger || type == kTinyInteger; }
+
+// An integer field's value at its own width: 16 bits signed, or a byte.
+long stored_integer(int type, const unsigned char* at) {
+    if (type == kTinyInteger) return at[0];
+    int16_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void store_integer(int type, unsigned char* at, long value) {
+    if (type == kTinyInteger) {
+        at[0] = static_cast<unsigned char>(value);
+        return;
+    }
+    const auto v = static_cast<int16_t>(value);
+    std::memcpy(at, &v, sizeof v);
+}
 
 // The value of field n in the parameter record's image, or nullptr when
 // the field would reach past it.
@@ -64,7 +86,8 @@ StepOutcome prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, Fi
     for (int n = kFirstStoredField; n < dict.field_count && n < kDictionarySlots; ++n) {
         const char action = update_action(p, n);
         const FieldEntry& e = dict.entries[n];
-        if ((action == '+' || action == '-') && !arithmetic_type(e.type) && e.type != kDate) {
+        if ((action == '+' || action == '-') && !arithmetic_type(e.type) && !integer_type(e.type) &&
+            e.type != kDate) {
             show_message_box(kMsgUpdateNotArithmetic, field_name(e).c_str());
             return StepOutcome::kFailed;
         }
@@ -79,7 +102,10 @@ StepOutcome prepare_actions(UpdateStepParams& p, const FieldDictionary& dict, Fi
     return StepOutcome::kDone;
 }
 
-void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
+// The changes to the record the table is bound to. Returns 0, or the
+// number of an integer field whose sum would leave the field's range (the
+// record is then partly changed: the caller puts it back).
+int apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* table) {
     for (int n = kFirstStoredField; n < dict.field_count && n < kDictionarySlots; ++n) {
         const char action = update_action(p, n);
         if (action != 'Y' && action != '+' && action != '-') continue;
@@ -97,6 +123,18 @@ void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* t
                 shift_date_by_offsets(sign, reinterpret_cast<char*>(field), reinterpret_cast<const char*>(v));
             continue;
         }
+        if (integer_type(e.type)) {
+            // The amount stands in the image at the field's own width.
+            const size_t width = field_value_size(e.type, e.length);
+            const unsigned char* v = image_value(p, e, width);
+            if (v == nullptr) continue;
+            const long sum = stored_integer(e.type, field) + sign * stored_integer(e.type, v);
+            double lowest = 0, highest = 0;
+            integer_type_range(e.type, &lowest, &highest);
+            if (sum < lowest || sum > highest) return n;
+            store_integer(e.type, field, sum);
+            continue;
+        }
         const unsigned char* v = image_value(p, e, sizeof(double));
         if (v == nullptr) continue;
         double amount = 0, current = 0;
@@ -105,16 +143,28 @@ void apply_actions(UpdateStepParams& p, const FieldDictionary& dict, FieldRef* t
         current += sign * amount;
         std::memcpy(field, &current, sizeof current);
     }
+    return 0;
 }
 
 // One record, under its lock: the changes, the salutation, the change
 // date, the write. A write refused for a lock leaves the record as it was.
 RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepParams& p, const FieldDictionary& dict,
-                         FieldRef* table, const char* today, bool sets_changed_date) {
+                         FieldRef* table, const char* today, bool sets_changed_date, bool* refused_once) {
+    // A resumed run's record in flight that is no longer as it was has its change.
+    if (changed_since_in_flight(r, kRecordBufferSize)) return RecordWork::kLeft;
     unsigned char* record = r.record;
     char old_names[kNamesSize];
     std::memcpy(old_names, record + kNamesOffset, kNamesSize);
-    apply_actions(p, dict, table);
+    std::unique_ptr<unsigned char[]> as_it_was(new (std::nothrow) unsigned char[kRecordBufferSize]);
+    if (!as_it_was) return RecordWork::kLeft;
+    std::memcpy(as_it_was.get(), record, kRecordBufferSize);
+    if (const int out_of_range = apply_actions(p, dict, table)) {
+        // A sum beyond its field's range: nothing of this record changes.
+        std::memcpy(record, as_it_was.get(), kRecordBufferSize);
+        if (!*refused_once) report_message(kMsgUpdateNotArithmetic, field_name(dict.entries[out_of_range]).c_str());
+        *refused_once = true;
+        return RecordWork::kLeft;
+    }
     if (!kind.company)
         rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
     if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
@@ -161,9 +211,12 @@ StepOutcome update_selected(const UpdateKind& kind, StepCall& call, const FieldD
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     char today[9];
     today_text(today);
+    bool refused_once = false;
     return walk_selection(
         call, kind.company ? kCompanyWalk : kContactWalk,
-        [&](WalkedRecord& r) { return update_record(kind, r, *params, dict, table, today, sets_changed_date); },
+        [&](WalkedRecord& r) {
+            return update_record(kind, r, *params, dict, table, today, sets_changed_date, &refused_once);
+        },
         record.get(), kRecordBufferSize);
 }
 

@@ -67,6 +67,14 @@ contacts:
     fields: {Budget: "300"}
     activities:
       - {date: "19940401", code: CAL, rep: ANN}
+  - number: "9004"
+    name: Harbor Marine Works
+    first: Dee
+    last: Dunn
+    city: Testville
+    state: YY
+    owner: "ANN "
+    fields: {Budget: "400"}
 records:
   - file: P4.DAT
     length: 128
@@ -78,6 +86,20 @@ records:
       - {at: 35, f64: 0}
       - {at: 67, hex: "00000000000000000000"}
 task_lists:
+  - name: ZZCOMPNO
+    description: "The contacts of company 901, by its key path"
+    selection: A
+    start: {test: 6, key: 4, value: "       901"}
+    steps:
+      - type: UPDATE
+        update: [{field: Budget, add: "1"}]
+  - name: ZZHARBOR
+    description: "Contacts whose company name begins so"
+    selection: A
+    start: {test: 0, key: 2, value: "HARBOR MARINE"}
+    steps:
+      - type: UPDATE
+        update: [{field: Budget, add: "1"}]
   - name: ZZUPDATE
     selection: F
     formula: "A"
@@ -201,6 +223,21 @@ TEST_F(RecordSteps, UpdateAddsSetsAndShiftsEveryRecordOfTheSelection) {
     // A contact of the demo outside the selection keeps its last name.
     ASSERT_TRUE(contact("1", c));
     EXPECT_EQ(std::string(c.last_name, 6), "Okafor");
+}
+
+// Start keys on the key paths beyond the record number: the company
+// number (the path after the key set-up's own) and the company name,
+// whose keys are longer than the record number's.
+TEST_F(RecordSteps, StartKeysOnTheCompanyNumberAndTheCompanyName) {
+    RunResult r = taskrun("ZZCOMPNO");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    r = taskrun("ZZHARBOR");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    for (auto [number, expected] : {std::pair{"9001", 101.0}, {"9002", 201.0}, {"9003", 300.0}, {"9004", 401.0}}) {
+        ASSERT_TRUE(contact(number, c));
+        EXPECT_DOUBLE_EQ(budget(c), expected) << number;
+    }
 }
 
 // A key during the walk, Esc to the walk's question and R to the

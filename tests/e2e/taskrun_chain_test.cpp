@@ -40,6 +40,19 @@ task_lists:
       - {type: DOS, command: "echo one >> LOG"}
       - {type: DOS, command: "test -f GO && echo two >> LOG || sleep 20"}
       - {type: DOS, command: "echo three >> LOG"}
+  - name: CHAINA
+    description: "A chain cut off in its second list"
+    selection: A
+    no_sort_file: true
+    next: CHAINB
+    steps:
+      - {type: DOS, command: "echo a >> LOG"}
+  - name: CHAINB
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo b1 >> LOG"}
+      - {type: DOS, command: "test -f GO && echo b2 >> LOG || sleep 20"}
   - name: WAITING
     description: "A wait that the user breaks off"
     selection: A
@@ -103,6 +116,18 @@ TEST_F(TaskrunChain, AKilledRunResumesAtTheStepItWasIn) {
     EXPECT_EQ(log(), "one\ntwo\nthree\none\ntwo\nthree\n");
 }
 
+// Started again from its head, a chain resumes in the list it was cut
+// off in: the first list, done, is not run again.
+TEST_F(TaskrunChain, AChainResumesInTheListItWasCutOffIn) {
+    RunResult killed = taskrun(login("CHAINA"), std::nullopt, 6);
+    ASSERT_TRUE(killed.timed_out) << killed.describe();
+    EXPECT_EQ(log(), "a\nb1\n");
+    write_file(tmp_.file("db/GO"), "");
+    RunResult again = taskrun(login("CHAINA"));
+    EXPECT_EQ(again.exit_code, 0) << again.describe();
+    EXPECT_EQ(log(), "a\nb1\nb2\n");
+}
+
 TEST_F(TaskrunChain, TheAnswerAfterAnInterruptedStep) {
     struct Case {
         const char* answer;
@@ -150,8 +175,19 @@ TEST_F(TaskrunChain, ExitCodes) {
     // A user of table 1 logs in from the command line, the password in any case.
     EXPECT_EQ(taskrun({"UI cat", "PW mgr1", "DB DEMO", "OP SECOND"}).exit_code, 0);
     EXPECT_EQ(log(), "second\n");
-    // A list that does not exist ends the run without a message.
-    EXPECT_EQ(taskrun(login("NOSUCH")).exit_code, 0);
+    // A list that does not exist, or a name longer than a list's (cut to
+    // 10 it would name FIRST), is not found: said on the screen and on
+    // standard error, with an exit code of its own.
+    for (const char* name : {"NOSUCH", "FIRST     X"}) {
+        const RunResult r = taskrun(login(name), "Enter");
+        EXPECT_EQ(r.exit_code, 3) << r.describe();
+        const std::string said = std::string("Task list ") + name + " was not found";
+        EXPECT_NE(r.err.find(said), std::string::npos) << r.describe();
+        bool shown = false;
+        for (const ScreenDump& d : r.screens) shown = shown || d.contains(said);
+        EXPECT_TRUE(shown) << r.describe();
+    }
+    EXPECT_EQ(log(), "second\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/program_runner.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -190,19 +191,20 @@ RunResult run_program(const RunRequest& request) {
         return result;
     }
     int status = 0;
-    int waited_ms = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const long deadline_ms = request.kill_after_ms > 0 ? request.kill_after_ms : request.timeout_seconds * 1000L;
     for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0 && errno != EINTR) break;
-        if (waited_ms >= request.timeout_seconds * 1000) {
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= deadline_ms) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.timed_out = true;
             break;
         }
-        usleep(5000);
-        waited_ms += 5;
+        usleep(request.kill_after_ms > 0 ? 1000 : 5000);
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);

@@ -33,14 +33,15 @@ struct RunRequest {
     std::optional<std::string> keys;    // the key script's text; none: headless, no keys
     std::vector<std::pair<std::string, std::string>> env;   // added or replaced
     int timeout_seconds = 60;
-    // Where the program's clock starts, as faketime takes it ("2024-05-06
-    // 12:00:00"); it then runs on from there. Empty: the real clock.
+    int kill_after_ms = 0;              // > 0: killed (SIGKILL) after this long, when still running
+    // Where the program's clock starts ("2024-05-06 12:00:00", local time,
+    // through libfaketime); it then runs on from there. Empty: the real clock.
     std::string faketime;
 };
 
 struct RunResult {
     int exit_code = -1;       // the exit code, or 128 + signal
-    bool timed_out = false;   // killed after the timeout
+    bool timed_out = false;   // killed after the timeout (or kill_after_ms)
     std::string out;
     std::string err;
     std::vector<ScreenDump> screens;

@@ -22,6 +22,7 @@ Parsed parse(std::vector<std::string> args) {
     Parsed p;
     p.words = scan_command_line(static_cast<int>(argv.size()), argv.data());
     take_command_line_values(p.words, argv.data());
+    take_password_word(p.words, argv.data());
     p.settings = run_settings();
     return p;
 }

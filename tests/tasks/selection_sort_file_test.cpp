@@ -119,7 +119,7 @@ TEST_F(Selection, AConditionListWithoutItsSelectionRecordSelectsNothing) {
         g_shown.clear();
         char path_before[sizeof sort_path_];
         std::memcpy(path_before, sort_path_, sizeof path_before);
-        EXPECT_EQ(select(header("NOSEL", 'F', sort)), 1);
+        EXPECT_EQ(select(header("NOSEL", 'F', sort)), kSelectionFailed);
         EXPECT_STREQ(sort_path_, path_before);
         EXPECT_FALSE(sort_file_exists());
         ASSERT_EQ(g_shown.size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(Selection, AConditionListWithoutItsSelectionRecordSelectsNothing) {
 TEST_F(Selection, AFormulaThatDoesNotCompileSelectsNothing) {
     TaskListHeader h = header("BAD", 'F');
     write_selection(h, "A AND (B", {{kState, "EQ", "ME"}, {kBudget, "GT", number(0)}});
-    EXPECT_EQ(select(h), 1);
+    EXPECT_EQ(select(h), kSelectionFailed);
     EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgFormulaError}));
     EXPECT_FALSE(sort_file_exists());
 }
@@ -213,7 +213,7 @@ TEST_F(Selection, AKeyLongerThan100IsRefusedBeforeAnyFileIsTouched) {
     TaskListHeader h = header("LONG", 'A', {{kLastName, 'A'}, {22, 'A'}, {23, 'A'}, {kCity, 'A'}, {kState, 'A'}});
     EXPECT_EQ(plan_sort_key(h, contacts_, true).key_length, 112);
     const int open_before = open_files();
-    EXPECT_EQ(select(h), 1);
+    EXPECT_EQ(select(h), kSelectionFailed);
     EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgSortKeyTooLong}));
     EXPECT_FALSE(sort_file_exists());
     EXPECT_EQ(open_files(), open_before);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/files/file_table.h"
+#include "lib/messages/message_numbers.h"
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "tasks/steps/activity_step.h"
@@ -28,6 +29,8 @@ dictionaries:
         - {name: Budget, type: N}
         - {name: Since, type: D}
         - {name: Region, type: A, length: 3}
+        - {name: Visits, type: S}
+        - {name: Priority, type: i}
     company:
       fields:
         - {name: Industry, type: A, length: 3}
@@ -38,7 +41,7 @@ contacts:
     last: Adams
     owner: "JDS "
     company: "1"
-    fields: {Budget: "2000", Since: "19950106", Region: NE}
+    fields: {Budget: "2000", Since: "19950106", Region: NE, Visits: "10", Priority: "9"}
     activities:
       - {date: "19940301", code: CAL, rep: JDS, follow_up: ["19940309", CAL]}
       - {date: "19940302", code: CAL, rep: JDS, follow_up: ["19940311", QUO]}
@@ -47,7 +50,7 @@ contacts:
   - number: "2"
     last: Baker
     owner: "MKL "
-    fields: {Budget: "10", Region: NE}
+    fields: {Budget: "10", Region: NE, Visits: "32767", Priority: "9"}
     activities:
       - {date: "19940401", code: CAL, rep: MKL}
       - {date: "19940401", code: QUO, rep: MKL}
@@ -64,6 +67,12 @@ task_lists:
     steps:
       - type: UPDATE
         update: [{field: Budget, add: "1"}]
+  - name: INTUPD
+    selection: A
+    no_sort_file: true
+    steps:
+      - type: UPDATE
+        update: [{field: Budget, add: "1"}, {field: Visits, add: "1"}, {field: Priority, subtract: "3"}]
   - name: BADUPD
     selection: A
     no_sort_file: true
@@ -73,6 +82,8 @@ task_lists:
 )";
 
 constexpr size_t kBudgetAt = kContactFixedLength;   // the first user field
+constexpr size_t kVisitsAt = kBudgetAt + 8 + 8 + 3;  // after Budget, Since and Region
+constexpr size_t kPriorityAt = kVisitsAt + 2;
 
 // The selection tests' office fixture, built from this test's own description.
 class StepRecords : public selection_test::Office {
@@ -197,6 +208,25 @@ TEST_F(StepRecords, UpdateRefusesArithmeticOnATextFieldBeforeChangingAnything) {
     EXPECT_EQ(run(update_selected_contacts, "BADUPD"), StepOutcome::kFailed);
     EXPECT_DOUBLE_EQ(budget(contact("1")), 2000.0);
     EXPECT_EQ(std::string(contact("1").address_block.company_name, 4), "Casc");
+}
+
+// Integer and tiny-integer fields add at their own width; a sum outside
+// the field's range leaves the whole record as it was, with message 214.
+TEST_F(StepRecords, UpdateAddsToIntegersWithinTheirRange) {
+    EXPECT_EQ(run(update_selected_contacts, "INTUPD"), StepOutcome::kDone);
+    EXPECT_EQ(shown_numbers(), (std::vector<int>{kMsgUpdateNotArithmetic}));
+    const ContactRecord c1 = contact("1"), c2 = contact("2");
+    const auto* b1 = reinterpret_cast<const unsigned char*>(&c1);
+    const auto* b2 = reinterpret_cast<const unsigned char*>(&c2);
+    int16_t visits = 0;
+    std::memcpy(&visits, b1 + kVisitsAt, sizeof visits);
+    EXPECT_EQ(visits, 11);
+    EXPECT_EQ(b1[kPriorityAt], 6);
+    EXPECT_DOUBLE_EQ(budget(c1), 2001.0);
+    std::memcpy(&visits, b2 + kVisitsAt, sizeof visits);
+    EXPECT_EQ(visits, 32767);
+    EXPECT_EQ(b2[kPriorityAt], 9);
+    EXPECT_DOUBLE_EQ(budget(c2), 10.0);
 }
 
 TEST_F(StepRecords, UpdatePassesOverRecordsTheUserMayNotChange) {

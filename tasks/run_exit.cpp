@@ -1,0 +1,24 @@
+// The first failure of a run, kept for its exit code, and the messages
+// that say why a list did not run.
+#include "tasks/run_exit.h"
+
+#include <cstdio>
+
+#include "lib/dates/date_messages.h"
+
+namespace {
+
+int g_failure = kExitNormal;
+
+}  // namespace
+
+void note_run_failure(int exit_code) {
+    if (g_failure == kExitNormal) g_failure = exit_code;
+}
+
+int run_exit_code() { return g_failure; }
+
+void tell_run(const char* text) {
+    std::fprintf(stderr, "taskrun: %s\n", text);
+    report_text(text);
+}

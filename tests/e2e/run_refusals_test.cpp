@@ -1,0 +1,258 @@
+// What taskrun refuses instead of reporting a failure as success, end to
+// end on the demo: damaged or vacant user-table entries at the log-in, the
+// password kept out of the process list and read from a private file,
+// conditions that cannot be tested, an activity formula that names no
+// line, and a list or a user that another station is running.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/files/file_table.h"
+#include "lib/settings/run_settings.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sampledb/sampledb.h"
+
+namespace {
+
+// Each list leaves a mark when its steps run. Field 27 is the state,
+// field 13 an activity's code.
+const char* kLists = R"(
+users:
+  - {id: "", name: "A vacant entry", password: ""}
+task_lists:
+  - name: MARK
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo mark >> LOG"}
+  - name: ARGS
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "tr '\\000' ' ' < /proc/$PPID/cmdline > ARGS"}
+  - name: BADTEST
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: ZZ, text: "ME"}]
+    steps:
+      - {type: DOS, command: "echo badtest >> LOG"}
+  - name: FIELD9999
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 9999, test: EQ, text: "ME"}]
+    steps:
+      - {type: DOS, command: "echo field9999 >> LOG"}
+  - name: FIELDNEG
+    selection: F
+    formula: "A OR B"
+    conditions: [{line: A, field: 27, test: EQ, text: "ME"}, {line: B, field: -7, test: EQ, text: "ME"}]
+    steps:
+      - {type: DOS, command: "echo fieldneg >> LOG"}
+  - name: FIELD0
+    selection: F
+    formula: "B"
+    conditions: [{line: A, field: 27, test: EQ, text: "ME"}]
+    steps:
+      - {type: DOS, command: "echo field0 >> LOG"}
+  - name: CUTSHORT
+    selection: F
+    steps:
+      - {type: DOS, command: "echo cutshort >> LOG"}
+  - name: NOLINE
+    selection: A
+    no_sort_file: true
+    steps:
+      - type: DELETE ACT
+        output:
+          formula: "A&B"
+          conditions: [{line: A, field: 13, test: EQ, text: "CAL"}, {line: B, field: 13, test: EQ, text: "MTG"}]
+      - {type: DOS, command: "echo after >> LOG"}
+  - name: SLOW
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo one >> LOG"}
+      - {type: DOS, command: "until [ -f GO ]; do sleep 0.1; done; echo two >> LOG"}
+records:
+  - file: P7.DAT
+    length: 160
+    fields:
+      - {at: 2, text: "CUTSHORT  01", width: 12}
+      - {at: 14, text: "A", width: 134}
+)";
+
+class RunRefusals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::string> errors;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + kLists;
+        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+    }
+    RunResult taskrun(std::vector<std::string> args, std::optional<std::string> keys = std::string("Enter"),
+                      std::vector<std::pair<std::string, std::string>> env = {}) {
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = std::move(args);
+        r.directory = tmp_.file("db");
+        r.keys = std::move(keys);
+        r.env = std::move(env);
+        return run_program(r);
+    }
+    static std::vector<std::string> ann(const std::string& list, std::vector<std::string> extra = {}) {
+        std::vector<std::string> a = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    std::string log() const { return read_file(tmp_.file("db/LOG")); }
+    // Every user table's length word set to the value, in the stored file.
+    void damage_user_tables(const char* word) {
+        const std::string sql = std::string("update records set data = X'") + word + "' || substr(data, 3);";
+        const std::string cmd = "sqlite3 '" + tmp_.file("db/MENU.SYS") + "' \"" + sql + "\"";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    static bool shown(const RunResult& r, const std::string& text) {
+        for (const ScreenDump& s : r.screens)
+            if (s.contains(text)) return true;
+        return false;
+    }
+    TempDir tmp_{false};
+};
+
+TEST_F(RunRefusals, DamagedUserTablesRefuseTheLogIn) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
+    for (const char* word : {"0000", "FFFF"}) {
+        SetUp();
+        damage_user_tables(word);
+        // A wrong password, an unknown user, and the interactive log-in.
+        for (const std::vector<std::string>& args :
+             {ann("MARK"), std::vector<std::string>{"UI ZED", "PW NONE", "DB DEMO", "OP MARK"},
+              std::vector<std::string>{"DB DEMO", "OP MARK"}}) {
+            const RunResult r = taskrun(args, "Esc");
+            EXPECT_NE(r.exit_code, 0) << word << r.describe();
+            EXPECT_TRUE(shown(r, "File Error: 300")) << word << r.describe();
+        }
+        EXPECT_EQ(log(), "") << word;
+    }
+}
+
+TEST_F(RunRefusals, AVacantEntryMatchesNoUser) {
+    const RunResult r = taskrun({"UI ", "PW ", "DB DEMO", "OP MARK"});
+    EXPECT_EQ(r.exit_code, 4) << r.describe();
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(RunRefusals, ThePasswordLeavesTheProcessListOnceRead) {
+    const RunResult r = taskrun(ann("ARGS"), std::nullopt);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const std::string args = read_file(tmp_.file("db/ARGS"));
+    EXPECT_NE(args.find("UI ANN"), std::string::npos) << args;
+    EXPECT_EQ(args.find("DEMO DB"), std::string::npos) << args;
+    EXPECT_EQ(args.find("PW DEMO"), std::string::npos) << args;
+}
+
+TEST_F(RunRefusals, ThePasswordFileMustBeTheOwnersAlone) {
+    const std::string file = tmp_.file("secret");
+    write_file(file, "demo\n");
+    const std::vector<std::string> args = {"UI ANN", "DB DEMO", "OP MARK"};
+    const std::vector<std::pair<std::string, std::string>> env = {{"PELLMARK_PASSWORD_FILE", file}};
+    chmod(file.c_str(), 0600);
+    RunResult r = taskrun(args, std::nullopt, env);
+    EXPECT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(log(), "mark\n");
+    chmod(file.c_str(), 0640);
+    r = taskrun(args, "Enter", env);
+    EXPECT_EQ(r.exit_code, 4) << r.describe();
+    EXPECT_NE(r.err.find("may be read by other users (mode 0640)"), std::string::npos) << r.describe();
+    EXPECT_EQ(log(), "mark\n");
+    // Without the variable and without "PW " there is no password.
+    EXPECT_EQ(taskrun(args).exit_code, 4);
+}
+
+TEST_F(RunRefusals, ConditionsThatCannotBeTestedRefuseTheSelection) {
+    struct Case {
+        const char* list;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"BADTEST", "the test \"ZZ\", which is none of"}, {"FIELD9999", "names field 9999"},
+        {"FIELDNEG", "line B names field -7"},           {"FIELD0", "line B names field 0"},
+        {"CUTSHORT", "is cut short (160 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = taskrun(ann(c.list));
+        EXPECT_EQ(r.exit_code, 5) << c.list << r.describe();
+        EXPECT_TRUE(shown(r, c.said)) << c.list << r.describe();
+    }
+    EXPECT_EQ(log(), "");
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/DEMO/ANNP8.SRT")));
+}
+
+TEST_F(RunRefusals, AnActivityFormulaThatNamesNoLineDeletesNothing) {
+    const auto activities = [&] {
+        close_all_files();
+        reset_run_settings();
+        init_file_table();
+        int h = 0;
+        EXPECT_EQ(open_file(&h, (tmp_.file("db") + "/DEMO/P4.DAT").c_str(), kModeReadOnly), 0);
+        EXPECT_EQ(stat_file(h), 0);
+        const uint32_t n = file_block(h)->record_count;
+        close_all_files();
+        return n;
+    };
+    const uint32_t before = activities();
+    const RunResult r = taskrun(ann("NOLINE"));
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_TRUE(shown(r, "Formula error 19 at \"A&B\"")) << r.describe();
+    EXPECT_EQ(activities(), before);
+    EXPECT_EQ(log(), "");   // the list stopped there
+}
+
+// Two stations: while one runs SLOW (waiting in its second step), the
+// list, and any list of the same user, is refused elsewhere.
+TEST_F(RunRefusals, AListOrAUserThatAnotherStationRunsIsNotRunTwice) {
+    auto first = std::async(std::launch::async, [&] { return taskrun(ann("SLOW", {"/N"}), std::nullopt); });
+    for (int i = 0; i < 300 && log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(log(), "one\n");
+    const RunResult list = taskrun({"UI CAT", "PW MGR1", "DB DEMO", "OP SLOW", "/N"});
+    EXPECT_EQ(list.exit_code, 6) << list.describe();
+    EXPECT_NE(list.err.find("Task list SLOW is running on another station"), std::string::npos) << list.describe();
+    EXPECT_TRUE(shown(list, "Task list SLOW is running on another station")) << list.describe();
+    const RunResult user = taskrun(ann("MARK"));
+    EXPECT_EQ(user.exit_code, 6) << user.describe();
+    EXPECT_NE(user.err.find("user ANN is already running a task list"), std::string::npos) << user.describe();
+    EXPECT_EQ(log(), "one\n");
+    write_file(tmp_.file("db/GO"), "");
+    const RunResult done = first.get();
+    EXPECT_EQ(done.exit_code, 0) << done.describe();
+    EXPECT_EQ(log(), "one\ntwo\n");
+}
+
+// Two stations starting the same list at the same moment: one runs it,
+// the other says so; neither ends at the file-error report.
+TEST_F(RunRefusals, TwoStationsStartingOneListAtOnce) {
+    int ran = 0;
+    for (int round = 0; round < 12; ++round) {
+        auto a = std::async(std::launch::async, [&] { return taskrun(ann("MARK", {"/N"})); });
+        auto b = std::async(std::launch::async,
+                            [&] { return taskrun({"UI CAT", "PW MGR1", "DB DEMO", "OP MARK", "/N"}); });
+        for (const RunResult& r : {a.get(), b.get()}) {
+            EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 6) << r.describe();
+            EXPECT_FALSE(shown(r, "File Error")) << r.describe();
+            ran += r.exit_code == 0;
+        }
+    }
+    std::string expected;
+    for (int i = 0; i < ran; ++i) expected += "mark\n";
+    EXPECT_EQ(log(), expected);
+}
+
+}  // namespace
