@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lib/dates/date_messages.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void note_run_failure(int exit_code) {
 int run_exit_code() { return g_failure; }
 
 void tell_run(const char* text) {
-    std::fprintf(stderr, "taskrun: %s\n", text);
+    // Unattended, the message box itself writes what it shows to standard error.
+    if (!keyboard_unattended()) std::fprintf(stderr, "taskrun: %s\n", text);
     report_text(text);
 }

@@ -11,6 +11,7 @@ constexpr int kExitSelectionFailed = 5;   // a list's selection was refused: its
 constexpr int kExitListBusy = 6;          // the list runs on another station, or the user runs another list
 constexpr int kExitStepFailed = 7;        // a step could not run
 constexpr int kExitNoKeyboard = 66;       // a key was needed and none was to be had (the keyboard's)
+// The file-error report ends the program with its own code (lib/fatal: 74).
 
 // Notes a failure of the run; the first one noted is the exit code.
 void note_run_failure(int exit_code);

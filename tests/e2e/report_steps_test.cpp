@@ -282,7 +282,7 @@ task_lists:
 // gives up; the step then counts as interrupted (message 224), not done.
 TEST_F(ReportSteps, APrinterThatFailsItsWritesAsksUntilEsc) {
     RunResult r = taskrun("ZZPORT", {{"PELLMARK_LPT1", "/dev/full"}}, "\"x\" Esc \"S\"");
-    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ASSERT_EQ(r.exit_code, 7) << r.describe();   // a step that could not run
     int asked = 0;
     for (const ScreenDump& s : r.screens)
         if (s.contains("Printer I/O error")) ++asked;
@@ -293,7 +293,7 @@ TEST_F(ReportSteps, APrinterThatFailsItsWritesAsksUntilEsc) {
 // A full disk: message 499, and the step is not counted done.
 TEST_F(ReportSteps, AFullDiskStopsTheReportAsInterrupted) {
     RunResult r = taskrun("ZZFULL", {}, "Enter \"S\"");
-    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ASSERT_EQ(r.exit_code, 7) << r.describe();   // a step that could not run
     EXPECT_TRUE(shown(r, "The disk is full")) << r.describe();
     EXPECT_TRUE(shown(r, "R: stop and run this step again later")) << r.describe();
 }

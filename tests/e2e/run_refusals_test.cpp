@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
@@ -137,7 +138,7 @@ TEST_F(RunRefusals, DamagedUserTablesRefuseTheLogIn) {
              {ann("MARK"), std::vector<std::string>{"UI ZED", "PW NONE", "DB DEMO", "OP MARK"},
               std::vector<std::string>{"DB DEMO", "OP MARK"}}) {
             const RunResult r = taskrun(args, "Esc");
-            EXPECT_NE(r.exit_code, 0) << word << r.describe();
+            EXPECT_EQ(r.exit_code, kFileErrorExitCode) << word << r.describe();
             EXPECT_TRUE(shown(r, "File Error: 300")) << word << r.describe();
         }
         EXPECT_EQ(log(), "") << word;

@@ -95,7 +95,8 @@ task_lists:
     r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP NOPARAMS"};
     r.directory = tmp.file("db");
     const RunResult run = run_program(r);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    // The run goes on, and ends as one in which a step could not run.
+    EXPECT_EQ(run.exit_code, 7) << run.describe();
     EXPECT_NE(run.err.find("The parameters of this UPDATE step are missing\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("key script ended"), std::string::npos) << run.err;
     EXPECT_TRUE(std::filesystem::exists(tmp.file("db/RAN.TXT"))) << run.err;
