@@ -31,7 +31,6 @@ constexpr int kMessageRow = 22;
 constexpr int kMessageColumn = 2;
 constexpr char kPrivateCode[] = "PRI";
 constexpr char kNoRepId[] = "NNN";
-constexpr int kLastSequence = 255;
 // The 14 characters from the activity code: code, follow-up date and code.
 constexpr size_t kCodeAndFollowUp = sizeof(ActivityRecord::activity_code) + sizeof(ActivityRecord::follow_up_date) +
                                     sizeof(ActivityRecord::follow_up_code);

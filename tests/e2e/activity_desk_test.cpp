@@ -364,6 +364,18 @@ TEST_F(ActivityDesk, AnActivityHeldAtAnotherStationIsReportedNotOverwritten) {
     EXPECT_EQ(activities("900")[1].code, "QUO");
 }
 
+TEST_F(ActivityDesk, ALetterActivityOpensTheLetterViewerOnAltV) {
+    // Contact 1's letter of 10 October: Alt-V in the listing and on the
+    // screen reach the letter viewer, which is not in this build yet; a
+    // call is not a letter and Alt-V does nothing there.
+    const RunResult r = contact_screen("1", "Tab Alt-V \"x\" Enter Alt-V \"x\" F10 PgDn Alt-V F10 F10");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    int told = 0;
+    for (const ScreenDump& s : r.screens)
+        if (s.row(22).find("The letter viewer is not available in this build") != std::string::npos) ++told;
+    EXPECT_EQ(told, 2) << r.describe();
+}
+
 TEST_F(ActivityDesk, TheCompanyListingOpensAContactOrANewListing) {
     // Tab Tab: the second activity line (Paula Reyes's quotation); C hands
     // her number back. F then asks again; Esc at the order leaves.
