@@ -15,16 +15,18 @@ void draw_desk_frame(const char* title) {
     show_message_at(24, 32, run_settings().frame_colour, kMsgDeskFrameLabel);
 }
 
-int prompt_new_value(char* buffer, int offset, int length, const char* prompt, int row) {
+int prompt_new_value(char* buffer, int offset, int length, const char* prompt, int row, const PromptBoxExtras& extras) {
     const RunSettings& rs = run_settings();
     uint16_t* saved = nullptr;
     save_screen_area(&saved, 13, row, 5, 44);
     draw_window(15, row + 1, 3, 40, "");
     write_text_at(row + 1, 17, rs.prompt_colour, "Enter a new", 0);
     write_text_at(row + 2, 17, rs.prompt_colour, prompt, 0);
+    if (extras.third_line != nullptr) write_text_at(row + 3, 17, rs.prompt_colour, extras.third_line, 0);
     char* field = buffer + offset;
-    std::memset(field, 0, static_cast<size_t>(length));
-    edit_field(field, row + 2, static_cast<int>(std::strlen(prompt)) + 18, length, 'A', nullptr, 1);
+    std::memset(field, extras.fill, static_cast<size_t>(length));
+    const uint16_t key = edit_field(field, row + 2, static_cast<int>(std::strlen(prompt)) + 18, length, 'A', nullptr, 1);
+    if (extras.ended_by != nullptr) *extras.ended_by = key;
     restore_screen_area(saved);
     return is_blank(field, length) ? 0 : 1;
 }

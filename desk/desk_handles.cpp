@@ -38,8 +38,9 @@ void open_desk_handles(DeskHandles& handles, const char* selection_path) {
     };
     for (const DeskFile& f : files)
         handles[f.slot] = open_one(f.directory ? join_path(f.directory, f.name) : f.name, f.mode);
+    // The company screen takes a company out of the selection (F10, F2).
     if (selection_path != nullptr && selection_path[0] != '\0')
-        handles[kDeskSelection] = open_one(selection_path, kModeReadOnly);
+        handles[kDeskSelection] = open_one(selection_path, kModeNormal);
 }
 
 void close_desk_handles(DeskHandles& handles) {

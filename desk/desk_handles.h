@@ -27,7 +27,7 @@ struct DeskHandles {
 // Opens the control files from the current directory, P1.DAT to P3.DAT
 // from the data directory and P4.DAT from the activity directory of the
 // run settings, and the selection file when its path is not empty
-// (read-only, as are CONTROL.SYS, HELP.SYS and P3.DAT). A status other
+// (CONTROL.SYS, HELP.SYS and P3.DAT read-only). A status other
 // than done or already open ends the program through the fatal report.
 void open_desk_handles(DeskHandles& handles, const char* selection_path = nullptr);
 // Closes every open slot of the table and sets it to 0.

@@ -18,6 +18,7 @@
 #include "lib/dos/dos_messages.h"
 #include "lib/dos/swap_runner.h"
 #include "lib/edit/line_editor.h"
+#include "lib/files/closed_file.h"
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
 #include "lib/keyboard/keyboard_input.h"
@@ -60,14 +61,8 @@ struct Variant {
     bool stop;
 };
 
-struct OpenFile {
-    int slot;
-    char path[kPathSize + 1];
-    int16_t mode;
-};
-
 struct OpenFiles {
-    OpenFile files[kLastHandle - kFirstHandle + 1];
+    ClosedFile files[kLastHandle - kFirstHandle + 1];
     int count = 0;
 };
 
@@ -95,26 +90,19 @@ bool ask_for_command(char* out, size_t out_size) {
     }
 }
 
-// Step 5: each open slot's path and mode noted, then closed. A file that
-// will not close stays open in its slot and is not reopened.
+// Step 5: each open slot's path, mode and named lock noted, then closed.
+// A file that will not close stays open in its slot and is not reopened.
 void close_open_files(OpenFiles* list) {
     list->count = 0;
-    for (int h = kFirstHandle; h <= kLastHandle; ++h) {
-        const FileControlBlock* fcb = file_block(h);
-        if (fcb == nullptr) continue;
-        OpenFile& f = list->files[list->count];
-        f.slot = h;
-        std::snprintf(f.path, sizeof f.path, "%s", fcb->path);
-        f.mode = fcb->open_mode;
-        if (close_file(h) == 0) ++list->count;
-    }
+    for (int h = kFirstHandle; h <= kLastHandle; ++h)
+        if (close_noting(h, &list->files[list->count])) ++list->count;
 }
 
 // Step 9: rising slot order; a file that cannot be reopened leaves its
-// slot empty and the others still go back to their own.
+// slot empty and the others still go back to their own. A record a screen
+// held by name is held again (unless another station took it meanwhile).
 void reopen_files(const OpenFiles& list) {
-    for (int i = 0; i < list.count; ++i)
-        open_file_in_slot(list.files[i].slot, list.files[i].path, list.files[i].mode);
+    for (int i = 0; i < list.count; ++i) reopen_closed_file(list.files[i]);
 }
 
 // Step 6, and the terminal handed over on an empty screen. (There is no

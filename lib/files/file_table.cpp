@@ -530,6 +530,24 @@ int16_t add_sort_entry(int data_handle, int sort_handle, const void* key) {
     return rm(recman::kInsert, sort, entry.data, &len, 0);
 }
 
+int16_t read_key_on_path(int handle, int16_t key_number, char* out, size_t capacity) {
+    if (capacity > 0) std::memset(out, 0, capacity);
+    if (!valid_handle(handle)) return kBadHandle;
+    FileControlBlock* fcb = g_table.slots[handle];
+    if (fcb == nullptr) return recman::kFileNotOpen;
+    WorkBuffer buf(fcb->max_record_length);
+    if (!buf.ok()) return kNoWorkBuffer;
+    std::memcpy(buf.data, &fcb->saved_position, 4);
+    uint16_t len = fcb->max_record_length;
+    const int16_t st = rm(recman::kGetDirect, fcb, buf.data, &len, key_number);
+    if (st != 0) return st;
+    fcb->key_number = key_number;
+    if (capacity == 0) return 0;
+    const size_t n = strnlen(reinterpret_cast<const char*>(fcb->key_buffer), std::min<size_t>(kKeyBufferSize, capacity - 1));
+    std::memcpy(out, fcb->key_buffer, n);
+    return 0;
+}
+
 namespace {
 
 // lock_name's steps, with a get that waits for a lock held elsewhere or

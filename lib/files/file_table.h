@@ -115,6 +115,11 @@ int16_t read_key(int handle, char* out, size_t capacity);
 template <size_t N>
 int16_t read_key(int handle, char (&out)[N]) { return read_key(handle, out, N); }
 int16_t add_sort_entry(int data_handle, int sort_handle, const void* key);
+// The key, on another key path, of the record at the handle's saved
+// position (the one last read): get direct on that path, which also becomes
+// the control block's key number. The key is copied up to its first zero
+// byte and capacity - 1 characters, the rest of `out` zeroed.
+int16_t read_key_on_path(int handle, int16_t key_number, char* out, size_t capacity);
 int16_t lock_name(int handle, const char* key);
 // lock_name for the callers that must wait for a record another station
 // holds: the lock is tried again every 10 to 20 ms for up to 5 seconds,

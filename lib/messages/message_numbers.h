@@ -169,3 +169,25 @@ constexpr int kMsgNoOpenFollowUp = 491;
 constexpr int kMsgCompanyListingKeys1 = 552;
 constexpr int kMsgCompanyListingKeys2 = 553;
 constexpr int kMsgDeleteRefused = 564;
+
+// The company desk's company and contact screens: find, match lists,
+// saving and numbering.
+constexpr int kMsgNotAllowedToSee = 24;
+constexpr int kMsgDeletingContact = 121;
+constexpr int kMsgNoMoreRecords = 122;         // (text after it: "for this company" or empty)
+constexpr int kMsgEmptyRecordQuestion = 123;
+constexpr int kMsgChangedElsewhere = 124;      // (record number)
+constexpr int kMsgFindBrowseQuestion = 127;
+constexpr int kMsgDialNeedsRecord = 361;
+constexpr int kMsgSecondTestHeld = 538;
+constexpr int kMsgMatchListPause = 554;
+constexpr int kMsgMatchListEnd = 555;
+constexpr int kMsgDropFromSelection = 560;
+constexpr int kMsgKeepNewName = 565;
+constexpr int kMsgDeletingCompany = 568;
+constexpr int kMsgStoredRecordUnread = 570;    // (record number, status) the save was refused
+constexpr int kMsgDeleteStoppedRights = 571;   // (contact number) nothing was deleted
+constexpr int kMsgDeleteStoppedHeld = 572;     // (contact number) nothing was deleted
+constexpr int kMsgContactsNotCarried = 573;    // (count) the company's address was not carried to them
+constexpr int kMsgCounterInUse = 574;          // no new number was given
+constexpr int kMsgCounterFull = 575;           // (prefix) no room for more numbers after it

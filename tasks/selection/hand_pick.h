@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "lib/messages/message_numbers.h"
+#include "lib/settings/settings_records.h"
 #include "tasks/selection/sort_key.h"
 
 constexpr int kPickColumns = 8;
@@ -82,6 +83,16 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
 
 // 0 the key passes, 1 pass over it and go on, 2 the range has ended.
 int test_key_in_range(const SearchCriteria& criteria, const char* key, const char* value, int length);
+
+// The value of key path `index` of the key set-up edited by the key's field
+// type (length characters of `value`, blank-padded; a number is written
+// back formatted over kSearchValueSize characters, so `value` holds
+// kSearchValueSize + 1 bytes), at (row, column); the key that ended the edit. A zoned
+// key takes letters under the prefix test.
+uint16_t edit_key_value(const KeySetup& ks, int index, uint8_t test, char* value, int length, int row, int column);
+// A key value as the dialogs show it: a date, a phone number or a time in
+// its display form, anything else as it is. Static buffer.
+const char* shown_key_value(int type, const char* value);
 
 // The two letters of a StartTest code (PM for codes above 8), and the
 // code of a test text; -1 for a text that is none of the nine.

@@ -49,16 +49,6 @@ int key_length(int index) {
     return n < 1 ? 1 : (n > kSearchValueSize ? kSearchValueSize : n);
 }
 
-const char* shown_value(int type, const char* value) {
-    static char out[48];
-    switch (type) {
-        case kDate: return format_date(value);
-        case kPhone: return format_phone(value);
-        case kTime: std::snprintf(out, sizeof out, "%2.2s:%2.2s", value, value + 2); return out;
-        default: return value;
-    }
-}
-
 // One dialog's working state.
 struct Dialog {
     int index = 0;
@@ -80,40 +70,12 @@ struct Dialog {
     void show_value() const {
         char text[kSearchValueSize + 1];
         std::snprintf(text, sizeof text, "%.*s", key_length(index), value);
-        write_text_at(row(), kValueColumn, run_settings().data_colour, shown_value(type(), text), 0);
+        write_text_at(row(), kValueColumn, run_settings().data_colour, shown_key_value(type(), text), 0);
     }
 };
 
-uint16_t edit_number_value(Dialog& d, int decimals) {
-    char digits[kSearchValueSize + 1];
-    std::memcpy(digits, d.value, sizeof digits);
-    keep_number_chars(digits);
-    double v = std::atof(digits);
-    const int length = key_length(d.index);
-    const uint16_t key = edit_number(&v, d.row(), kValueColumn, length, decimals);
-    d.set_value(format_number(length, decimals, v));
-    return key;
-}
-
 uint16_t edit_value(Dialog& d) {
-    const KeySetup& ks = key_setup();
-    const int length = key_length(d.index);
-    switch (d.type()) {
-        case kZoned:
-            return edit_field(d.value, d.row(), kValueColumn, length, d.test == kStartPM ? 'A' : 'Z', nullptr, 1);
-        case kDollar:
-        case kPercent: return edit_number_value(d, 2);
-        case kNumeric: return edit_number_value(d, ks.key_decimals[d.index]);
-        case kDate: return edit_date(d.value, d.row(), kValueColumn);
-        case kPhone: return edit_phone(d.value, d.row(), kValueColumn);
-        case kInternationalPhone: return edit_field(d.value, d.row(), kValueColumn, 20, 'A', nullptr, 1);
-        case kTime: return edit_time(d.value, d.row(), kValueColumn);
-        default: {
-            const uint16_t key = edit_field(d.value, d.row(), kValueColumn, length, 'A', nullptr, 1);
-            if (ks.key_fields[d.index] == kRecordIdField) normalize_record_id(d.value, d.row(), kValueColumn);
-            return key;
-        }
-    }
+    return edit_key_value(key_setup(), d.index, d.test, d.value, key_length(d.index), d.row(), kValueColumn);
 }
 
 // F7 in the value field: the codes of a coded field. False when the field
@@ -141,6 +103,50 @@ void move_key_path(Dialog& d, int to) {
 
 }  // namespace
 
+const char* shown_key_value(int type, const char* value) {
+    static char out[48];
+    switch (type) {
+        case kDate: return format_date(value);
+        case kPhone: return format_phone(value);
+        case kTime: std::snprintf(out, sizeof out, "%2.2s:%2.2s", value, value + 2); return out;
+        default: return value;
+    }
+}
+
+namespace {
+
+uint16_t edit_number_value(char* value, int length, int decimals, int row, int column) {
+    char digits[kSearchValueSize + 1];
+    std::snprintf(digits, sizeof digits, "%.*s", kSearchValueSize, value);
+    keep_number_chars(digits);
+    double v = std::atof(digits);
+    const uint16_t key = edit_number(&v, row, column, length, decimals);
+    const char* shown = format_number(length, decimals, v);
+    std::memset(value, ' ', kSearchValueSize);
+    std::memcpy(value, shown, strnlen(shown, kSearchValueSize));
+    return key;
+}
+
+}  // namespace
+
+uint16_t edit_key_value(const KeySetup& ks, int index, uint8_t test, char* value, int length, int row, int column) {
+    switch (ks.key_types[index]) {
+        case kZoned: return edit_field(value, row, column, length, test == kStartPM ? 'A' : 'Z', nullptr, 1);
+        case kDollar:
+        case kPercent: return edit_number_value(value, length, 2, row, column);
+        case kNumeric: return edit_number_value(value, length, ks.key_decimals[index], row, column);
+        case kDate: return edit_date(value, row, column);
+        case kPhone: return edit_phone(value, row, column);
+        case kInternationalPhone: return edit_field(value, row, column, 20, 'A', nullptr, 1);
+        case kTime: return edit_time(value, row, column);
+        default: {
+            const uint16_t key = edit_field(value, row, column, length, 'A', nullptr, 1);
+            if (ks.key_fields[index] == kRecordIdField) normalize_record_id(value, row, column);
+            return key;
+        }
+    }
+}
+
 void show_search_value(int index, const char* test_text, const char* key_and_value) {
     const RunSettings& rs = run_settings();
     const KeySetup& ks = key_setup();
@@ -151,7 +157,7 @@ void show_search_value(int index, const char* test_text, const char* key_and_val
         write_text_at(kFirstRow + i, kNameColumn, rs.prompt_colour, name, 0);
     }
     write_text_at(kFirstRow + index, kTestColumn, rs.data_colour, test_text, 0);
-    write_text_at(kFirstRow + index, kValueColumn, rs.data_colour, shown_value(ks.key_types[index], key_and_value + 1),
+    write_text_at(kFirstRow + index, kValueColumn, rs.data_colour, shown_key_value(ks.key_types[index], key_and_value + 1),
                   0);
 }
 

@@ -103,19 +103,21 @@ TEST_P(CompdeskInTmux, TheDeskListShowsItsScreensInTheUsersColours) {
     EXPECT_EQ(colours_of(pause, 10, "Good morning."), (Colours{12, 1})) << pane_row(pause, 10);
     desk.send("Enter");
 
-    // The desk's frame: line characters in the frame colour 11 (bright cyan).
-    ASSERT_TRUE(desk.wait_for_screen("Running the company desk")) << desk.capture();
+    // The company screen in the desk's frame: line characters in the frame
+    // colour 11 (bright cyan), the empty screen's key bar.
+    ASSERT_TRUE(desk.wait_for_screen("F7 Find Company")) << desk.capture();
     const std::string frame = desk.capture();
     EXPECT_EQ(pane_row(frame, 0).substr(0, 12), "┌───");
     EXPECT_NE(pane_row(frame, 3).find("├───"), std::string::npos) << frame;
     EXPECT_NE(pane_row(frame, 24).find("└───"), std::string::npos) << frame;
     EXPECT_NE(pane_row(frame, 24).find("─ Company Desk ─"), std::string::npos) << frame;
     EXPECT_NE(pane_row(frame, 1).find("Company"), std::string::npos) << frame;
-    EXPECT_EQ(pane_row(frame, 23).find("not available"), std::string::npos) << frame;   // nothing written over it
+    EXPECT_NE(pane_row(frame, 4).find("Companies:         73"), std::string::npos) << frame;
+    EXPECT_NE(pane_row(frame, 22).find("F3 Add Company F4 Contacts"), std::string::npos) << frame;
     const std::string coloured = desk.capture_with_colours();
     EXPECT_EQ(colours_of(coloured, 0, "┌───"), (Colours{11, 1})) << coloured;
     EXPECT_EQ(colours_of(coloured, 24, "─ Company Desk"), (Colours{11, 1})) << coloured;
-    desk.send("Enter");
+    desk.send("Escape");
 
     // The end: keep the selection? N; then the comm file goes back.
     ASSERT_TRUE(desk.wait_for_screen("Keep the selection file")) << desk.capture();

@@ -18,8 +18,10 @@
 
 #include "desk/comm_block.h"
 #include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
+#include "platform/keyboard/key_codes.h"
 #include "tasks/task_list_records.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
@@ -93,6 +95,12 @@ records:
 )";
 
 const std::string kSelect = "\"x\" \"x\" \"x\" ";
+
+// Keys typed ahead would interrupt the UPDATE before the desk: the comm
+// file's macro answers the selection, waits a second while the step runs,
+// leaves the company screen with Esc, and answers what follows.
+const std::vector<uint16_t> kAroundTheDesk = {'x', 'x', 'x', kMacroWait, 256 + 1, keys::kEsc,
+                                              'x', 'x', 'x', 'x', 'x', 'x'};
 
 class DeskRunner : public ::testing::Test {
 protected:
@@ -253,13 +261,14 @@ TEST_F(DeskRunner, APauseWithoutItsParametersStopsTheList) {
 }
 
 TEST_F(DeskRunner, TheCompanyStepRunsBetweenTwoUpdates) {
-    // The desk is not built yet: message 561 waits for a key, then the next UPDATE runs.
-    // Every question is answered "go on"; what is left at the end is typed ahead.
-    std::string keys;
-    for (int i = 0; i < 30; ++i) keys += "\"x\" ";
-    RunResult r = compdesk("DESKUPD", keys);
+    RunRequest run;
+    run.program = "compdesk";
+    run.args = {comm_file("DESKUPD", kAroundTheDesk)};
+    run.directory = tmp_.file("db");
+    run.keys = "";
+    RunResult r = run_program(run);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_NE(r.err.find("the company screen is not available in this build"), std::string::npos);
+    EXPECT_NE(r.last_screen().row(1).find("Company"), std::string::npos) << r.describe();   // the desk's frame stays
     const std::string record = company_text("901");
     EXPECT_NE(record.find("NET 60"), std::string::npos);
     EXPECT_NE(record.find("RET"), std::string::npos);
@@ -268,13 +277,11 @@ TEST_F(DeskRunner, TheCompanyStepRunsBetweenTwoUpdates) {
 TEST_F(DeskRunner, InMultiUserModeACompanyAnotherStationHoldsIsPassedOver) {
     SecondStation other(tmp_.file("db"), "DEMO\\P2.DAT", "       901");
     ASSERT_TRUE(other.holding());
-    std::string keys;
-    for (int i = 0; i < 30; ++i) keys += "\"x\" ";
     RunRequest run;
     run.program = "compdesk";
-    run.args = {comm_file("DESKUPD", {}, 2)};   // the comm file's word switches multi-user mode on
+    run.args = {comm_file("DESKUPD", kAroundTheDesk, 2)};   // the comm file's word switches multi-user mode on
     run.directory = tmp_.file("db");
-    run.keys = keys;
+    run.keys = "";
     RunResult r = run_program(run);
     EXPECT_TRUE(other.release());
     ASSERT_EQ(r.exit_code, 0) << r.describe();

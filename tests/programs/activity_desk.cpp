@@ -14,7 +14,7 @@
 #include "desk/activities/activity_listing.h"
 #include "desk/activities/activity_screen.h"
 #include "desk/comm_file.h"
-#include "desk/compdesk.h"
+#include "desk/runner/compdesk.h"
 #include "desk/contact_name.h"
 #include "desk/desk_frame.h"
 #include "desk/desk_handles.h"

@@ -1,7 +1,7 @@
 // compdesk as it starts where no memory is left for its form block: the
 // shipped start-up with an allocator that fails, so that the end-to-end
 // tests see exit code 5 with nothing else done.
-#include "desk/compdesk.h"
+#include "desk/runner/compdesk.h"
 
 namespace {
 

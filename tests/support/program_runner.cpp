@@ -193,9 +193,11 @@ RunResult run_program(const RunRequest& request) {
     int status = 0;
     const auto started = std::chrono::steady_clock::now();
     const long deadline_ms = request.kill_after_ms > 0 ? request.kill_after_ms : request.timeout_seconds * 1000L;
+    bool watched = !request.watch_screens;
     for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
+        if (!watched) watched = request.watch_screens(parse_screen_dump(slurp(screen_path)));
         if (r < 0 && errno != EINTR) break;
         const auto waited = std::chrono::steady_clock::now() - started;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= deadline_ms) {

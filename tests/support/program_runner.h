@@ -4,6 +4,7 @@
 // (PELLMARK_SCREEN) parsed into rows.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ struct RunRequest {
     // Where the program's clock starts ("2024-05-06 12:00:00", local time,
     // through libfaketime); it then runs on from there. Empty: the real clock.
     std::string faketime;
+    // Called while the program runs with the screens it has dumped so far
+    // (parsed), until it returns true: a second station acts on what the
+    // program has shown.
+    std::function<bool(const std::vector<ScreenDump>&)> watch_screens;
 };
 
 struct RunResult {

@@ -215,4 +215,49 @@ bool put_field_value(unsigned char* record, const DictField& field, const std::s
     }
 }
 
+namespace {
+
+constexpr long kNumberDigits = 10;
+
+long form_length(const DictField& f) {
+    switch (f.type) {
+        case kNumeric:
+        case kDollar:
+        case kPercent: return f.width > 0 ? f.width : kNumberDigits;
+        case kPhone:
+        case kInternationalPhone: return 20;
+        case kInteger: return 5;
+        case kTinyInteger: return 3;
+        default: return f.length;
+    }
+}
+
+}  // namespace
+
+YAML::Node with_dictionary_fields(const YAML::Node& form, const std::vector<DictField>& fields, BuildContext& ctx) {
+    YAML::Node out = YAML::Clone(form);
+    YAML::Node resolved(YAML::NodeType::Sequence);
+    for (const YAML::Node& given : form["fields"]) {
+        YAML::Node f = YAML::Clone(given);
+        if (given["field"]) {
+            const std::string name = given["field"].as<std::string>();
+            const DictField* d = field_named(fields, name);
+            if (d == nullptr) {
+                ctx.fail("form " + text(form, "id") + ": no dictionary field " + name);
+                return YAML::Node();
+            }
+            if (!f["name"]) f["name"] = d->name;
+            if (!f["record"]) f["record"] = 1;
+            if (!f["offset"]) f["offset"] = static_cast<int>(d->at) - 2;
+            if (!f["type"]) f["type"] = std::string(1, field_type_letter(d->type));
+            if (!f["length"]) f["length"] = form_length(*d);
+            if (!f["width"] && numeric(d->type)) f["width"] = static_cast<int>(d->decimals);
+            f.remove("field");
+        }
+        resolved.push_back(f);
+    }
+    if (form["fields"]) out["fields"] = resolved;
+    return out;
+}
+
 }  // namespace sampledb

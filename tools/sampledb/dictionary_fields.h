@@ -39,6 +39,13 @@ const DictField* field_named(const std::vector<DictField>& fields, const std::st
 // nullptr; *number receives its field number.
 const DictField* field_named_or_numbered(const std::vector<DictField>& fields, const std::string& given, int* number);
 
+// A screen form's description with the fields that name a dictionary
+// field (`field: NAME`) filled in: record 1, the field's offset (from the
+// byte after the length word), type letter and the length a form shows it
+// in (a number's digits, a phone's 20), unless the entry gives them. A
+// null node after an unknown name (the error is in ctx).
+YAML::Node with_dictionary_fields(const YAML::Node& form, const std::vector<DictField>& fields, BuildContext& ctx);
+
 // Stores a value given as text into the record by the field's type:
 // numbers as their binary forms, text blank-padded (zoned right-aligned).
 bool put_field_value(unsigned char* record, const DictField& field, const std::string& value, BuildContext& ctx);

@@ -11,11 +11,16 @@
 //       text: [{row: 7, column: 2, text: "Activity:"}]
 //       fields:
 //         - {name: Date, row: 7, column: 16, type: D, record: 2, offset: 12, returns: true}
+//         - {field: Last Name, row: 15, column: 13}   # a dictionary field: record 1,
+//                                                    # its offset, type and length
+//   The dictionary is the company's for the company pages "31" to "33",
+//   the contact's for the others (dictionary: company|contact chooses).
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lib/files/file_table.h"
+#include "tools/sampledb/dictionary_fields.h"
 #include "tools/sampledb/writers.h"
 
 namespace sampledb {
@@ -39,7 +44,12 @@ void write_screens(const YAML::Node& description, BuildContext& ctx) {
             ctx.fail("screens: each screen has a two-digit kind such as \"04\"");
             break;
         }
-        const std::vector<unsigned char> form = build_form(screen, ctx);
+        const bool company_page = kind == "31" || kind == "32" || kind == "33";
+        const bool company = text(screen, "dictionary", company_page ? "company" : "contact") == "company";
+        const YAML::Node described = with_dictionary_fields(
+            screen, dictionary_fields(dictionary_section(description, database), !company, ctx), ctx);
+        if (!described) break;
+        const std::vector<unsigned char> form = build_form(described, ctx);
         if (form.empty()) break;
         std::string key = kind + database;
         key.resize(kScreenKeyBytes, ' ');

@@ -40,7 +40,7 @@
 #include "lib/files/file_table.h"
 #include "reports/contacts_listing.h"
 #include "lib/dates/calendar.h"
-#include "desk/pause_step.h"
+#include "desk/runner/pause_step.h"
 #include "tasks/steps/activity_step.h"
 #include "tasks/steps/update_step.h"
 #include "tools/sampledb/dictionary_fields.h"

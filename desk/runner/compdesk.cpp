@@ -1,13 +1,13 @@
 // compdesk's start-up order and end: form block, screen, break handler,
 // printer translations, the comm file, the keystroke macros, the desk task
 // list, and the comm file written back.
-#include "desk/compdesk.h"
+#include "desk/runner/compdesk.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "desk/comm_file.h"
-#include "desk/desk_task_runner.h"
+#include "desk/runner/desk_task_runner.h"
 #include "desk/macro_file.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"

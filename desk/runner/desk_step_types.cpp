@@ -2,13 +2,13 @@
 // place. Types this build does not have keep their place without a
 // handler (import and export's company steps take these places when
 // they are built).
-#include "desk/desk_step_types.h"
+#include "desk/runner/desk_step_types.h"
 
 #include <iterator>
 
-#include "desk/company_step.h"
-#include "desk/desk_dos_step.h"
-#include "desk/pause_step.h"
+#include "desk/runner/company_step.h"
+#include "desk/runner/desk_dos_step.h"
+#include "desk/runner/pause_step.h"
 #include "reports/company_report.h"
 #include "reports/contacts_listing.h"
 #include "tasks/steps/delete_steps.h"

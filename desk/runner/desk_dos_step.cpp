@@ -1,6 +1,6 @@
 // compdesk's DOS step: its files reset around a swapped command, the
 // record manager not stopped.
-#include "desk/desk_dos_step.h"
+#include "desk/runner/desk_dos_step.h"
 
 #include "lib/dos/run_dos_command.h"
 #include "tasks/steps/dos_step.h"

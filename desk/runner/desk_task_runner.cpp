@@ -2,11 +2,11 @@
 // resume question, the prior task, the restart record and the sort file
 // kept after R, the question whether to keep the sort file, the ask flag
 // and the desk's start-key range) over the desk's step types.
-#include "desk/desk_task_runner.h"
+#include "desk/runner/desk_task_runner.h"
 
 #include <cstdio>
 
-#include "desk/desk_step_types.h"
+#include "desk/runner/desk_step_types.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "tasks/task_list_runner.h"

@@ -1,6 +1,6 @@
 // The PAUSE step: the text of its parameter record at row 10 in the error
 // colour, message 222, and the key as the step's outcome.
-#include "desk/pause_step.h"
+#include "desk/runner/pause_step.h"
 
 #include <cstring>
 #include <memory>

@@ -1,8 +1,8 @@
 // The COMPANY step: message 561, the contact key set-up while the desk
 // runs, the company key set-up again after it.
-#include "desk/company_step.h"
+#include "desk/runner/company_step.h"
 
-#include "desk/company_screen.h"
+#include "desk/screens/company_screen.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"

@@ -1,0 +1,18 @@
+// The alternate key bars (F9 on the company and contact screens), which
+// are built elsewhere: until their module defines these two functions (and
+// deletes the stand-ins in desk_branches.cpp), each says on the message
+// line that it is not in this build and gives the screen back.
+#pragma once
+
+#include <cstdint>
+
+#include "desk/desk_handles.h"
+#include "lib/records/contact_record.h"
+
+// The key that ended the bar; F9 when it gave the screen back unchanged.
+uint16_t run_company_alt_bar(CompanyRecord& shown, DeskHandles& handles, CompanyRecord& saved,
+                             const char* selection_path);
+// The contact screen's bar, also the activity screen's F9 (the shape of
+// its ActivityAltBar): first is the contact's saved copy, second unused.
+uint16_t run_contact_alt_bar(ContactRecord& shown, const char* full_name, DeskHandles& handles, void* first,
+                             void* second);

@@ -1,0 +1,160 @@
+// The desk's deletes of a company with its contacts and of a contact.
+#include "desk/screens/desk_delete.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "desk/contact_name.h"
+#include "lib/fatal/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
+#include "lib/records/activity_record.h"
+#include "lib/rights/record_rights.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "tasks/steps/delete_steps.h"
+#include "tasks/steps/step_walk.h"
+
+namespace {
+
+bool confirmed() {
+    const uint16_t key = show_message_box(kMsgDeleteQuestion);
+    return key == 'Y' || key == 'y';
+}
+
+void show_working(int message) {
+    clear_area(22, 1, 23, 78);
+    show_message_at(22, 2, run_settings().prompt_colour, message);
+}
+
+std::string id_of(const char* field) { return std::string(field, kRecordIdSize); }
+
+// Stops the delete: the message, and the key bar back in rows 22 and 23.
+int stopped(int message, const std::string& number) {
+    show_message_box(message, number);
+    clear_area(22, 1, 23, 78);
+    draw_key_bar();
+    return 0;
+}
+
+// The company's contacts (company-number key) and the other contacts whose
+// activities carry the company's number.
+struct CompanyDependants {
+    std::vector<std::string> contacts;
+    std::vector<std::string> others;
+};
+
+CompanyDependants find_dependants(const DeskHandles& h, const CompanyRecord& company, ContactRecord& contact,
+                                  ActivityRecord& activity) {
+    CompanyDependants d;
+    const int contacts = h[kDeskContacts];
+    const std::string number = id_of(company.company_number);
+    check_file_error("start", contacts, start_read(contacts, run_settings().current_key_setup.key_count, number.c_str()));
+    while (check_file_error("read forward", contacts, read_forward(contacts, 0, &contact, sizeof contact)) == 0 &&
+           std::memcmp(contact.company_number, company.company_number, kRecordIdSize) == 0)
+        d.contacts.push_back(id_of(contact.record_number));
+    const int activities = h[kDeskActivities];
+    check_file_error("start", activities, start_read(activities, 1, number.c_str()));
+    while (check_file_error("read forward", activities, read_forward(activities, 0, &activity, sizeof activity)) == 0 &&
+           std::memcmp(activity.company_number, company.company_number, kRecordIdSize) == 0) {
+        const std::string owner = id_of(activity.record_number);
+        if (std::find(d.contacts.begin(), d.contacts.end(), owner) == d.contacts.end() &&
+            std::find(d.others.begin(), d.others.end(), owner) == d.others.end())
+            d.others.push_back(owner);
+    }
+    return d;
+}
+
+// Nothing is deleted unless every contact may go: 0, or the message that
+// stops the delete (the contact's number in *which).
+int first_refusal(const DeskHandles& h, const CompanyDependants& d, ContactRecord& contact, std::string* which) {
+    const int contacts = h[kDeskContacts];
+    for (const std::string& n : d.contacts) {
+        *which = n;
+        if (check_file_error("read", contacts, read_record(contacts, n.c_str(), &contact, sizeof contact)) == 0 &&
+            !can_change_record(&contact, kContactOwnerAt))
+            return kMsgDeleteStoppedRights;
+    }
+    for (const auto* list : {&d.contacts, &d.others}) {
+        for (const std::string& n : *list) {
+            *which = n;
+            if (take_record_lock(contacts, n.c_str(), nullptr) != 0) return kMsgDeleteStoppedHeld;
+            release_record_lock(contacts, n.c_str());
+        }
+    }
+    return 0;
+}
+
+// The activities that still carry the company's number, each deleted
+// under its contact's lock.
+bool delete_company_activities(const DeskHandles& h, const CompanyRecord& company, ActivityRecord& a) {
+    const int contacts = h[kDeskContacts];
+    const int activities = h[kDeskActivities];
+    const std::string number = id_of(company.company_number);
+    for (;;) {
+        check_file_error("start", activities, start_read(activities, 1, number.c_str()));
+        if (check_file_error("read forward", activities, read_forward(activities, 0, &a, sizeof a)) != 0 ||
+            std::memcmp(a.company_number, company.company_number, kRecordIdSize) != 0)
+            return true;
+        const std::string owner = id_of(a.record_number);
+        if (take_record_lock(contacts, owner.c_str(), nullptr) != 0) return false;
+        char key[kActivityKeyLength + 1] = {};
+        std::memcpy(key, a.record_number, kActivityKeyLength);
+        check_file_error("delete", activities, delete_record(activities, key));
+        release_record_lock(contacts, owner.c_str());
+    }
+}
+
+}  // namespace
+
+int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, FindCriteria pair[2]) {
+    if (!confirmed()) return 0;
+    show_working(kMsgDeletingCompany);
+    std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
+    std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
+    if (!activity || !contact) {
+        show_message_box(kMsgNoMemory);
+        return 0;
+    }
+    const CompanyDependants d = find_dependants(h, shown, *contact, *activity);
+    std::string which;
+    if (const int refusal = first_refusal(h, d, *contact, &which); refusal != 0) return stopped(refusal, which);
+
+    const int contacts = h[kDeskContacts];
+    for (const std::string& n : d.contacts) {
+        // Taken by another station since the check: what is gone stays gone.
+        if (take_record_lock(contacts, n.c_str(), nullptr) != 0) return stopped(kMsgDeleteStoppedHeld, n);
+        delete_contact_activities(h[kDeskActivities], n.c_str());
+        check_file_error("delete", contacts, delete_record(contacts, n.c_str()));
+        release_record_lock(contacts, n.c_str());
+    }
+    if (!delete_company_activities(h, shown, *activity)) return stopped(kMsgDeleteStoppedHeld, which);
+
+    const int companies = h[kDeskCompanies];
+    const std::string number = id_of(shown.company_number);
+    check_file_error("delete", companies, delete_record(companies, number.c_str()));
+    check_file_error("unlock", companies, unlock_name(companies, number.c_str()));
+    std::memset(reinterpret_cast<unsigned char*>(&shown) + 2, 0, kRecordBufferSize - 2);
+    const FindCriteria& browse = pair[kBrowseEntry];
+    if (browse.kind == kWalkSelection && has_selection(h))
+        check_file_error("delete", h[kDeskSelection], delete_record(h[kDeskSelection], browse.start_key));
+    return 1;
+}
+
+int delete_contact_with_activities(const DeskHandles& h, ContactRecord& shown, char* full_name) {
+    if (!confirmed()) return 0;
+    show_working(kMsgDeletingContact);
+    const std::string number = id_of(shown.record_number);
+    delete_contact_activities(h[kDeskActivities], number.c_str());
+    const int contacts = h[kDeskContacts];
+    check_file_error("delete", contacts, delete_record(contacts, number.c_str()));
+    check_file_error("unlock", contacts, unlock_name(contacts, number.c_str()));
+    std::memset(reinterpret_cast<unsigned char*>(&shown) + 2, 0, kRecordBufferSize - 2);
+    std::memset(full_name, 0, kFullNameWidth);
+    return 1;
+}

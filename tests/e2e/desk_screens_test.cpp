@@ -1,0 +1,450 @@
+// The company desk's screens end to end: compdesk on the demo with a few
+// companies of the test's own, driven by a key script and by the comm
+// file's pending macro. What the user sees (screen rows) and what the files
+// hold afterwards: finds by key and by field, the match list's pages and
+// letters, browsing, adding under a new number with a territory's rep,
+// copying, changing, deleting with contacts, the contacts of a company;
+// and, with a second station, a held company or contact and the counter
+// lock, and the merge of a change stored while the desk was elsewhere.
+//
+// Keys a script holds count as typed ahead: a list or a browse takes one
+// away as "pressed" before it reads. The macro's waits (a second each)
+// leave nothing typed ahead, so the keys after one answer the screen as a
+// user would; a macro that ends in a browse ends with a wait, so that the
+// script's keys come after it. Keys from the macro leave no screen dump;
+// the key script's do.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desk/comm_block.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/records/record_io.h"
+#include "lib/settings/run_settings.h"
+#include "lib/settings/settings_records.h"
+#include "platform/keyboard/key_script.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/second_station.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sampledb/sampledb.h"
+
+namespace {
+
+const char* kFixture = R"(
+companies:
+  - {number: "901", name: "Quay 01 Ropes", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "902", name: "Quay 02 Sails", city: Testville, state: ME, zip: "04105", phone: "2075550102", owner: "JDS "}
+  - {number: "903", name: "Quay 03 Nets", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "904", name: "Quay 04 Oars", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "905", name: "Quay 05 Paint", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "906", name: "Quay 06 Chain", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "907", name: "Quay 07 Blocks", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "908", name: "Quay 08 Cleats", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "909", name: "Quay 09 Buoys", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "910", name: "Quay 10 Fenders", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "911", name: "Quay 11 Anchors", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "912", name: "Quay 12 Winches", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "913", name: "Quay 13 Hooks", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "914", name: "Quay 14 Lamps", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "915", name: "Quay 15 Charts", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "916", name: "Quay 16 Flags", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "917", name: "Quay 17 Knots", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "918", name: "Quay 18 Pumps", city: Kittery, state: ME, zip: "03904", owner: "RTB "}
+  - {number: "919", name: "Quiet Harbor Inn", city: Testville, state: ME, zip: "04105", owner: "JDS "}
+  - {number: "930", name: "Yardley Brokers", city: Yarmouth, state: ME, zip: "04096", phone: "2075550930", owner: "JDS "}
+contacts:
+  - {number: "931", company: "930", use_company_address: Y, first: Yvonne, last: Yates, owner: "JDS "}
+task_lists:
+  - name: DESKONLY
+    company: true
+    description: "The desk alone"
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: COMPANY}
+comm_files:
+  - {user: ANN, file: DESK.CMM, task_list: DESKONLY, find_key: 1}
+records:
+  # The company list's columns: number, name and city.
+  - file: VOLUME.SYS
+    length: 86
+    fields:
+      - {at: 2, text: "37DEMO", width: 12}
+      - {at: 30, u16: 0}
+      - {at: 32, u16: 10}
+      - {at: 34, u16: 130}
+      - {at: 46, u16: 10}
+      - {at: 48, u16: 30}
+      - {at: 50, u16: 20}
+      - {at: 78, u8: 1}
+)";
+
+constexpr char kToday[] = "2024-05-06 12:00:00";
+
+// A pending macro from key-script text; the word Wait stands for a wait
+// of one second.
+std::vector<uint16_t> macro(const std::string& text) {
+    std::string script;
+    size_t at = 0;
+    for (size_t w; (w = text.find("Wait", at)) != std::string::npos; at = w + 4) script += text.substr(at, w - at) + " 0x00F6 0x0101 ";
+    script += text.substr(at);
+    const KeyScript parsed = parse_key_script(script);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    return std::vector<uint16_t>(parsed.keys.begin(), parsed.keys.end());
+}
+
+class DeskScreensE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::string> errors;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture;
+        ASSERT_EQ(sampledb::build(yaml, tmp_.file("built"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+        fresh_database();
+    }
+    void TearDown() override { close_all_files(); }
+    std::string db() const { return tmp_.file("db"); }
+    // Each run starts from the database as built (a run that ends at the
+    // end of its key script leaves its list's restart record behind).
+    void fresh_database() {
+        std::filesystem::remove_all(db());
+        std::filesystem::copy(tmp_.file("built"), db(), std::filesystem::copy_options::recursive);
+    }
+
+    // compdesk on DESKONLY: the key script, the comm file's pending macro
+    // played first, in multi-user mode when asked; today fixed when the
+    // test looks at dates.
+    RunResult desk(const std::string& keys, const std::string& pending = "", bool multi_user = false,
+                   bool fixed_today = false) {
+        std::string bytes = read_file(db() + "/DESK.CMM");
+        CommBlock b{};
+        std::memcpy(&b, bytes.data(), sizeof b);
+        b.multi_user = multi_user ? 2 : 1;
+        const std::vector<uint16_t> codes = macro(pending);
+        for (size_t i = 0; i < codes.size() && i < kPendingMacroCodes; ++i) b.pending_macro[i] = codes[i];
+        write_file(db() + "/RUN.CMM", std::string(reinterpret_cast<const char*>(&b), sizeof b));
+        RunRequest r;
+        r.program = "compdesk";
+        r.args = {"RUN.CMM"};
+        r.directory = db();
+        r.keys = keys;
+        if (fixed_today) r.faketime = kToday;
+        return run_program(r);
+    }
+
+    // Records as the run left them.
+    bool company(const char* number, CompanyRecord* out = nullptr) {
+        CompanyRecord c{};
+        const int h = open_stored_file(db() + "/DEMO/P2.DAT");
+        const bool found = read_company(h, stored_record_number(number), c) == 0;
+        close_all_files();
+        if (out) *out = c;
+        return found;
+    }
+    bool contact(const char* number, ContactRecord* out = nullptr) {
+        ContactRecord c{};
+        const int h = open_stored_file(db() + "/DEMO/P1.DAT");
+        const bool found = read_contact(h, stored_record_number(number), c) == 0;
+        close_all_files();
+        if (out) *out = c;
+        return found;
+    }
+    int activities_of(const char* number) {
+        const int h = open_stored_file(db() + "/DEMO/P4.DAT");
+        const std::string key = stored_record_number(number);
+        ActivityRecord a{};
+        int n = 0;
+        start_read(h, 0, key.c_str());
+        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) ++n;
+        close_all_files();
+        return n;
+    }
+    CounterRecord counter() {
+        CounterRecord c{};
+        const int h = open_stored_file(db() + "/VOLUME.SYS");
+        EXPECT_EQ(read_record(h, "06DEMO      ", &c, sizeof c), 0);
+        close_all_files();
+        return c;
+    }
+    // The first screen dumped whose row shows the text, or the one after it.
+    static const ScreenDump* screen_showing(const RunResult& r, int row, const std::string& text, size_t later = 0) {
+        for (size_t i = 0; i < r.screens.size(); ++i)
+            if (r.screens[i].row(row).find(text) != std::string::npos)
+                return i + later < r.screens.size() ? &r.screens[i + later] : nullptr;
+        return nullptr;
+    }
+    static bool shown(const RunResult& r, int row, const std::string& text) { return screen_showing(r, row, text) != nullptr; }
+
+    TempDir tmp_{false};
+};
+
+std::string text_of(const char* field, size_t width) { return std::string(field_text(field, width)); }
+template <size_t N>
+std::string text_of(const char (&field)[N]) { return text_of(field, N); }
+
+TEST_F(DeskScreensE2E, FindByTheFirstLettersOfTheNameAndByATestOnAField) {
+    // The company-name key, test PM: a list of nine, and its second line.
+    RunResult r = desk("Esc Esc", R"(F7 "Quay 1" F7 Wait "b")");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 4, "911")) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Quay 11 Anchors")) << r.describe();
+
+    // A second test, on the city (field 26), beside the key test.
+    fresh_database();
+    r = desk("Esc Esc", R"(F7 F3 "26" Enter "EQ" "Kittery" F7 Wait "a")");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Quay 18 Pumps")) << r.describe();
+}
+
+TEST_F(DeskScreensE2E, TheMatchListShowsSixteenLinesAPageWithLettersAndPagesBack) {
+    // The script ends at the first page: sixteen lines, A to P, and the question.
+    RunResult r = desk("", R"(F7 "Quay" F7)");
+    EXPECT_EQ(r.exit_code, 66) << r.describe();
+    const ScreenDump& page = r.last_screen();
+    EXPECT_NE(page.row(5).find("A        901 Quay 01 Ropes"), std::string::npos) << page.text();
+    EXPECT_NE(page.row(20).find("P        916 Quay 16 Flags"), std::string::npos) << page.text();
+    EXPECT_NE(page.row(22).find("Letter: choose  PgUp: back"), std::string::npos) << page.text();
+
+    // More: the last two and the end of the list; PgUp: the first page again, and C there.
+    fresh_database();
+    r = desk("", R"(F7 "Quay" F7 Wait "x")");
+    EXPECT_EQ(r.exit_code, 66) << r.describe();
+    EXPECT_NE(r.last_screen().row(5).find("A        917 Quay 17 Knots"), std::string::npos) << r.describe();
+    EXPECT_NE(r.last_screen().row(6).find("B        918 Quay 18 Pumps"), std::string::npos) << r.describe();
+    EXPECT_EQ(r.last_screen().trimmed(7).find("C "), std::string::npos) << r.describe();
+    EXPECT_NE(r.last_screen().row(22).find("End of the list"), std::string::npos) << r.describe();
+    fresh_database();
+    r = desk("Esc Esc", R"(F7 "Quay" F7 Wait "x" Wait PgUp Wait "c")");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Quay 03 Nets")) << r.describe();
+
+    // Alt-F7: the remembered page again, read on after its last line.
+    fresh_database();
+    r = desk("", R"(F7 "Quay" F7 Wait "x" Wait "a" Wait Esc Alt-F7)");
+    EXPECT_EQ(r.exit_code, 66) << r.describe();
+    EXPECT_NE(r.last_screen().row(5).find("A        917 Quay 17 Knots"), std::string::npos) << r.describe();
+    EXPECT_NE(r.last_screen().row(22).find("End of the list"), std::string::npos) << r.describe();
+}
+
+TEST_F(DeskScreensE2E, PgDnAndPgUpBrowseTheFindAndTheEndLeavesTheScreenEmpty) {
+    // PgDn in the dialog browses from the value: Quay 10, 11, 12, back to 11.
+    RunResult r = desk("Esc Esc", R"(F7 "Quay 1" PgDn Wait PgDn Wait PgDn Wait PgUp Wait)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Quay 11 Anchors")) << r.describe();
+    EXPECT_FALSE(shown(r, 6, "Quay 12")) << "the first dump is after the macro";
+
+    // Past the last record of the test: message 122 and an empty screen.
+    fresh_database();
+    r = desk("Esc", R"(F7 "Quay 18" PgDn Wait PgDn Wait "x")");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.screens.front().row(4).find("__________"), std::string::npos) << r.describe();
+}
+
+TEST_F(DeskScreensE2E, F3GivesANewCompanyTheNextNumberAndTheZipItsTerritorysRep) {
+    const int32_t before = counter().last_company_number;
+    // Name, three streets, city, state, zip 04530 (the territory 042-049 of MKL); saved with F10.
+    RunResult r = desk(R"(F3 "Lighthouse Gifts" Enter Enter Enter Enter "Bath" Enter "ME" "04530" Enter F10 Esc)", "",
+                       false, true);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const std::string number = std::to_string(before + 1);
+    CompanyRecord c{};
+    ASSERT_TRUE(company(number.c_str(), &c)) << r.describe();
+    EXPECT_EQ(text_of(c.address_block.company_name), "Lighthouse Gifts");
+    EXPECT_EQ(std::string(c.owner, 3), "MKL");
+    EXPECT_EQ(std::string(c.changed_date, 8), "20240506");
+    EXPECT_EQ(counter().last_company_number, before + 1);
+    EXPECT_TRUE(shown(r, 4, number)) << r.describe();
+}
+
+TEST_F(DeskScreensE2E, F6CopiesACompanyToANewNumberWithoutItsDates) {
+    const int32_t before = counter().last_company_number;
+    RunResult r = desk(R"("902" Enter F6 F3 F10 Esc)", "", false, true);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    CompanyRecord copy{}, original{};
+    ASSERT_TRUE(company(std::to_string(before + 1).c_str(), &copy)) << r.describe();
+    ASSERT_TRUE(company("902", &original));
+    EXPECT_EQ(text_of(copy.address_block.company_name), "Quay 02 Sails");
+    EXPECT_EQ(text_of(copy.phone), "2075550102");
+    EXPECT_TRUE(field_is_blank(copy.exported_date));
+    EXPECT_TRUE(field_is_blank(copy.imported_date));
+    EXPECT_EQ(std::string(copy.changed_date, 8), "20240506");   // stamped by the save
+    EXPECT_TRUE(field_is_blank(original.changed_date));         // the original stays as it was
+}
+
+TEST_F(DeskScreensE2E, AChangedPhoneIsSavedWithF10AndUnchangedRecordsAreNotWritten) {
+    // From the name: eight fields down to the phone.
+    RunResult r = desk(R"("902" Enter Enter Enter Enter Enter Enter Enter Enter Enter "2075559999" F10 "901" Enter F10 Esc)",
+                       "", false, true);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    CompanyRecord changed{}, untouched{};
+    ASSERT_TRUE(company("902", &changed));
+    ASSERT_TRUE(company("901", &untouched));
+    EXPECT_EQ(text_of(changed.phone).substr(0, 10), "2075559999");
+    EXPECT_EQ(std::string(changed.changed_date, 8), "20240506");
+    EXPECT_EQ(changed.remote_changed, 'Y');
+    EXPECT_TRUE(field_is_blank(untouched.changed_date));
+    EXPECT_NE(untouched.remote_changed, 'Y');
+}
+
+TEST_F(DeskScreensE2E, F2DeletesTheCompanyWithItsContactsAndTheirActivities) {
+    // The demo's company 2 and its contact 3 with two activities, one private.
+    ASSERT_TRUE(contact("3"));
+    ASSERT_EQ(activities_of("3"), 2);
+    RunResult r = desk(R"("2" Enter F2 "y" Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_FALSE(company("2"));
+    EXPECT_FALSE(contact("3"));
+    EXPECT_EQ(activities_of("3"), 0);
+    EXPECT_TRUE(company("1"));
+}
+
+TEST_F(DeskScreensE2E, F3OpensTheContactsOfTheCompany) {
+    // Company 2 has one contact: it opens directly.
+    RunResult r = desk(R"("2" Enter F3 Esc Esc Esc Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const ScreenDump* s = screen_showing(r, 1, "Contacts");
+    ASSERT_NE(s, nullptr) << r.describe();
+    EXPECT_NE(s->row(15).find("Whitcomb"), std::string::npos) << s->text();
+    EXPECT_NE(s->row(16).find("Ms. Catherine L. Whitcomb"), std::string::npos) << s->text();
+
+    // A company without contacts starts a new one under the next contact
+    // number, with the company's address when the user says so.
+    const int32_t before = counter().last_contact_number;
+    fresh_database();
+    r = desk(R"("901" Enter F3 "Y" "Mr." Enter "Sam" Enter Enter "Rigger" Enter F10 Esc Esc Esc Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact(std::to_string(before + 1).c_str(), &c)) << r.describe();
+    EXPECT_EQ(text_of(c.last_name), "Rigger");
+    EXPECT_EQ(std::string(c.company_number, 10), stored_record_number("901"));
+    EXPECT_EQ(c.use_company_address, 'Y');
+    EXPECT_EQ(text_of(c.address_block.city), "Testville");
+    EXPECT_EQ(text_of(c.salutation), "Mr. Rigger");   // the demo's salutations are formal
+    EXPECT_EQ(std::string(c.owner, 3), "JDS");       // the company's rep
+}
+
+// --- with a second station ---
+
+TEST_F(DeskScreensE2E, ACompanyHeldAtAnotherStationIsNotShown) {
+    SecondStation other(db(), "DEMO\\P2.DAT", "       902");
+    ASSERT_TRUE(other.holding());
+    RunResult r = desk(R"("902" Enter "x" Esc)", "", true);
+    EXPECT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 22, "Record        902 is in use at another station")) << r.describe();
+    const ScreenDump* after = screen_showing(r, 22, "Record        902 is in use at another station", 1);
+    ASSERT_NE(after, nullptr) << r.describe();
+    EXPECT_NE(after->row(4).find("__________"), std::string::npos) << after->text();   // the number blanked
+    EXPECT_FALSE(shown(r, 6, "Quay 02 Sails")) << r.describe();
+}
+
+TEST_F(DeskScreensE2E, AContactHeldAtAnotherStationStopsTheCompanyDeleteWithNothingDeleted) {
+    SecondStation other(db(), "DEMO\\P1.DAT", "         3");
+    ASSERT_TRUE(other.holding());
+    RunResult r = desk(R"("2" Enter F2 "y" "x" Esc Esc)", "", true);
+    EXPECT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 22, "Contact          3 is in use at another station: nothing was deleted")) << r.describe();
+    EXPECT_TRUE(company("2"));
+    EXPECT_TRUE(contact("3"));
+    EXPECT_EQ(activities_of("3"), 2);
+}
+
+TEST_F(DeskScreensE2E, TheCounterHeldAtAnotherStationGivesNoNumber) {
+    const CounterRecord before = counter();
+    SecondStation other(db(), "VOLUME.SYS", "06DEMO      ");
+    ASSERT_TRUE(other.holding());
+    RunResult r = desk(R"(F3 "x" Esc)", "", true);   // the lock is waited for, then given up
+    EXPECT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const ScreenDump* after = screen_showing(r, 22, "No new number: the number counter is in use at another station", 1);
+    ASSERT_NE(after, nullptr) << r.describe();
+    EXPECT_NE(after->row(4).find("__________"), std::string::npos) << after->text();   // still no number
+    EXPECT_EQ(counter().last_company_number, before.last_company_number);
+}
+
+// Two stations and one company. The desk shows a contact of company 930
+// and so has read the company (no lock is taken for that); while it waits
+// for the number counter, which the stand-in station holds, another
+// station stores a change of the company. Back on the company screen the
+// desk takes the company's lock and saves its own edit: the save finds the
+// stored change, merges it field by field (message 124) and writes both
+// at the second F10.
+struct TwoStations {
+    const char* what;
+    const char* edit_here;     // keys on the company screen, from its name field
+    const char* city_there;    // the other station's change
+    const char* city_after;
+    const char* phone_after;
+};
+
+class DeskTwoStations : public DeskScreensE2E, public ::testing::WithParamInterface<TwoStations> {
+protected:
+    void change_city_elsewhere(const char* city) {
+        close_all_files();
+        reset_run_settings();
+        init_file_table();
+        int h = 0;
+        ASSERT_EQ(open_file(&h, (db() + "/DEMO/P2.DAT").c_str(), kModeNormal), 0);
+        CompanyRecord c{};
+        ASSERT_EQ(read_company(h, stored_record_number("930"), c), 0);
+        put_text(c.address_block.city, city);
+        ASSERT_EQ(write_company(h, c), 0);
+        close_all_files();
+    }
+};
+
+TEST_P(DeskTwoStations, AChangeStoredMeanwhileIsMergedAndNeitherIsLost) {
+    const TwoStations& c = GetParam();
+    SecondStation counter_holder(db(), "VOLUME.SYS", "06DEMO      ");
+    ASSERT_TRUE(counter_holder.holding());
+    bool changed = false;
+    RunRequest run;
+    run.program = "compdesk";
+    std::string bytes = read_file(db() + "/DESK.CMM");
+    CommBlock b{};
+    std::memcpy(&b, bytes.data(), sizeof b);
+    b.multi_user = 2;
+    const std::vector<uint16_t> codes = macro(R"(F4 "Yardley" F7 Wait "a" Wait)");
+    std::copy(codes.begin(), codes.end(), b.pending_macro);
+    write_file(db() + "/RUN.CMM", std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    run.args = {"RUN.CMM"};
+    run.directory = db();
+    // The contact, a new contact (the counter waited for), back to the company, the edit, F10 twice.
+    run.keys = std::string("F3 Esc Esc ") + c.edit_here + R"( F10 "x" F10 Esc)";
+    run.watch_screens = [&](const std::vector<ScreenDump>& screens) {
+        for (const ScreenDump& s : screens) {
+            if (s.row(15).find("Yates") == std::string::npos) continue;
+            change_city_elsewhere(c.city_there);
+            changed = true;
+            EXPECT_TRUE(counter_holder.release());
+            return true;
+        }
+        return false;
+    };
+    RunResult r = run_program(run);
+    ASSERT_TRUE(changed) << r.describe();
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 22, "Record        930 was changed at another station - check it and save again"))
+        << r.describe();
+    CompanyRecord stored{};
+    ASSERT_TRUE(company("930", &stored));
+    EXPECT_EQ(text_of(stored.address_block.city), c.city_after) << c.what;
+    EXPECT_EQ(text_of(stored.phone).substr(0, 10), c.phone_after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeskTwoStations,
+    ::testing::Values(
+        TwoStations{"different fields: both kept", R"(Enter Enter Enter Enter Enter Enter Enter Enter "2075559999")",
+                    "Saco", "Saco", "2075559999"},
+        TwoStations{"the same field: this station's edit stands", R"(Enter Enter Enter Enter "Alphaville")", "Betatown",
+                    "Alphaville", "2075550930"}),
+    [](const auto& info) { return std::string(info.index == 0 ? "DifferentFields" : "TheSameField"); });
+
+}  // namespace
