@@ -282,10 +282,14 @@ int criteria_compare_length(const FindCriteria& c, bool list_starts) {
 int test_record_against_criteria(const unsigned char* record, const FindCriteria& c, char* current_key, const char* value,
                                  int compare_length) {
     for (char* p = current_key; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    const std::string wanted = upper(std::string(value, strnlen(value, kFindValueSize)));
+    // The value upper-cased, zero-filled as far as the key test compares.
+    char wanted[kFindStartKeySize + 1] = {};
+    const size_t n = strnlen(value, kFindValueSize);
+    for (size_t i = 0; i < n; ++i) wanted[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(value[i])));
+    const int length = std::clamp(compare_length, 0, static_cast<int>(kFindStartKeySize));
     SearchCriteria key_test;
     key_test.test = static_cast<uint8_t>(c.test);
-    const int r = test_key_in_range(key_test, current_key, wanted.c_str(), compare_length);
+    const int r = test_key_in_range(key_test, current_key, wanted, length);
     if (r != 0) return r;
     if (c.second_test == 0) return 0;
     return second_test_passes(record, c) ? 0 : 1;

@@ -62,7 +62,9 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
         counter = CounterRecord{};
         std::memcpy(counter.key, key.c_str(), sizeof counter.key);
     }
-    int32_t& last = side == DeskSide::kCompanies ? counter.last_company_number : counter.last_contact_number;
+    // The counters are unaligned in the packed record: worked on as a copy.
+    const bool companies = side == DeskSide::kCompanies;
+    int32_t last = companies ? counter.last_company_number : counter.last_contact_number;
     const size_t digits = kRecordIdSize - prefix.size();
     char candidate[kRecordIdSize + 8];
     for (;;) {
@@ -78,6 +80,8 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
         candidate[kRecordIdSize] = '\0';
         if (check_file_error("read", data, read_record(data, candidate, nullptr)) != 0) break;
     }
+    if (companies) counter.last_company_number = last;
+    else counter.last_contact_number = last;
     std::memcpy(number, candidate, kRecordIdSize);
     if (show) write_text_at(kNumberRow, kNumberColumn, run_settings().data_colour, candidate, 0);
     counter.length = sizeof counter;

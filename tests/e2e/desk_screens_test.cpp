@@ -257,7 +257,8 @@ TEST_F(DeskScreensE2E, F3GivesANewCompanyTheNextNumberAndTheZipItsTerritorysRep)
     EXPECT_EQ(text_of(c.address_block.company_name), "Lighthouse Gifts");
     EXPECT_EQ(std::string(c.owner, 3), "MKL");
     EXPECT_EQ(std::string(c.changed_date, 8), "20240506");
-    EXPECT_EQ(counter().last_company_number, before + 1);
+    const int32_t after = counter().last_company_number;   // a copy: the packed field is unaligned
+    EXPECT_EQ(after, before + 1);
     EXPECT_TRUE(shown(r, 4, number)) << r.describe();
 }
 
@@ -356,7 +357,7 @@ TEST_F(DeskScreensE2E, AContactHeldAtAnotherStationStopsTheCompanyDeleteWithNoth
 }
 
 TEST_F(DeskScreensE2E, TheCounterHeldAtAnotherStationGivesNoNumber) {
-    const CounterRecord before = counter();
+    const int32_t before = counter().last_company_number;
     SecondStation other(db(), "VOLUME.SYS", "06DEMO      ");
     ASSERT_TRUE(other.holding());
     RunResult r = desk(R"(F3 "x" Esc)", "", true);   // the lock is waited for, then given up
@@ -365,7 +366,8 @@ TEST_F(DeskScreensE2E, TheCounterHeldAtAnotherStationGivesNoNumber) {
     const ScreenDump* after = screen_showing(r, 22, "No new number: the number counter is in use at another station", 1);
     ASSERT_NE(after, nullptr) << r.describe();
     EXPECT_NE(after->row(4).find("__________"), std::string::npos) << after->text();   // still no number
-    EXPECT_EQ(counter().last_company_number, before.last_company_number);
+    const int32_t now = counter().last_company_number;   // a copy: the packed field is unaligned
+    EXPECT_EQ(now, before);
 }
 
 // Two stations and one company. The desk shows a contact of company 930
@@ -381,7 +383,13 @@ struct TwoStations {
     const char* city_there;    // the other station's change
     const char* city_after;
     const char* phone_after;
+    const char* save = R"(F10 "x" F10)";   // the first save meets the change, the second writes
 };
+
+std::string two_stations_name(size_t index) {
+    static const char* const kNames[] = {"DifferentFields", "TheSameField", "F3StaysOnTheMergedRecord"};
+    return kNames[index];
+}
 
 class DeskTwoStations : public DeskScreensE2E, public ::testing::WithParamInterface<TwoStations> {
 protected:
@@ -416,7 +424,7 @@ TEST_P(DeskTwoStations, AChangeStoredMeanwhileIsMergedAndNeitherIsLost) {
     run.args = {"RUN.CMM"};
     run.directory = db();
     // The contact, a new contact (the counter waited for), back to the company, the edit, F10 twice.
-    run.keys = std::string("F3 Esc Esc ") + c.edit_here + R"( F10 "x" F10 Esc)";
+    run.keys = std::string("F3 Esc Esc ") + c.edit_here + " " + c.save + " Esc";
     run.watch_screens = [&](const std::vector<ScreenDump>& screens) {
         for (const ScreenDump& s : screens) {
             if (s.row(15).find("Yates") == std::string::npos) continue;
@@ -444,7 +452,11 @@ INSTANTIATE_TEST_SUITE_P(
         TwoStations{"different fields: both kept", R"(Enter Enter Enter Enter Enter Enter Enter Enter "2075559999")",
                     "Saco", "Saco", "2075559999"},
         TwoStations{"the same field: this station's edit stands", R"(Enter Enter Enter Enter "Alphaville")", "Betatown",
-                    "Alphaville", "2075550930"}),
-    [](const auto& info) { return std::string(info.index == 0 ? "DifferentFields" : "TheSameField"); });
+                    "Alphaville", "2075550930"},
+        // F3 saves before the contacts: a save that merged stays on the
+        // company, unsaved, and F10 then writes both.
+        TwoStations{"F3 keeps a merged record on screen", R"(Enter Enter Enter Enter Enter Enter Enter Enter "2075559999")",
+                    "Saco", "Saco", "2075559999", R"(F3 "x" F10)"}),
+    [](const auto& info) { return two_stations_name(info.index); });
 
 }  // namespace
