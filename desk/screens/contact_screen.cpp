@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr int kNumberRow = 4;
 constexpr int kNumberColumn = 13;
 constexpr uint16_t kStartWithFind = 0xFFFF;   // the first key of a screen for all contacts
 
@@ -56,16 +55,12 @@ constexpr int kLastNameField = 12;
 constexpr int kSalutationField = 13;
 constexpr int kJobTitleField = 15;
 constexpr int kPhoneField = 17;
-constexpr int kExtraPageFirstField = 5;
 constexpr int kFullNameRow = 16;
 constexpr int kSalutationRow = 17;
-constexpr size_t kNameCopySize = sizeof(AddressBlock::company_name);
 constexpr size_t kFaxAndRemoteAt = kFaxAndRemote.offset;
 constexpr size_t kCompanyFaxAt = offsetof(CompanyRecord, fax);
 constexpr size_t kCopiedBlankFrom = offsetof(ContactRecord, first_name);
 constexpr size_t kCopiedBlankSize = 126;   // names, salutation, job title, activity summary
-
-const char* const kPageKinds[] = {"34", "03", "09"};
 
 // The text after message 122 lives from one opening of the screen to the next.
 const char* g_end_text = "";
