@@ -76,10 +76,12 @@ void walk_key(unsigned char* out, const char* text) {
     std::memcpy(out, text, n);
 }
 
+// The record manager fills what is read; nothing reads a byte it did not
+// write (deliver goes by the length returned), so the buffer is not cleared.
 struct WorkBuffer {
     unsigned char* data = nullptr;
     uint16_t size = 0;
-    explicit WorkBuffer(uint16_t n) : data(new (std::nothrow) unsigned char[n ? n : 1]()), size(n) {}
+    explicit WorkBuffer(uint16_t n) : data(new (std::nothrow) unsigned char[n ? n : 1]), size(n) {}
     ~WorkBuffer() { delete[] data; }
     WorkBuffer(const WorkBuffer&) = delete;
     WorkBuffer& operator=(const WorkBuffer&) = delete;
@@ -515,6 +517,72 @@ int16_t read_key(int handle, char* out, size_t capacity) {
     return 0;
 }
 
+int16_t start_step(int handle) {
+    FileControlBlock* fcb = file_block(handle);
+    if (fcb == nullptr) return valid_handle(handle) ? static_cast<int16_t>(recman::kFileNotOpen) : kBadHandle;
+    fcb->first_read = 1;
+    return 0;
+}
+
+// The first step from the file's start; later ones from the saved position,
+// taken up again by address alone (key number -1: no key path).
+int16_t step_forward(int handle, void* record, uint16_t capacity) {
+    FileControlBlock* fcb = file_block(handle);
+    if (fcb == nullptr) return valid_handle(handle) ? static_cast<int16_t>(recman::kFileNotOpen) : kBadHandle;
+    WorkBuffer buf(fcb->max_record_length);
+    if (!buf.ok()) return kNoWorkBuffer;
+    uint16_t len = fcb->max_record_length;
+    int16_t st;
+    if (fcb->first_read) {
+        st = rm(recman::kStepFirst, fcb, buf.data, &len, 0);
+    } else {
+        std::memcpy(buf.data, &fcb->saved_position, 4);
+        st = rm(recman::kGetDirect, fcb, buf.data, &len, -1);
+        if (st == 0) {
+            len = fcb->max_record_length;
+            st = rm(recman::kStepNext, fcb, buf.data, &len, 0);
+        }
+    }
+    if (st != 0) return st;
+    fcb->first_read = 0;
+    if (int16_t p = save_position(fcb); p != 0) return p;
+    return deliver(fcb, buf.data, len, record, capacity);
+}
+
+int16_t set_step_filter(int handle, const recman::StepFilter* filter) {
+    FileControlBlock* fcb = file_block(handle);
+    if (fcb == nullptr) return valid_handle(handle) ? static_cast<int16_t>(recman::kFileNotOpen) : kBadHandle;
+    recman::StepFilter copy = filter ? *filter : recman::StepFilter{};
+    uint16_t len = filter ? static_cast<uint16_t>(sizeof copy) : 0;
+    return rm(recman::kSetStepFilter, fcb, filter ? &copy : nullptr, &len, 0);
+}
+
+int16_t path_holds_every_record(int handle, int16_t path, bool* every) {
+    *every = false;
+    FileControlBlock* fcb = file_block(handle);
+    if (fcb == nullptr) return valid_handle(handle) ? static_cast<int16_t>(recman::kFileNotOpen) : kBadHandle;
+    WorkBuffer buf(1024);
+    if (!buf.ok()) return kNoStatBuffer;
+    uint16_t len = 1024;
+    if (int16_t st = rm(recman::kStat, fcb, buf.data, &len, 0); st != 0) return st;
+    recman::FileSpec spec;
+    std::memcpy(&spec, buf.data, sizeof spec);
+    // The key specifications follow, one a segment; a path's count is its first segment's.
+    int at_path = 0;
+    bool first_segment = true;
+    for (size_t at = sizeof spec; at + sizeof(recman::KeySpec) <= len; at += sizeof(recman::KeySpec)) {
+        recman::KeySpec key;
+        std::memcpy(&key, buf.data + at, sizeof key);
+        if (first_segment && at_path == path) {
+            *every = key.key_count == spec.record_count;
+            return 0;
+        }
+        first_segment = (key.flags & recman::kKeySegmented) == 0;
+        if (first_segment) ++at_path;
+    }
+    return recman::kInvalidKeyNumber;
+}
+
 int16_t add_sort_entry(int data_handle, int sort_handle, const void* key) {
     if (!valid_handle(data_handle) || !valid_handle(sort_handle)) return kBadHandle;
     FileControlBlock* data = g_table.slots[data_handle];
@@ -523,6 +591,7 @@ int16_t add_sort_entry(int data_handle, int sort_handle, const void* key) {
     if (sort->open_mode == kModeReadOnly) return kReadOnlyHandle;
     WorkBuffer entry(sort->max_record_length);
     if (!entry.ok()) return kNoWorkBuffer;
+    std::memset(entry.data, 0, sort->max_record_length);   // the byte after the key is zero
     std::memcpy(entry.data, &data->saved_position, 4);
     const size_t room = sort->max_record_length > 4 ? sort->max_record_length - 4u : 0u;
     std::memcpy(entry.data + 4, key, std::min<size_t>(sort->key_length, room));
@@ -674,7 +743,8 @@ int16_t register_file(const char* path, uint16_t key_length, uint16_t fixed_reco
         std::memcpy(reg.key_buffer, rec.file_name, 12);
         len = sizeof old;
         st = rm(recman::kGetEqual, &reg, &old, &len, 0);
-        if (st == 0) {
+        // A file made again as it was (a new sort file each run) changes nothing.
+        if (st == 0 && (len != sizeof rec || std::memcmp(&old, &rec, sizeof rec) != 0)) {
             len = sizeof rec;
             st = rm(recman::kUpdate, &reg, &rec, &len, 0);
         }

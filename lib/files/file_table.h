@@ -120,6 +120,18 @@ int16_t add_sort_entry(int data_handle, int sort_handle, const void* key);
 // the control block's key number. The key is copied up to its first zero
 // byte and capacity - 1 characters, the rest of `out` zeroed.
 int16_t read_key_on_path(int handle, int16_t key_number, char* out, size_t capacity);
+// Walks in the order the records lie in the file (the record manager's
+// step operations), for a caller whom the order cannot concern. start_step
+// makes the next step_forward give the first record; like the other walks
+// a step walk keeps its own place. step_forward ends with 9.
+int16_t start_step(int handle);
+int16_t step_forward(int handle, void* record, uint16_t capacity = kWholeRecord);
+// The record manager's filter of the handle's steps: records it refuses are
+// passed over where they lie; nullptr ends it.
+int16_t set_step_filter(int handle, const recman::StepFilter* filter);
+// Whether every record of the file has a key on `path` (a path with null
+// keys leaves records out of its order), as the file's statistics tell.
+int16_t path_holds_every_record(int handle, int16_t path, bool* every);
 int16_t lock_name(int handle, const char* key);
 // lock_name for the callers that must wait for a record another station
 // holds: the lock is tried again every 10 to 20 ms for up to 5 seconds,

@@ -120,24 +120,30 @@ struct Call {
     unsigned char* position;
 };
 
-void close_block(size_t index) {
+// Answers what writing the file's held-back inserts answered, when this was
+// its last user.
+int close_block(size_t index) {
     Engine& e = engine();
     std::unique_ptr<Block> b = std::move(e.blocks[index]);
-    if (!b) return;
+    if (!b) return kOk;
     b->locks.close();
     std::shared_ptr<OpenFile> f = std::move(b->file);
-    if (!f) return;
+    if (!f) return kOk;
     --f->users;
     if (b->accelerated) --f->accelerated_users;
-    if (f->users == 0)
+    int status = kOk;
+    if (f->users == 0) {
+        status = f->store.commit_batch();
         e.files.erase(f->path);
-    else
+    } else {
         f->store.relax_durability(f->users == f->accelerated_users);
+    }
+    return status;
 }
 
 void close_all() {
     Engine& e = engine();
-    for (size_t i = 0; i < e.blocks.size(); ++i) close_block(i);
+    for (size_t i = 0; i < e.blocks.size(); ++i) (void)close_block(i);
     e.blocks.clear();
 }
 
@@ -171,10 +177,10 @@ void put_key(const Call& c, const FileShape& shape, int path, const std::string&
     std::memcpy(c.key, raw, std::min<size_t>(kp.length, c.r.key_length));
 }
 
-// A record found by a get: its key into the key buffer, its bytes into the
-// data buffer as far as they fit.
+// A record found by a get: its key into the key buffer (not for a step,
+// which has no key path), its bytes into the data buffer as far as they fit.
 int deliver(const Call& c, Block& b, int path, const Row& row) {
-    put_key(c, b.file->store.shape(), path, row.data);
+    if (path != detail::kPhysicalPath) put_key(c, b.file->store.shape(), path, row.data);
     if (c.key_only) return kOk;
     const size_t size = row.data.size();
     const size_t room = c.data ? c.r.data_length : 0;
@@ -310,19 +316,36 @@ bool held_in_this_process(const Block& self, uint32_t address) {
     return false;
 }
 
-// The positioning of a get: the record it comes to, as `row`.
+bool is_step(uint16_t base) {
+    return base == kStepNext || base == kStepPrevious || base == kStepFirst || base == kStepLast;
+}
+
+// Which way a get or step goes on from the record it comes to.
+bool goes_forward(uint16_t base) {
+    switch (base) {
+    case kGetNext: case kGetGreater: case kGetGreaterOrEqual: case kGetFirst: case kStepNext: case kStepFirst:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The positioning of a get: the record it comes to, as `row`. The steps go
+// by the physical order, whatever key path the position came from.
 int position_get(const Call& c, Block& b, int path, const Row*& row) {
     FileStore& store = b.file->store;
     int s;
-    if (c.base == kGetNext || c.base == kGetPrevious) {
-        if (b.cursor.path() != path && b.cursor.path() >= 0) {
+    if (c.base == kGetNext || c.base == kGetPrevious || c.base == kStepNext || c.base == kStepPrevious) {
+        if (b.cursor.path() != path && b.cursor.path() != -1) {
             // Another path: carry the current record over to it.
             const uint32_t at = b.cursor.current_address();
             if (at == 0) return kDifferentKeyNumber;
             s = b.cursor.direct(store, path, at, row);
             if (s != kOk) return s;
         }
-        s = b.cursor.step(store, c.base == kGetNext, row);
+        s = b.cursor.step(store, goes_forward(c.base), row);
+    } else if (c.base == kStepFirst || c.base == kStepLast) {
+        s = b.cursor.seek(store, path, c.base == kStepFirst ? Seek::kFirst : Seek::kLast, std::string(), row);
     } else if (c.base == kGetDirect) {
         if (c.data == nullptr || c.r.data_length < 4) return kDataBufferTooShort;
         uint32_t address;
@@ -364,20 +387,19 @@ int position_live(const Call& c, Block& b, int path, const Row*& row) {
         switch (c.base) {
         case kGetEqual: return kKeyNotFound;
         case kGetDirect: return kInvalidRecordAddress;
-        case kGetNext: case kGetGreater: case kGetGreaterOrEqual: case kGetFirst:
-            s = b.cursor.step(b.file->store, true, row);
-            break;
         default:
-            s = b.cursor.step(b.file->store, false, row);
+            s = b.cursor.step(b.file->store, goes_forward(c.base), row);
             break;
         }
     }
     return s;
 }
 
+// The steps, and a get direct with key number -1, go by no key path.
 int do_get(const Call& c, Block& b) {
-    const int path = c.r.key_number;
-    if (!valid_path(b, path)) return kInvalidKeyNumber;
+    const bool physical = is_step(c.base) || (c.base == kGetDirect && c.r.key_number == -1);
+    const int path = physical ? detail::kPhysicalPath : c.r.key_number;
+    if (!physical && !valid_path(b, path)) return kInvalidKeyNumber;
     const Cursor saved = c.lock ? b.cursor : Cursor{};
     const Row* row = nullptr;
     int s = position_live(c, b, path, row);
@@ -501,6 +523,33 @@ int do_unlock(const Call& c, Block& b) {
     return kOk;
 }
 
+int do_set_filter(const Call& c, Block& b) {
+    if (c.r.data_length == 0) {
+        b.cursor.set_filter(nullptr);
+        return kOk;
+    }
+    if (c.data == nullptr || c.r.data_length != sizeof(StepFilter)) return kDataBufferTooShort;
+    StepFilter filter;
+    std::memcpy(&filter, c.data, sizeof filter);
+    b.cursor.set_filter(filter.accept ? &filter : nullptr);
+    return kOk;
+}
+
+// Before anything but an insert: the inserts the file holds back are
+// written, and a position on one of them learns its record's address.
+int settle(Block& b) {
+    FileStore& store = b.file->store;
+    if (store.holds_back())
+        if (int s = store.flush_held_back(); s != kOk) return s;
+    if (b.cursor.unplaced()) {
+        uint32_t address = 0;
+        if (int s = store.address_of(b.cursor.path(), b.cursor.position().key, address); s != kOk) return s;
+        if (address != 0) b.cursor.place(b.cursor.path(), b.cursor.position().key, address);
+        else b.cursor.leave_record();
+    }
+    return kOk;
+}
+
 int do_position(const Call& c, Block& b) {
     const uint32_t address = b.cursor.current_address();
     if (address == 0) return kInvalidPositioning;
@@ -534,14 +583,18 @@ int perform(Call& c) {
     size_t index = 0;
     Block* b = find_block(c.position, &index);
     if (b == nullptr) return kFileNotOpen;
-    const bool is_get = (c.base >= kGetEqual && c.base <= kGetLast) || c.base == kGetDirect;
+    const bool is_get = (c.base >= kGetEqual && c.base <= kGetLast) || c.base == kGetDirect || is_step(c.base);
     if ((c.key_only || c.lock) && !is_get) return kInvalidOperation;
+    if (c.key_only && is_step(c.base)) return kInvalidOperation;
+    if (c.base == kClose) {
+        const int s = close_block(index);
+        std::memset(c.position, 0, sizeof(BlockTag));
+        return s;
+    }
+    if (c.base != kInsert)
+        if (int s = settle(*b); s != kOk) return s;
     if (is_get) return do_get(c, *b);
     switch (c.base) {
-    case kClose:
-        close_block(index);
-        std::memset(c.position, 0, sizeof(BlockTag));
-        return kOk;
     case kInsert: return do_insert(c, *b, false);
     case kInsertPlaceholder: return do_insert(c, *b, true);
     case kWriteByKey: return do_write_by_key(c, *b);
@@ -550,6 +603,7 @@ int perform(Call& c) {
     case kStat: return do_stat(c, *b);
     case kGetPosition: return do_position(c, *b);
     case kUnlock: return do_unlock(c, *b);
+    case kSetStepFilter: return do_set_filter(c, *b);
     default: return kInvalidOperation;
     }
 }

@@ -3,13 +3,17 @@
 // statuses. Every write is one autocommit statement, so each is atomic.
 #include "platform/recman/file_store.h"
 
+#include "platform/recman/batch_table.h"
+
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace recman::detail {
@@ -33,6 +37,49 @@ std::vector<FileStore*>& open_stores() {
     return stores;
 }
 
+// A filtered fetch in progress: its filter runs inside SQLite, where a
+// snapshot must not be given up under it.
+int g_filtering = 0;
+
+// The argument of pm_accept: the filter of one fetch, and whether it asked
+// to read no further. A fetch also ends as soon as another station has
+// changed the file (the read goes on from a fresh look), so the filter
+// comes to each record as it is when the walk reaches it; the row it ends
+// on is then not taken.
+struct FilterRun {
+    const StepFilter* filter;
+    const ChangeCounter* counter;
+    uint64_t version;
+    bool stop;
+    bool drop_last;
+};
+constexpr char kFilterPointer[] = "pellmark-step-filter";
+
+// pm_accept(filter, address, data): the caller's filter over the record
+// bytes where they lie, so a record it refuses is never copied out.
+void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* run = static_cast<FilterRun*>(sqlite3_value_pointer(argv[0], kFilterPointer));
+    if (run == nullptr || run->filter == nullptr || run->filter->accept == nullptr) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (run->stop) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    if (run->counter != nullptr && run->counter->value() != run->version) {
+        run->stop = run->drop_last = true;
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const void* data = sqlite3_value_blob(argv[2]);
+    const int n = sqlite3_value_bytes(argv[2]);
+    const int verdict = run->filter->accept(run->filter->context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])),
+                                            data, static_cast<uint16_t>(std::min(n, 0xFFFF)));
+    if (verdict == kFilterTakeAndStop) run->stop = true;
+    sqlite3_result_int(ctx, verdict != kFilterPass);
+}
+
 int status_of(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_OK: case SQLITE_ROW: case SQLITE_DONE: return kOk;
@@ -46,6 +93,18 @@ int status_of(int rc) {
 }
 
 std::string column(int n) { return "k" + std::to_string(n); }
+
+// The SQLite page of a new file.
+int page_size_for(const FileShape&) { return 4096; }
+
+bool sync_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 
 int exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -66,7 +125,8 @@ void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const v
     if (count == rows.size()) rows.emplace_back();
     Row& r = rows[count++];
     r.address = address;
-    r.key.assign(static_cast<const char*>(key), static_cast<size_t>(key_length));
+    if (key_length > 0) r.key.assign(static_cast<const char*>(key), static_cast<size_t>(key_length));
+    else r.key.clear();
     r.data.assign(static_cast<const char*>(data), static_cast<size_t>(data_length));
     r.placeholder = placeholder;
 }
@@ -79,19 +139,28 @@ FileStore::~FileStore() {
     commit_batch();
     for (PathStatements& p : paths_)
         for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
-    for (sqlite3_stmt* st : {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_})
+    for (sqlite3_stmt* st : {steps_.after, steps_.before, steps_.after_filtered, steps_.before_filtered})
+        sqlite3_finalize(st);
+    for (sqlite3_stmt* st :
+         {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_, write_batch_})
         sqlite3_finalize(st);
     if (db_) sqlite3_close_v2(db_);
 }
 
+
+// The new file is built privately beside the old one without a journal,
+// made durable with one sync, then renamed into place: a crash leaves either
+// the old file or the whole new one.
 int FileStore::create(const std::string& path, const FileShape& shape) {
     const std::string temp = path + ".new-" + std::to_string(getpid());
     std::remove(temp.c_str());
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    std::string sql = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                      "; PRAGMA journal_mode=WAL; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
+    std::string sql = "PRAGMA page_size=" + std::to_string(page_size_for(shape)) +
+                      "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA application_id=" +
+                      std::to_string(kApplicationId) +
+                      "; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
                       " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL,"
                       " placeholder INTEGER NOT NULL DEFAULT 0";
     for (size_t i = 0; i < shape.paths.size(); ++i) sql += ", " + column(static_cast<int>(i)) + " BLOB";
@@ -111,8 +180,9 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
         if (rc == SQLITE_OK) rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
         sqlite3_finalize(st);
     }
-    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+    if (rc == SQLITE_OK) rc = exec(db, "COMMIT; PRAGMA journal_mode=WAL");
     if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK && !sync_file(temp)) rc = SQLITE_IOERR;
     // The new file is as open to others as the one it replaces, or as the
     // user's umask allows (SQLite alone would make it 0644 whatever the umask).
     if (rc == SQLITE_OK) {
@@ -182,6 +252,9 @@ int FileStore::open(const std::string& path) {
     // after every thousand pages cost a quarter of a long run of inserts.
     // The journal stays bounded, at about 40 MB.
     exec(db_, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+    register_batch_table(db_);
+    sqlite3_create_function_v2(db_, "pm_accept", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, accept_row, nullptr,
+                               nullptr, nullptr);
     uint16_t longest = 0;
     for (const KeyPath& p : shape_.paths) longest = std::max(longest, p.length);
     open_end_.assign(longest + 1u, '\xFF');
@@ -208,6 +281,15 @@ int FileStore::prepare_all() {
             rc = prepare(db_, from + k + " < ?1 ORDER BY " + k + " DESC, addr DESC LIMIT ?2", &p.before);
         if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(" + k + ") FROM records", &p.count);
     }
+    const std::string step_from =
+        std::string("SELECT addr, NULL, data, ") + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
+    const std::string filtered = " AND pm_accept(?3, addr, data)";
+    if (rc == SQLITE_OK) rc = prepare(db_, step_from + "addr > ?1 ORDER BY addr LIMIT ?2", &steps_.after);
+    if (rc == SQLITE_OK) rc = prepare(db_, step_from + "addr < ?1 ORDER BY addr DESC LIMIT ?2", &steps_.before);
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, step_from + "addr > ?1" + filtered + " ORDER BY addr LIMIT ?2", &steps_.after_filtered);
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, step_from + "addr < ?1" + filtered + " ORDER BY addr DESC LIMIT ?2", &steps_.before_filtered);
     std::string columns, values, sets;
     for (int i = 0; i < n; ++i) {
         columns += ", " + column(i);
@@ -230,6 +312,10 @@ int FileStore::prepare_all() {
     if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(*) FROM records", &count_);
     if (rc == SQLITE_OK && n > 0)
         rc = prepare(db_, "SELECT addr FROM records WHERE " + column(0) + " = ?1 ORDER BY addr LIMIT 1", &find_key0_);
+    // A batch in key order takes its addresses in that order.
+    if (rc == SQLITE_OK && n == 1)
+        rc = prepare(db_, "INSERT INTO records(data, " + column(0) + ") SELECT data, k FROM pm_batch(?1)",
+                     &write_batch_);
     return status_of(rc);
 }
 
@@ -238,13 +324,25 @@ void FileStore::relax_durability(bool relaxed) {
     if (!relaxed) commit_batch();
     batching_ = relaxed;
     exec(db_, relaxed ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL");
-    exec(db_, relaxed ? "PRAGMA cache_size=-8192" : "PRAGMA cache_size=-2000");
+    // Batches reach the file sorted, so a small cache holds what they touch.
+    exec(db_, relaxed ? "PRAGMA cache_size=-4096" : "PRAGMA cache_size=-2000");
 }
 
-void FileStore::commit_batch() {
-    if (db_ && !sqlite3_get_autocommit(db_)) exec(db_, "COMMIT");
+int FileStore::commit_batch() {
+    int status = kOk;
+    if (db_ && !bulk_.empty()) {
+        if (int s = write_held_back(); s != kOk) status = s;
+    }
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        const int rc = exec(db_, "COMMIT");
+        if (rc != SQLITE_OK) {
+            if (status == kOk) status = status_of(rc);
+            exec(db_, "ROLLBACK");
+        }
+    }
     batch_writes_ = 0;
     reading_ = false;
+    return status;
 }
 
 // Each statement on its own would take and drop a read snapshot with its
@@ -274,12 +372,37 @@ void FileStore::end_read() {
 }
 
 void FileStore::release_read_snapshots() {
+    if (g_filtering > 0) return;   // a filter is running inside a read
     for (FileStore* s : open_stores()) s->end_read();
 }
 
 int FileStore::fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
-                     std::vector<Row>& rows, size_t& count) {
+                     std::vector<Row>& rows, size_t& count, const StepFilter* filter, bool* stopped,
+                     bool watch_changes) {
+    const uint64_t version = counter_.value();   // before the snapshot, as begin_read takes it
     begin_read();
+    if (stopped) *stopped = false;
+    if (path == kPhysicalPath) {
+        FilterRun run{filter, watch_changes ? &counter_ : nullptr, version, false, false};
+        sqlite3_stmt* st = filter ? (forward ? steps_.after_filtered : steps_.before_filtered)
+                                  : (forward ? steps_.after : steps_.before);
+        Using use{st};
+        sqlite3_bind_int64(st, 1, address);
+        sqlite3_bind_int(st, 2, limit);
+        if (filter) sqlite3_bind_pointer(st, 3, &run, kFilterPointer, nullptr);
+        ++g_filtering;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (run.drop_last) break;
+            append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), nullptr, 0,
+                       sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2), sqlite3_column_int(st, 3) != 0);
+            if (run.stop) break;
+        }
+        --g_filtering;
+        if (filter) sqlite3_bind_null(st, 3);   // the run ends with this call
+        if (stopped) *stopped = run.stop;
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? kOk : status_of(rc);
+    }
     PathStatements& p = paths_[static_cast<size_t>(path)];
     const size_t start = count;
     auto take = [&](sqlite3_stmt* st) {
@@ -359,6 +482,7 @@ int FileStore::write(sqlite3_stmt* st) {
     counter_.bump();
     int rc = sqlite3_step(st);
     counter_.bump();
+    note_own_change();
     sqlite3_clear_bindings(st);
     const int status = rc == SQLITE_DONE ? kOk : status_of(sqlite3_extended_errcode(db_));
     if (batching_ && ++batch_writes_ >= kBatchSize) commit_batch();
@@ -369,6 +493,7 @@ int FileStore::write(sqlite3_stmt* st) {
 // the transaction is taken at once, so no other station writes between the
 // lookup and the write.
 int FileStore::begin_write() {
+    if (int s = flush_held_back(); s != kOk) return s;
     end_read();
     own_write_ = false;
     if (!sqlite3_get_autocommit(db_)) return kOk;
@@ -383,21 +508,26 @@ void FileStore::end_write(bool commit) {
     if (!commit || exec(db_, "COMMIT") != SQLITE_OK) exec(db_, "ROLLBACK");
     // Readers that took a snapshot between the write and its commit look again.
     counter_.bump();
+    note_own_change();
 }
 
 int FileStore::first_with_key0(const uint8_t* data, size_t length, uint32_t& address) {
     address = 0;
     if (find_key0_ == nullptr) return kInvalidKeyNumber;
     if (!record_key(0, data, length, scratch_)) return kOk;   // a null key matches no record
-    Using use{find_key0_};
-    sqlite3_bind_blob(find_key0_, 1, scratch_.data(), static_cast<int>(scratch_.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(find_key0_);
-    if (rc == SQLITE_ROW) address = static_cast<uint32_t>(sqlite3_column_int64(find_key0_, 0));
-    else if (rc != SQLITE_DONE) return status_of(rc);
-    return kOk;
+    return address_of(0, scratch_, address);
 }
 
 int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address, bool placeholder) {
+    if (!placeholder && loads_in_bulk()) {
+        address = 0;
+        return hold_back(data, length);
+    }
+    if (int s = flush_held_back(); s != kOk) return s;
+    return insert_now(data, length, address, placeholder);
+}
+
+int FileStore::insert_now(const uint8_t* data, size_t length, uint32_t& address, bool placeholder) {
     sqlite3_stmt* st = placeholder && insert_placeholder_ ? insert_placeholder_ : insert_;
     sqlite3_bind_blob(st, 1, data, static_cast<int>(length), SQLITE_STATIC);
     bind_keys(st, 2, data, length);
@@ -407,6 +537,8 @@ int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address, boo
 }
 
 int FileStore::update(uint32_t address, const uint8_t* data, size_t length) {
+    if (int s = flush_held_back(); s != kOk) return s;
+    bulk_.set_covers_stored(false);   // the record may have taken a key the filter never saw
     sqlite3_bind_blob(update_, 1, data, static_cast<int>(length), SQLITE_STATIC);
     bind_keys(update_, 2, data, length);
     sqlite3_bind_int64(update_, static_cast<int>(shape_.paths.size()) + 2, address);
@@ -416,18 +548,24 @@ int FileStore::update(uint32_t address, const uint8_t* data, size_t length) {
 }
 
 int FileStore::erase(uint32_t address) {
+    if (int s = flush_held_back(); s != kOk) return s;
     sqlite3_bind_int64(erase_, 1, address);
     int s = write(erase_);
     if (s == kOk && sqlite3_changes(db_) == 0) return kInvalidRecordAddress;
     return s;
 }
 
+// Counting reads a whole index: a count kept beside the change counter is
+// used while no station has written since it was made.
 int FileStore::count_records(uint32_t& count) {
+    const uint64_t version = counter_.value();   // before the snapshot, as begin_read takes it
+    if (counter_.counted(version, count)) return kOk;
     begin_read();
     Using use{count_};
     int rc = sqlite3_step(count_);
     if (rc != SQLITE_ROW) return status_of(rc);
     count = static_cast<uint32_t>(sqlite3_column_int64(count_, 0));
+    counter_.keep_count(version, count);
     return kOk;
 }
 
@@ -438,6 +576,105 @@ int FileStore::count_keys(int path, uint32_t& count) {
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) return status_of(rc);
     count = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    return kOk;
+}
+
+}  // namespace recman::detail
+
+namespace recman::detail {
+
+// Only a file that every user opened accelerated, with one unique key that
+// no record leaves out: then each insert can be told at once whether its
+// key is taken, and the batch holds nothing anybody else could look for.
+bool FileStore::loads_in_bulk() const {
+    return batching_ && shape_.paths.size() == 1 && !shape_.paths[0].duplicates && !shape_.paths[0].nullable &&
+           write_batch_ != nullptr && find_key0_ != nullptr;
+}
+
+// The batch is written inside one write transaction, so no other station
+// writes between an insert's duplicate test and the batch reaching the file.
+int FileStore::begin_batch() {
+    end_read();
+    if (!sqlite3_get_autocommit(db_)) return kOk;
+    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    // Another station wrote since this one last did: keys the filter never saw.
+    if (counter_.value() != counter_seen_) bulk_.set_covers_stored(false);
+    return kOk;
+}
+
+int FileStore::hold_back(const uint8_t* data, size_t length) {
+    if (!record_key(0, data, length, bulk_key_)) {   // no key: nothing to sort it by
+        if (int s = flush_held_back(); s != kOk) return s;
+        uint32_t address = 0;
+        return insert_now(data, length, address, false);
+    }
+    if (!bulk_.has_room(length, bulk_key_.size()))
+        if (int s = flush_held_back(); s != kOk) return s;
+    if (int s = begin_batch(); s != kOk) return s;
+    if (!bulk_started_) {
+        // The filter of stored keys can know them all only from an empty file.
+        bulk_started_ = true;
+        sqlite3_stmt* st = nullptr;
+        bool empty = false;
+        if (sqlite3_prepare_v2(db_, "SELECT NOT EXISTS(SELECT 1 FROM records)", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            empty = sqlite3_column_int(st, 0) != 0;
+        sqlite3_finalize(st);
+        bulk_.set_covers_stored(empty);
+        note_own_change();
+    }
+    const uint64_t hash = BulkLoad::hash(bulk_key_);
+    if (bulk_.holds(bulk_key_, hash)) return kDuplicateKey;
+    if (bulk_.may_be_stored(hash)) {
+        uint32_t found = 0;
+        if (int s = address_of(0, bulk_key_, found); s != kOk) return s;
+        if (found != 0) return kDuplicateKey;
+    }
+    bulk_.add(bulk_key_, hash, data, length);
+    return kOk;
+}
+
+// Writes the batch in key order, in one statement inside the open batch; a
+// failure takes the whole batch back.
+int FileStore::write_held_back() {
+    if (bulk_.empty()) return kOk;
+    int s = begin_batch();
+    if (s == kOk) {
+        bulk_.sort();
+        counter_.bump();
+        {
+            Using use{write_batch_};
+            bind_batch(write_batch_, 1, &bulk_);
+            if (sqlite3_step(write_batch_) != SQLITE_DONE) s = status_of(sqlite3_extended_errcode(db_));
+            sqlite3_bind_null(write_batch_, 1);
+        }
+        counter_.bump();
+        note_own_change();
+        if (s == kOk) bulk_.remember_batch();
+    }
+    bulk_.clear();
+    if (s != kOk) {
+        exec(db_, "ROLLBACK");
+        bulk_.set_covers_stored(false);
+        batch_writes_ = 0;
+    }
+    return s;
+}
+
+int FileStore::flush_held_back() {
+    if (bulk_.empty()) return kOk;
+    return commit_batch();
+}
+
+int FileStore::address_of(int path, const std::string& key, uint32_t& address) {
+    address = 0;
+    if (path != 0 || find_key0_ == nullptr) return kInvalidKeyNumber;
+    begin_read();
+    Using use{find_key0_};
+    sqlite3_bind_blob(find_key0_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(find_key0_);
+    if (rc == SQLITE_ROW) address = static_cast<uint32_t>(sqlite3_column_int64(find_key0_, 0));
+    else if (rc != SQLITE_DONE) return status_of(rc);
     return kOk;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/recman/bulk_load.h"
 #include "platform/recman/key_codec.h"
 #include "platform/recman/record_locks.h"
 
@@ -28,6 +29,10 @@ struct Row {
 // Bounds of a fetch. Addresses run from 1, so (key, 0) lies before every
 // record with that key and (key, kAfterAll) after them.
 constexpr int64_t kAfterAll = INT64_MAX;
+
+// The order of the step operations: record addresses, as the records lie
+// in the file. Rows fetched in it carry no key.
+constexpr int kPhysicalPath = -2;
 
 class FileStore {
 public:
@@ -49,8 +54,13 @@ public:
 
     // Rows of `path` strictly beyond (key, address) in the direction given,
     // in that order, appended to rows[count...]. A null key is the open end.
+    // On kPhysicalPath the key is not used and `filter` (when given) chooses
+    // the rows; *stopped tells that the fetch ended early: the filter asked
+    // to read no further, or (watch_changes) another station changed the
+    // file, when no row at all may have come yet.
     int fetch(int path, bool forward, const std::string* key, int64_t address, int limit,
-              std::vector<Row>& rows, size_t& count);
+              std::vector<Row>& rows, size_t& count, const StepFilter* filter = nullptr,
+              bool* stopped = nullptr, bool watch_changes = true);
     int read(uint32_t address, std::string& data, bool& placeholder);   // 43 when there is none
     int insert(const uint8_t* data, size_t length, uint32_t& address, bool placeholder = false);
     int update(uint32_t address, const uint8_t* data, size_t length);  // 43 when gone
@@ -65,8 +75,20 @@ public:
     // other station ever sees it unlocked.
     template <typename Lock>
     int insert_placeholder(const uint8_t* data, size_t length, Lock lock, uint32_t& address);
+    // Writes what is held back and ends the batch's transaction: done before
+    // other kinds of open join and at close. Answers the first failure.
+    int commit_batch();
     int count_records(uint32_t& count);
     int count_keys(int path, uint32_t& count);
+
+    // Inserts an accelerated file with one unique key holds back: they are
+    // written, sorted by key, when the batch is full and before anything
+    // else is done with the file, and take their addresses then (insert
+    // gives 0 for one held back; the engine asks address_of when needed).
+    bool holds_back() const { return !bulk_.empty(); }
+    int flush_held_back();
+    // The address of the record whose key on `path` is `key`, or 0.
+    int address_of(int path, const std::string& key, uint32_t& address);
 
     // Ends every store's kept read snapshot; called before the program
     // sleeps waiting for a key, so an idle station pins no old pages.
@@ -85,6 +107,13 @@ private:
         sqlite3_stmt* before = nullptr;         // smaller keys, in reverse order
         sqlite3_stmt* count = nullptr;
     };
+    // Physical order: later and earlier addresses, plain and filtered.
+    struct StepStatements {
+        sqlite3_stmt* after = nullptr;
+        sqlite3_stmt* before = nullptr;
+        sqlite3_stmt* after_filtered = nullptr;
+        sqlite3_stmt* before_filtered = nullptr;
+    };
     int prepare_all();
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
@@ -92,7 +121,12 @@ private:
     int begin_write();
     void end_write(bool commit);
     int first_with_key0(const uint8_t* data, size_t length, uint32_t& address);
-    void commit_batch();
+    int insert_now(const uint8_t* data, size_t length, uint32_t& address, bool placeholder);
+    bool loads_in_bulk() const;
+    int hold_back(const uint8_t* data, size_t length);
+    int write_held_back();
+    int begin_batch();
+    void note_own_change() { counter_seen_ = counter_.value(); }
     void begin_read();
     void end_read();
 
@@ -100,6 +134,7 @@ private:
     FileShape shape_;
     ChangeCounter counter_;
     std::vector<PathStatements> paths_;
+    StepStatements steps_;
     sqlite3_stmt* read_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* insert_placeholder_ = nullptr;
@@ -107,6 +142,7 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* find_key0_ = nullptr;
+    sqlite3_stmt* write_batch_ = nullptr;  // a held-back batch in one statement
     std::string scratch_;
     std::string open_end_;   // the bound above every key of the longest path
     bool batching_ = false;
@@ -116,6 +152,10 @@ private:
     int64_t snapshot_started_ns_ = 0;
     bool own_write_ = false;          // write_by_key0 began the transaction
     bool marks_placeholders_ = false; // the file has the placeholder column (files made before it do not)
+    BulkLoad bulk_;
+    std::string bulk_key_;
+    bool bulk_started_ = false;       // the first held-back insert has looked at the file
+    uint64_t counter_seen_ = 0;       // the change counter after this store's own last change
 };
 
 template <typename MayUpdate>
@@ -128,7 +168,7 @@ int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_u
     if (s == kOk) {
         inserted = found == 0;
         address = found;
-        s = inserted ? insert(data, length, address) : update(found, data, length);
+        s = inserted ? insert_now(data, length, address, false) : update(found, data, length);
     }
     end_write(s == kOk);
     return s;
@@ -137,7 +177,7 @@ int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_u
 template <typename Lock>
 int FileStore::insert_placeholder(const uint8_t* data, size_t length, Lock lock, uint32_t& address) {
     if (int s = begin_write(); s != kOk) return s;
-    int s = insert(data, length, address, true);
+    int s = insert_now(data, length, address, true);
     if (s == kOk && !lock(address)) s = kRecordLocked;
     end_write(s == kOk);
     return s;

@@ -73,8 +73,14 @@ enum Operation : uint16_t {
     kGetEqual = 5, kGetNext = 6, kGetPrevious = 7, kGetGreater = 8,
     kGetGreaterOrEqual = 9, kGetLess = 10, kGetLessOrEqual = 11,
     kGetFirst = 12, kGetLast = 13, kCreate = 14, kStat = 15,
-    kGetPosition = 22, kGetDirect = 23, kStop = 25, kVersion = 26,
-    kUnlock = 27, kReset = 28,
+    kGetPosition = 22, kGetDirect = 23, kStepNext = 24, kStop = 25, kVersion = 26,
+    kUnlock = 27, kReset = 28, kStepFirst = 33, kStepLast = 34, kStepPrevious = 35,
+    // This engine's own: the record filter of this position block's step
+    // operations. The data buffer holds a StepFilter (data length its size),
+    // or nothing (data length 0) to end the filter. While it is set, the
+    // steps come only to records it accepts; the records it refuses are
+    // never handed across.
+    kSetStepFilter = 47,
     // This engine's own: stores the record under its key 0 in one step,
     // updating the record that has that key or inserting a new one, so
     // that two stations writing one key at the same moment cannot both
@@ -93,6 +99,21 @@ enum Operation : uint16_t {
     kMultiWaitLock = 300,
     kMultiNoWaitLock = 400,
 };
+
+// The record filter of kSetStepFilter. `accept` is called with the record's
+// address and bytes as the engine reads ahead in physical order, so it may
+// see records the caller has not been given yet, and a record again after
+// another station changed the file. It answers 0 to pass over the record,
+// 1 to stop there, 2 to stop there and read no further ahead (a caller who
+// must be told at once, of a key waiting, say). It must not call the record
+// manager for the file being stepped through.
+struct StepFilter {
+    int (*accept)(void* context, uint32_t address, const void* record, uint16_t length);
+    void* context;
+};
+constexpr int kFilterPass = 0;
+constexpr int kFilterTake = 1;
+constexpr int kFilterTakeAndStop = 2;
 
 // Statuses the engine itself answers (the record manager's numbers).
 enum Status : int16_t {

@@ -116,6 +116,26 @@ void ChangeCounter::bump() {
     if (word_ && writable_) __atomic_add_fetch(word_, 1, __ATOMIC_ACQ_REL);
 }
 
+// The count and the low half of its counter value share one word, so no
+// station reads one without the other.
+namespace {
+uint64_t count_word(uint64_t version, uint32_t count) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(version) + 1u) << 32) | count;
+}
+}  // namespace
+
+bool ChangeCounter::counted(uint64_t version, uint32_t& count) const {
+    const uint64_t w = word_ ? __atomic_load_n(word_ + 1, __ATOMIC_ACQUIRE) : local_count_;
+    if ((w >> 32) != (count_word(version, 0) >> 32)) return false;
+    count = static_cast<uint32_t>(w);
+    return true;
+}
+
+void ChangeCounter::keep_count(uint64_t version, uint32_t count) {
+    if (word_ && writable_) __atomic_store_n(word_ + 1, count_word(version, count), __ATOMIC_RELEASE);
+    else local_count_ = count_word(version, count);
+}
+
 int BlockLocks::open(const std::string& lock_path) {
     close();
     fd_ = open_lock_file(lock_path);

@@ -15,7 +15,10 @@ std::string lock_path_for(const std::string& data_path);
 // and group of the data file just made.
 void match_lock_file_to_data(const std::string& data_path);
 
-// The change counter, mapped once per file and process.
+// The change counter, mapped once per file and process. Beside it the page
+// keeps the file's record count as some station last counted it, with the
+// counter's value then: a count every station may use while the counter
+// has not moved since, so that opening a large file does not count it.
 class ChangeCounter {
 public:
     ChangeCounter() = default;
@@ -25,10 +28,14 @@ public:
     bool map(const std::string& lock_path);
     uint64_t value() const;
     void bump();
+    // The count made while the counter stood at `version`, if one was kept.
+    bool counted(uint64_t version, uint32_t& count) const;
+    void keep_count(uint64_t version, uint32_t count);
 private:
     uint64_t* word_ = nullptr;
     bool writable_ = false;   // a reader-only user maps the page to read it
     uint64_t local_ = 0;   // stands in when the page cannot be mapped
+    uint64_t local_count_ = 0;
 };
 
 // The locks of one position block.

@@ -13,6 +13,10 @@
 // Bytes that are not code are passed over; a formula that would open more
 // than 19 groups, or that has no end mark, is false past that point.
 bool evaluate_condition_formula(const CompiledCondition& formula, const int16_t results[kConditionLines]);
+// The same, asking for each line's result only where it can change the
+// outcome; the answer is the one the results of every line would give.
+using LineTest = bool (*)(void* context, int line);
+bool evaluate_condition_formula(const CompiledCondition& formula, LineTest line_holds, void* context);
 
 // 1 when line `index` holds, else 0. The line's value is prepared in
 // place (trimmed, upper-cased for SF and NF, blank values filled); blank

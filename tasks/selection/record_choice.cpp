@@ -20,6 +20,9 @@ int16_t add_entry(SelectionRun& s, const ActivityRecord* activity) {
     unsigned char key[kMaxSortKeyLength + 1];
     build_sort_key(s.plan, *s.dictionary, s.table, activity, key);
     const int16_t st = add_sort_entry(s.data, s.sort, key);
+    // In file order a record another station deleted and wrote again comes
+    // by a second time under its old key: it has its entry already.
+    if (st == recman::kDuplicateKey && s.file_order) return st;
     return st == 0 ? st : check_file_error("swrite", s.sort, st);
 }
 
@@ -84,6 +87,27 @@ bool formula_holds(SelectionRun& s, int16_t results[kConditionLines]) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RecordLines {
+    SelectionRun& s;
+    FieldRef* table;
+};
+
+bool record_line_holds(void* context, int i) {
+    auto& r = *static_cast<RecordLines*>(context);
+    ConditionLine& line = r.s.selection->lines[i];
+    return line.field_number > kLastActivityField &&
+           test_condition_line(i, line, *r.s.dictionary, r.table, nullptr, nullptr, nullptr) != 0;
+}
+
+}  // namespace
+
+bool record_passes_conditions(SelectionRun& s, FieldRef* table) {
+    RecordLines lines{s, table};
+    return evaluate_condition_formula(*s.compiled, record_line_holds, &lines);
+}
 
 // With activity lines a contact is taken at the first activity for which
 // the formula holds (on an activity sort: at every such activity), and

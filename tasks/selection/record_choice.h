@@ -12,3 +12,9 @@
 int add_contact_if_selected(SelectionRun& s, char kind, bool with_company);
 // The company in the record buffer, in one pass.
 int add_company_if_selected(SelectionRun& s, char kind);
+// The conditions of a kind-F selection on the record alone, for one whose
+// lines test neither activities nor the company: what the two above decide,
+// on the record `table` is bound to. Lines are tested only where they can
+// change the outcome, so fields the others would fill stay as they are:
+// for a look at a copy of the record, not for the record entered.
+bool record_passes_conditions(SelectionRun& s, FieldRef* table);

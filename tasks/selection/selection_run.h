@@ -37,6 +37,30 @@ struct SelectionRun {
     int value_length = 0;
     long read = 0, selected = 0;
 
+    // The walk in file order (sort_walk): the record manager's filter counts
+    // and shows each record it reads (once, by address) and, where the
+    // conditions need nothing but the record, tests them.
+    bool file_order = false;
+    bool filter_tests = false;
+    uint32_t counted_up_to = 0;
+    uint32_t examined = 0;
+    // The start of the last record counted (length word, id, 30 more), for
+    // its progress line when the walk ends.
+    unsigned char last_read[2 + kRecordIdSize + 30] = {};
+    // The filter's own copy of each record, with its field table, and the
+    // progress it last wrote straight into the screen cells.
+    std::unique_ptr<unsigned char[]> probe;
+    FieldRef probe_table[kDictionarySlots] = {};
+    size_t probe_bytes = 0;
+    size_t condition_extent = 0;
+    int64_t clock_shown_ms = 0;
+    uint16_t* progress_cells = nullptr;     // the screen cells, for the filter
+    uint16_t progress_attribute = 0;
+    // Bytes of the record buffer that may hold something: the last record,
+    // and the sort fields the key cleans in place.
+    size_t record_bytes = 0;
+    size_t sort_extent = 0;
+
     std::unique_ptr<unsigned char[]> record;
     std::unique_ptr<ActivityRecord> activity;
     std::unique_ptr<TaskSelection> selection;

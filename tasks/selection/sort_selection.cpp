@@ -22,6 +22,8 @@
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
+#include "platform/video/text_screen.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/selection/condition_check.h"
@@ -31,6 +33,7 @@
 #include "tasks/selection/record_choice.h"
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/selection/selection_run.h"
+#include "tasks/selection/sort_walk.h"
 #include "tasks/selection/start_key.h"
 
 namespace {
@@ -65,27 +68,89 @@ char* right_aligned(char* out, const char* text, size_t width) {
     return out + width;
 }
 
-void show_current_record(const SelectionRun& s) {
-    const char* rec = reinterpret_cast<const char*>(s.record.get());
-    char line[kRecordIdSize + 1 + 30 + 1];
+// The progress line of a record: "%10.10s %30.30s" of its id and the 30
+// characters after it (the company name of the address block).
+void format_current_record(const unsigned char* record, char* line) {
+    const char* rec = reinterpret_cast<const char*>(record);
     char* p = right_aligned(line, rec + 2, kRecordIdSize);
     *p++ = ' ';
     *right_aligned(p, rec + 2 + kRecordIdSize, 30) = '\0';
+}
+
+// "%5ld" of a count.
+void format_count(long n, char* text, size_t size) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits - 1, n);
+    *end = '\0';
+    const size_t width = std::min(std::max<size_t>(5, static_cast<size_t>(end - digits)), size - 1);
+    *right_aligned(text, digits, width) = '\0';
+}
+
+void show_current_record(const SelectionRun& s) {
+    char line[kRecordIdSize + 1 + 30 + 1];
+    format_current_record(s.record.get(), line);
     write_text_at(12, 31, run_settings().data_colour, line, 0);
 }
 
 void show_count(int row, long n) {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits - 1, n);
-    *end = '\0';
-    char text[sizeof digits + 5];
-    *right_aligned(text, digits, std::max<size_t>(5, static_cast<size_t>(end - digits))) = '\0';
+    char text[32];
+    format_count(n, text, sizeof text);
     write_text_at(row, 31, run_settings().data_colour, text, 0);
 }
 
 void show_counts(const SelectionRun& s) {
     show_count(14, s.read);
     show_count(15, s.selected);
+}
+
+// While the record manager filters a walk in file order, the progress goes
+// straight into the screen cells (the cursor stays where it is) every 16th
+// record read, the clock at most five times a second, and the keyboard is
+// looked at every 16th record; the ordinary writes finish the screen when
+// the walk ends. Faster than that no one could read them.
+constexpr long kShowEvery = 16;
+constexpr uint32_t kKeyLookEvery = 16;
+constexpr int64_t kClockEveryMs = 200;
+
+void find_progress_cells(SelectionRun& s) {
+    const RunSettings& rs = run_settings();
+    s.progress_cells = display_cells();
+    s.progress_attribute = static_cast<uint16_t>(
+        cell_attribute(rs.background_colour, rs.data_colour, (rs.data_colour & 0x80) != 0) << 8);
+}
+
+void put_progress_cells(const SelectionRun& s, int row, const char* text) {
+    uint16_t* cell = s.progress_cells + row * kScreenColumns + 31;
+    for (int column = 31; *text && column < kScreenColumns - 1; ++column)
+        *cell++ = static_cast<uint16_t>(s.progress_attribute | static_cast<unsigned char>(*text++));
+}
+
+// The record's progress line and the count, as show_current_record and
+// show_count would write them.
+void show_progress_in_cells(SelectionRun& s, const unsigned char* record) {
+    if (s.progress_cells == nullptr) return;
+    char text[kRecordIdSize + 1 + 30 + 1];
+    format_current_record(record, text);
+    put_progress_cells(s, 12, text);
+    format_count(s.read, text, sizeof text);
+    put_progress_cells(s, 14, text);
+    const int64_t now = monotonic_ms();
+    if (now - s.clock_shown_ms >= kClockEveryMs) {
+        s.clock_shown_ms = now;
+        show_clock();
+    }
+}
+
+// The ordinary writes end the walk: the last record read, the counts and
+// the clock, as the walk along the start key leaves them.
+void finish_progress(const SelectionRun& s) {
+    if (s.read > 0) {
+        char line[kRecordIdSize + 1 + 30 + 1];
+        format_current_record(s.last_read, line);
+        write_text_at(12, 31, run_settings().data_colour, line, 0);
+    }
+    show_counts(s);
+    show_clock();
 }
 
 // The steps before the scan for kinds A, S and F. 0 to go on, else the
@@ -159,12 +224,61 @@ int prepare_scan(SelectionRun& s) {
     return 0;
 }
 
-// The walk over the start-key range. 0 when it ran to its end (or was
-// ended with S), kSelectionNone when the user broke it off with Esc.
+size_t owner_offset(const SelectionRun& s) { return s.company ? kCompanyOwnerOffset : kContactOwnerOffset; }
+
+// The filter's copy of the record and its field table; the conditions are
+// tested there when they need nothing but the record.
+bool prepare_probe(SelectionRun& s) {
+    s.probe = allocate_record();
+    if (!s.probe) return false;
+    if (s.company) bind_record_fields(s.probe_table, *s.dictionary, s.probe.get());
+    else bind_contact_fields(s.probe_table, *s.dictionary, s.probe.get(), s.activity.get());
+    s.filter_tests = s.kind == 'F' && !s.activity_lines && !s.company_record;
+    s.condition_extent = s.filter_tests ? condition_field_extent(s) : 0;
+    s.probe_bytes = 0;
+    find_progress_cells(s);
+    return true;
+}
+
+// One record read: shown and counted.
+void count_record_read(SelectionRun& s) {
+    show_current_record(s);
+    ++s.read;
+}
+
+// The record manager's filter of a walk in file order, over each record
+// where it lies, in a copy of its own: the record is counted as the walk
+// along the start key would count it (once, however often the record
+// manager reads it), and handed over only when it may be selected, or when
+// a key waits. What is handed over is tested again in full.
+int take_if_selectable(void* context, uint32_t address, const void* record, uint16_t length) {
+    SelectionRun& s = *static_cast<SelectionRun*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    const uint16_t word = length >= 2 ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+    // A damaged record goes across, where the file layer reports it.
+    if (word < 2 || word > length || word > kRecordBufferSize) return recman::kFilterTake;
+    unsigned char* probe = s.probe.get();
+    std::memcpy(probe, bytes, word);
+    if (s.probe_bytes > word) std::memset(probe + word, 0, s.probe_bytes - word);
+    s.probe_bytes = std::max<size_t>(word, s.condition_extent);
+    const bool visible = may_view_record(reinterpret_cast<const char*>(probe) + owner_offset(s));
+    if (visible && address > s.counted_up_to) {
+        s.counted_up_to = address;
+        std::memcpy(s.last_read, probe, sizeof s.last_read);
+        if (++s.read % kShowEvery == 0) show_progress_in_cells(s, probe);
+    }
+    if (++s.examined % kKeyLookEvery == 0 && key_available()) return recman::kFilterTakeAndStop;
+    if (!visible) return recman::kFilterPass;
+    return !s.filter_tests || record_passes_conditions(s, s.probe_table) ? recman::kFilterTake
+                                                                           : recman::kFilterPass;
+}
+
+// The walk over the start-key range (or over the file in its own order).
+// 0 when it ran to its end (or was ended with S), kSelectionNone when the
+// user broke it off with Esc.
 int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
-    const size_t owner = s.company ? kCompanyOwnerOffset : kContactOwnerOffset;
-    while (next_in_start_range(s.data, s.record.get(), s.start, s.value_length, s.start.start_value,
-                               check_file_error, kRecordBufferSize)) {
+    const size_t owner = owner_offset(s);
+    while (next_selection_record(s)) {
         if (key_available()) {
             get_key();
             const uint16_t answer = report_message(kMsgSelectionKeyQuestion);
@@ -175,8 +289,7 @@ int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
             if ((answer & 0xFF) == 'S' || (answer & 0xFF) == 's') break;
         }
         if (!may_view_record(reinterpret_cast<const char*>(s.record.get()) + owner)) continue;
-        show_current_record(s);
-        ++s.read;
+        if (!s.file_order) count_record_read(s);   // else the filter did
         int added;
         if (s.kind == 'A' || s.kind == 'F') {
             added = s.company ? add_company_if_selected(s, s.kind) : add_contact_if_selected(s, s.kind, true);
@@ -191,7 +304,7 @@ int scan(SelectionRun& s, uint16_t interval, uint16_t sample_start) {
         s.selected += added;
         if (s.selected >= s.maximum) break;
         show_counts(s);
-        if (s.read % 10 == 0) show_clock();
+        if (!s.file_order && s.read % 10 == 0) show_clock();
     }
     return 0;
 }
@@ -252,7 +365,14 @@ int select_records(SelectionRun& s, int task_handle) {
     }
     if (s.kind == 'A') s.maximum = kNoMaximum;
     if (int result = prepare_scan(s)) return result;
-    if (int result = scan(s, interval, sample_start)) return result;
+    s.sort_extent = sort_field_extent(s);
+    if (may_walk_in_file_order(s) && prepare_probe(s))
+        start_file_order_walk(s, recman::StepFilter{take_if_selectable, &s});
+    const bool file_order = s.file_order;
+    const int broken_off = scan(s, interval, sample_start);
+    end_file_order_walk(s);
+    if (broken_off != 0) return broken_off;
+    if (file_order) finish_progress(s);
     s.close_files();
     if (s.ask && report_message(kMsgPressAnyKey) == keys::kEsc) return kSelectionNone;
     return s.selected > 0 ? kSelectionMade : kSelectionNone;

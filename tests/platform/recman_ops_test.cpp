@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 #include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
@@ -514,3 +515,272 @@ TEST_F(RecmanTest, RepositionedWalksMatchTheSortedOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names in the order the steps give them, from the first or the last.
+std::vector<std::string> steps(Handle& x, bool forward = true) {
+    std::vector<std::string> names;
+    Rec r{};
+    for (int16_t st = x.call(forward ? kStepFirst : kStepLast, &r, sizeof r, 0); st == 0;
+         st = x.call(forward ? kStepNext : kStepPrevious, &r, sizeof r, 0))
+        names.push_back(name_of(r));
+    return names;
+}
+
+// Takes records whose number is even, and counts what it was shown.
+struct EvenFilter {
+    int calls = 0;
+    int verdict_when_taken = kFilterTake;
+    static int accept(void* context, uint32_t, const void* record, uint16_t length) {
+        auto& f = *static_cast<EvenFilter*>(context);
+        ++f.calls;
+        Rec r{};
+        std::memcpy(&r, record, std::min<size_t>(length, sizeof r));
+        return r.number % 2 == 0 ? f.verdict_when_taken : kFilterPass;
+    }
+};
+
+int16_t set_filter(Handle& x, EvenFilter* f) {
+    StepFilter filter{EvenFilter::accept, f};
+    return f ? x.call(kSetStepFilter, &filter, sizeof filter, 0) : x.call(kSetStepFilter, nullptr, 0, 0);
+}
+
+}  // namespace
+
+TEST_F(RecmanTest, StepsGoByAddressWhateverTheKey) {
+    for (const char* n : {"Z", "A", "M"}) ASSERT_EQ(insert(make(n)), 0);
+    EXPECT_EQ(steps(h), (std::vector<std::string>{"Z", "A", "M"}));
+    EXPECT_EQ(steps(h, false), (std::vector<std::string>{"M", "A", "Z"}));
+    ASSERT_EQ(get_name(kGetEqual, "A"), 0);
+    ASSERT_EQ(h.call(kDelete, nullptr, 0, 0), 0);
+    ASSERT_EQ(insert(make("B")), 0);   // a new address, after every other
+    EXPECT_EQ(steps(h), (std::vector<std::string>{"Z", "M", "B"}));
+
+    // A step and a get carry the current record over to each other's order.
+    Rec r{};
+    ASSERT_EQ(h.call(kStepFirst, &r, sizeof r, 0), 0);
+    ASSERT_EQ(h.call(kStepNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(name_of(r), "M");
+    const uint32_t m = h.position_of();
+    ASSERT_EQ(get(h, kGetNext, 0), 0);
+    EXPECT_EQ(name_of(got), "Z") << "M, then Z by name";
+    ASSERT_EQ(h.call(kStepPrevious, &r, sizeof r, 0), kEndOfFile) << "Z lies first";
+    // Get direct with key number -1 takes up a position by address alone.
+    Handle other;
+    ASSERT_EQ(other.open("T.DAT"), 0);
+    ASSERT_EQ(direct(other, m, -1), 0);
+    EXPECT_EQ(other.key_text(5), "T.DAT") << "no key path: the key buffer is left as it was";
+    ASSERT_EQ(other.call(kStepNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(name_of(r), "B");
+    // Steps take the locks a get takes; they have no key-only form.
+    ASSERT_EQ(h.call(kStepFirst + kSingleNoWaitLock, &r, sizeof r, 0), 0);
+    EXPECT_EQ(other.call(kStepFirst + kSingleNoWaitLock, &r, sizeof r, 0), kRecordLocked);
+    EXPECT_EQ(other.call(kStepFirst + kKeyOnly, &r, sizeof r, 0), kInvalidOperation);
+}
+
+TEST_F(RecmanTest, AStepFilterPassesOverRecordsWhereTheyLie) {
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(insert(make("N" + std::to_string(i), i)), 0);
+    EvenFilter even;
+    ASSERT_EQ(set_filter(h, &even), 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; i += 2) expected.push_back("N" + std::to_string(i));
+    EXPECT_EQ(steps(h), expected);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(steps(h, false), expected);
+    EXPECT_EQ(walk(h, 0).size(), 40u) << "gets by key are not filtered";
+
+    // Told to read no further, the engine shows the filter nothing ahead.
+    even = EvenFilter{0, kFilterTakeAndStop};
+    ASSERT_EQ(set_filter(h, &even), 0);
+    Rec r{};
+    ASSERT_EQ(h.call(kStepFirst, &r, sizeof r, 0), 0);
+    EXPECT_EQ(even.calls, 1);
+    ASSERT_EQ(h.call(kStepNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(name_of(r), "N2");
+    EXPECT_EQ(even.calls, 3);
+
+    // A record another block changes before the walk comes to it is judged
+    // as it is then; one made even now is taken.
+    even = EvenFilter{};
+    ASSERT_EQ(set_filter(h, &even), 0);
+    ASSERT_EQ(h.call(kStepFirst, &r, sizeof r, 0), 0);   // N0, with read-ahead beyond
+    Handle writer;
+    ASSERT_EQ(writer.open("T.DAT"), 0);
+    ASSERT_EQ(get(writer, kGetEqual, 0, padded("N3").data(), 8), 0);
+    Rec changed = make("N3", 100);
+    ASSERT_EQ(writer.call(kUpdate, &changed, sizeof changed, 0), 0);
+    ASSERT_EQ(h.call(kStepNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(name_of(r), "N2");
+    ASSERT_EQ(h.call(kStepNext, &r, sizeof r, 0), 0);
+    EXPECT_EQ(name_of(r), "N3");
+
+    ASSERT_EQ(set_filter(h, nullptr), 0);
+    EXPECT_EQ(steps(h).size(), 40u);
+    EXPECT_EQ(h.call(kSetStepFilter, &r, 3, 0), kDataBufferTooShort);
+}
+
+// Seeks and steps mixed at random over a path with long runs of duplicates,
+// with writes of another block between them, against a sorted model: a seek
+// the read-ahead answers must answer as the file would.
+TEST_F(RecmanTest, SeeksNearTheWalkAnswerAsTheFileWould) {
+    std::mt19937 rng(21);
+    std::vector<std::pair<int32_t, uint32_t>> model;   // (number, address), the order of key 1
+    auto add = [&](Handle& x, int i) {
+        const int32_t number = static_cast<int32_t>(rng() % 30) * 3;   // gaps between the keys
+        ASSERT_EQ(insert(x, make("R" + std::to_string(i), number)), 0);
+        model.emplace_back(number, x.position_of());
+        std::sort(model.begin(), model.end());
+    };
+    for (int i = 0; i < 600; ++i) add(h, i);
+    Handle writer;
+    ASSERT_EQ(writer.open("T.DAT"), 0);
+    int next_name = 600;
+    size_t at = 0;   // model index of the current record
+    ASSERT_EQ(get(h, kGetFirst, 1), 0);
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t r = rng() % 10;
+        if (r < 5) {
+            const bool forward = r != 0;
+            const int16_t st = get(h, forward ? kGetNext : kGetPrevious, 1);
+            const bool past = forward ? at + 1 >= model.size() : at == 0;
+            ASSERT_EQ(st, past ? kEndOfFile : 0) << "round " << round;
+            if (past) {
+                ASSERT_EQ(get(h, forward ? kGetLast : kGetFirst, 1), 0);
+                at = forward ? model.size() - 1 : 0;
+            } else {
+                at = forward ? at + 1 : at - 1;
+            }
+        } else if (r < 9) {
+            // A seek close to where the walk is.
+            const int32_t target = model[at].first + static_cast<int32_t>(rng() % 7) - 3;
+            const uint16_t op = r == 5 ? kGetEqual : (r == 6 ? kGetGreater : kGetGreaterOrEqual);
+            const auto first = std::find_if(model.begin(), model.end(), [&](auto& e) {
+                return op == kGetGreater ? e.first > target : e.first >= target;
+            });
+            const int16_t st = get(h, op, 1, &target, 4);
+            if (first == model.end() || (op == kGetEqual && first->first != target)) {
+                ASSERT_EQ(st, op == kGetEqual ? kKeyNotFound : kEndOfFile) << "round " << round;
+                // From the gap a step goes on to the neighbour on its side.
+                const size_t after = static_cast<size_t>(first - model.begin());
+                const bool forward = rng() % 2 == 0;
+                const bool none = forward ? after == model.size() : after == 0;
+                const int16_t next = get(h, forward ? kGetNext : kGetPrevious, 1);
+                ASSERT_EQ(next, none ? kEndOfFile : 0) << "round " << round;
+                if (none) {
+                    ASSERT_EQ(get(h, kGetFirst, 1), 0);
+                    at = 0;
+                } else {
+                    at = forward ? after : after - 1;
+                }
+                ASSERT_EQ(h.position_of(), model[at].second) << "round " << round;
+                continue;
+            }
+            ASSERT_EQ(st, 0) << "round " << round;
+            at = static_cast<size_t>(first - model.begin());
+        } else {
+            add(writer, next_name++);
+            const uint32_t here = h.position_of();
+            at = static_cast<size_t>(std::find_if(model.begin(), model.end(),
+                                                  [&](auto& e) { return e.second == here; }) - model.begin());
+        }
+        ASSERT_EQ(h.position_of(), model[at].second) << "round " << round;
+    }
+}
+
+namespace {
+
+#pragma pack(push, 1)
+// A sort entry: a record position, then the key.
+struct Entry {
+    uint32_t position;
+    char key[12];
+    uint8_t zero;
+};
+#pragma pack(pop)
+
+Entry entry(uint32_t position, const std::string& key) {
+    Entry e{};
+    e.position = position;
+    std::memset(e.key, ' ', sizeof e.key);
+    std::memcpy(e.key, key.data(), std::min(key.size(), sizeof e.key));
+    return e;
+}
+
+std::vector<uint8_t> sort_file_spec() {
+    static const std::vector<uint8_t> table = rmtest::upper_table();
+    return rmtest::file_spec(sizeof(Entry), {{{5, 12, kKeyAlternate}}}, table.data());
+}
+
+std::string key_of_number(uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "K%011u", n);
+    return text;
+}
+
+}  // namespace
+
+// An accelerated file with one key holds its inserts back and writes them
+// sorted, in batches; to its callers it answers as it always did.
+TEST(RecmanBulk, HeldBackInsertsAnswerAsStoredOnes) {
+    TempDir dir;
+    Handle h;
+    ASSERT_EQ(h.create("B.SRT", sort_file_spec()), 0);
+    ASSERT_EQ(h.open("B.SRT", -1), 0);
+    constexpr uint32_t kCount = 70000;   // past one batch
+    std::mt19937 rng(5);
+    std::vector<uint32_t> order(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::map<uint32_t, uint32_t> address_of;   // number -> address
+    for (uint32_t n : order) {
+        Entry e = entry(n, key_of_number(n));
+        ASSERT_EQ(h.call(kInsert, &e, sizeof e, 0), 0);
+        if (n % 997 == 0) {
+            // Its address is there at once, and takes a get direct to it.
+            const uint32_t a = h.position_of();
+            ASSERT_NE(a, 0u);
+            Entry back{};
+            std::memcpy(&back, &a, 4);
+            ASSERT_EQ(h.call(kGetDirect, &back, sizeof back, 0), 0);
+            EXPECT_EQ(back.position, n);
+            address_of[n] = a;
+        }
+    }
+    // Duplicates answer 5 at once, in the batch held and against the batch written.
+    for (uint32_t n : {order.front(), order.back()}) {
+        Entry again = entry(0, key_of_number(n));
+        EXPECT_EQ(h.call(kInsert, &again, sizeof again, 0), kDuplicateKey) << n;
+        std::string folded = key_of_number(n);
+        folded[0] = 'k';
+        again = entry(0, folded);
+        EXPECT_EQ(h.call(kInsert, &again, sizeof again, 0), kDuplicateKey) << "collated: " << n;
+    }
+    unsigned char stat[1024];
+    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    uint32_t records = 0;
+    std::memcpy(&records, stat + 6, 4);
+    EXPECT_EQ(records, kCount);
+    ASSERT_EQ(h.close(), 0);
+
+    // Another open finds every entry in key order, at the address it was given.
+    Handle reader;
+    ASSERT_EQ(reader.open("B.SRT", -2), 0);
+    uint32_t expect = 0;
+    std::set<uint32_t> addresses;
+    Entry e{};
+    for (int16_t st = reader.call(kGetFirst, &e, sizeof e, 0); st == 0; st = reader.call(kGetNext, &e, sizeof e, 0)) {
+        ASSERT_EQ(e.position, expect);
+        ASSERT_EQ(std::string(e.key, 12), key_of_number(expect));
+        const uint32_t a = reader.position_of();
+        EXPECT_TRUE(addresses.insert(a).second);
+        const auto it = address_of.find(expect);
+        if (it != address_of.end()) {
+            EXPECT_EQ(a, it->second);
+        }
+        ++expect;
+    }
+    EXPECT_EQ(expect, kCount);
+    Handle any;
+    any.call(kReset, nullptr, 0, 0);
+}
