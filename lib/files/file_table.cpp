@@ -46,6 +46,7 @@ bool contains(std::string_view s, std::string_view part) { return s.find(part) !
 // engine writes the key of the record read into a full-size local buffer, so
 // a long key can never run over the control block's 100 bytes.
 int16_t rm(uint16_t op, FileControlBlock* fcb, void* data, uint16_t* length, int16_t key_number) {
+    ++fcb->calls;
     unsigned char key[256] = {};
     std::memcpy(key, fcb->key_buffer, kKeyBufferSize);
     int16_t st = 0;
@@ -78,14 +79,42 @@ void walk_key(unsigned char* out, const char* text) {
 
 // The record manager fills what is read; nothing reads a byte it did not
 // write (deliver goes by the length returned), so the buffer is not cleared.
-struct WorkBuffer {
-    unsigned char* data = nullptr;
-    uint16_t size = 0;
-    explicit WorkBuffer(uint16_t n) : data(new (std::nothrow) unsigned char[n ? n : 1]), size(n) {}
-    ~WorkBuffer() { delete[] data; }
+// Buffers are taken from a few kept spares (walks take one or two a record,
+// always released in the reverse order), so a walk allocates nothing.
+class WorkBuffer {
+public:
+    explicit WorkBuffer(uint16_t n) : size(n) {
+        const size_t want = n ? n : 1;
+        if (g_spare_count > 0 && g_spares[g_spare_count - 1].capacity >= want) {
+            const Spare& s = g_spares[--g_spare_count];
+            data = s.data;
+            capacity_ = s.capacity;
+        } else {
+            data = new (std::nothrow) unsigned char[want];
+            capacity_ = want;
+        }
+    }
+    ~WorkBuffer() {
+        if (data == nullptr) return;
+        if (g_spare_count < kSpares) g_spares[g_spare_count++] = Spare{data, capacity_};
+        else delete[] data;
+    }
     WorkBuffer(const WorkBuffer&) = delete;
     WorkBuffer& operator=(const WorkBuffer&) = delete;
     bool ok() const { return data != nullptr; }
+
+    unsigned char* data = nullptr;
+    uint16_t size = 0;
+
+private:
+    struct Spare {
+        unsigned char* data;
+        size_t capacity;
+    };
+    static constexpr int kSpares = 4;
+    static inline Spare g_spares[kSpares] = {};
+    static inline int g_spare_count = 0;
+    size_t capacity_ = 0;
 };
 
 uint16_t length_word(const unsigned char* rec) { return static_cast<uint16_t>(rec[0] | (rec[1] << 8)); }
@@ -436,17 +465,25 @@ int16_t start_read(int handle, int16_t key_number, const char* key) {
 
 namespace {
 
+// Where a walk left its handle's position block: on its saved position,
+// unless some other call has moved it since.
+bool still_in_place(const FileControlBlock* fcb) { return fcb->walk_mark == fcb->calls; }
+
 // One step of a walk on one file: first read at the key buffer, later ones
-// from the saved position. Leaves the record in `buf`.
+// from the saved position (taken up again only when another call moved the
+// position block). Leaves the record in `buf`.
 int16_t step(FileControlBlock* fcb, bool forward, int16_t key_number, WorkBuffer& buf, uint16_t* len) {
     int16_t st;
     if (fcb->first_read) {
         *len = fcb->max_record_length;
         st = rm(static_cast<uint16_t>(forward ? recman::kGetGreaterOrEqual : recman::kGetLessOrEqual), fcb, buf.data, len, key_number);
     } else {
-        std::memcpy(buf.data, &fcb->saved_position, 4);
-        *len = fcb->max_record_length;
-        st = rm(recman::kGetDirect, fcb, buf.data, len, key_number);
+        st = 0;
+        if (!still_in_place(fcb)) {
+            std::memcpy(buf.data, &fcb->saved_position, 4);
+            *len = fcb->max_record_length;
+            st = rm(recman::kGetDirect, fcb, buf.data, len, key_number);
+        }
         if (st == 0) {
             *len = fcb->max_record_length;
             st = rm(static_cast<uint16_t>(forward ? recman::kGetNext : recman::kGetPrevious), fcb, buf.data, len, key_number);
@@ -458,7 +495,10 @@ int16_t step(FileControlBlock* fcb, bool forward, int16_t key_number, WorkBuffer
     unsigned char pos[4] = {};
     uint16_t plen = sizeof pos;
     st = rm(recman::kGetPosition, fcb, pos, &plen, key_number);
-    if (st == 0) std::memcpy(&fcb->saved_position, pos, 4);
+    if (st == 0) {
+        std::memcpy(&fcb->saved_position, pos, 4);
+        fcb->walk_mark = fcb->calls;
+    }
     return st;
 }
 
@@ -536,8 +576,11 @@ int16_t step_forward(int handle, void* record, uint16_t capacity) {
     if (fcb->first_read) {
         st = rm(recman::kStepFirst, fcb, buf.data, &len, 0);
     } else {
-        std::memcpy(buf.data, &fcb->saved_position, 4);
-        st = rm(recman::kGetDirect, fcb, buf.data, &len, -1);
+        st = 0;
+        if (!still_in_place(fcb)) {
+            std::memcpy(buf.data, &fcb->saved_position, 4);
+            st = rm(recman::kGetDirect, fcb, buf.data, &len, -1);
+        }
         if (st == 0) {
             len = fcb->max_record_length;
             st = rm(recman::kStepNext, fcb, buf.data, &len, 0);
@@ -546,6 +589,7 @@ int16_t step_forward(int handle, void* record, uint16_t capacity) {
     if (st != 0) return st;
     fcb->first_read = 0;
     if (int16_t p = save_position(fcb); p != 0) return p;
+    fcb->walk_mark = fcb->calls;
     return deliver(fcb, buf.data, len, record, capacity);
 }
 

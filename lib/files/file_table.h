@@ -31,6 +31,10 @@ struct FileControlBlock {
     uint32_t record_count = 0;
     int16_t open_mode = 0;
     uint32_t saved_position = 0;
+    // Calls made through the position block, and their count when a walk
+    // last stood on saved_position: while equal, nobody has moved it since.
+    uint32_t calls = 0;
+    uint32_t walk_mark = 0;
     int16_t lock_held = 0;
     int16_t placeholder_inserted = 0;
     char path[kPathSize + 1] = {};

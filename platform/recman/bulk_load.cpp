@@ -87,25 +87,28 @@ void BulkLoad::add(std::string_view key, uint64_t hash, const uint8_t* data, siz
 namespace {
 // Bytes [from, from + 8) of the key as a big-endian number, zeros past its end.
 uint64_t key_word(std::string_view k, size_t from) {
-    uint64_t w = 0;
-    for (size_t b = from; b < from + 8; ++b) w = (w << 8) | (b < k.size() ? static_cast<uint8_t>(k[b]) : 0u);
-    return w;
+    unsigned char bytes[8] = {};
+    if (from < k.size()) std::memcpy(bytes, k.data() + from, std::min<size_t>(8, k.size() - from));
+    uint64_t w;
+    std::memcpy(&w, bytes, 8);
+    return __builtin_bswap64(w);   // the first byte the most significant
 }
 }  // namespace
 
-// Most keys differ in their first 16 bytes, which the sort compares as
-// numbers without reaching into the batch's bytes.
+// Most keys differ in their first 24 bytes (a sort key's fields, then its
+// record id), which the sort compares as numbers without reaching into the
+// batch's bytes.
 void BulkLoad::sort() {
     order_.resize(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
         const std::string_view k = key_of(entries_[i]);
-        order_[i] = Sorted{key_word(k, 0), key_word(k, 8), static_cast<uint32_t>(i)};
+        order_[i] = Sorted{{key_word(k, 0), key_word(k, 8), key_word(k, 16)}, static_cast<uint32_t>(i)};
     }
     std::sort(order_.begin(), order_.end(), [this](const Sorted& a, const Sorted& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
+        for (int w = 0; w < 3; ++w)
+            if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
         const std::string_view ka = key_of(entries_[a.entry]), kb = key_of(entries_[b.entry]);
-        return ka.substr(std::min<size_t>(16, ka.size())) < kb.substr(std::min<size_t>(16, kb.size()));
+        return ka.substr(std::min<size_t>(24, ka.size())) < kb.substr(std::min<size_t>(24, kb.size()));
     });
 }
 

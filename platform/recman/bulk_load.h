@@ -54,10 +54,9 @@ private:
         uint16_t key_length;
         uint16_t data_length;
     };
-    // Sorting: the key's first 16 bytes as two numbers, then the rest.
+    // Sorting: the key's first 24 bytes as three numbers, then the rest.
     struct Sorted {
-        uint64_t high;
-        uint64_t low;
+        uint64_t word[3];
         uint32_t entry;
     };
     std::string_view key_of(const Entry& e) const;

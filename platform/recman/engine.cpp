@@ -169,18 +169,18 @@ std::string path_of(const Call& c) {
     return p;
 }
 
-void put_key(const Call& c, const FileShape& shape, int path, const std::string& data) {
+void put_key(const Call& c, const FileShape& shape, int path, const void* data, size_t length) {
     if (c.key == nullptr) return;
     const detail::KeyPath& kp = shape.paths[static_cast<size_t>(path)];
     uint8_t raw[256];
-    detail::raw_key(kp, reinterpret_cast<const uint8_t*>(data.data()), data.size(), raw);
+    detail::raw_key(kp, static_cast<const uint8_t*>(data), length, raw);
     std::memcpy(c.key, raw, std::min<size_t>(kp.length, c.r.key_length));
 }
 
 // A record found by a get: its key into the key buffer (not for a step,
 // which has no key path), its bytes into the data buffer as far as they fit.
 int deliver(const Call& c, Block& b, int path, const Row& row) {
-    if (path != detail::kPhysicalPath) put_key(c, b.file->store.shape(), path, row.data);
+    if (path != detail::kPhysicalPath) put_key(c, b.file->store.shape(), path, row.data.data(), row.data.size());
     if (c.key_only) return kOk;
     const size_t size = row.data.size();
     const size_t room = c.data ? c.r.data_length : 0;
@@ -432,12 +432,16 @@ int check_record(const Call& c, const Block& b) {
 // After a write: the position on the record, its key in the key buffer.
 void place_on(const Call& c, Block& b, int path, uint32_t address) {
     FileStore& store = b.file->store;
+    // A record held back was keyed as it came in.
+    const std::string* held = address == 0 ? store.held_back_key() : nullptr;
     std::string key;
-    if (store.record_key(path, c.data, c.r.data_length, key))
+    if (held != nullptr)
+        b.cursor.place(path, *held, address);
+    else if (store.record_key(path, c.data, c.r.data_length, key))
         b.cursor.place(path, key, address);
     else
         b.cursor.clear();
-    put_key(c, store.shape(), path, std::string(reinterpret_cast<const char*>(c.data), c.r.data_length));
+    put_key(c, store.shape(), path, c.data, c.r.data_length);
 }
 
 int do_write_by_key(const Call& c, Block& b) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace recman::detail {
@@ -94,8 +93,10 @@ int status_of(int rc) {
 
 std::string column(int n) { return "k" + std::to_string(n); }
 
-// The SQLite page of a new file.
-int page_size_for(const FileShape&) { return 4096; }
+// The SQLite page of a new file. Larger pages read a whole file faster but
+// make every single-record write log four times the bytes and slow the
+// walks of the window: measured, 4096 serves the mix best.
+constexpr int kPageSize = 4096;
 
 bool sync_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -144,7 +145,18 @@ FileStore::~FileStore() {
     for (sqlite3_stmt* st :
          {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_, write_batch_})
         sqlite3_finalize(st);
+    // An accelerated file is left with its log as it is (a sort file's next
+    // readers read through it, and the file goes with its log at the end of
+    // the run) rather than this close copying every page it wrote again; the
+    // next station to close it last folds the log in, as any last close does.
+    if (db_ && batching_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The last close folds the log into the file, which then looks changed
+    // on disk: a count still right for it is kept under its new look.
+    const uint64_t version = counter_.value();
+    uint32_t count = 0;
+    const bool counted = db_ && counter_.counted(version, file_identity(path_), count);
     if (db_) sqlite3_close_v2(db_);
+    if (counted && counter_.value() == version) counter_.keep_count(version, file_identity(path_), count);
 }
 
 
@@ -157,7 +169,7 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
-    std::string sql = "PRAGMA page_size=" + std::to_string(page_size_for(shape)) +
+    std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) +
                       "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA application_id=" +
                       std::to_string(kApplicationId) +
                       "; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
@@ -258,6 +270,7 @@ int FileStore::open(const std::string& path) {
     uint16_t longest = 0;
     for (const KeyPath& p : shape_.paths) longest = std::max(longest, p.length);
     open_end_.assign(longest + 1u, '\xFF');
+    path_ = path;
     counter_.map(lock_path_for(path));
     open_stores().push_back(this);
     return prepare_all();
@@ -556,16 +569,18 @@ int FileStore::erase(uint32_t address) {
 }
 
 // Counting reads a whole index: a count kept beside the change counter is
-// used while no station has written since it was made.
+// used while no station has written since it was made and the file on disk
+// is the one counted.
 int FileStore::count_records(uint32_t& count) {
     const uint64_t version = counter_.value();   // before the snapshot, as begin_read takes it
-    if (counter_.counted(version, count)) return kOk;
+    const uint64_t identity = file_identity(path_);
+    if (counter_.counted(version, identity, count)) return kOk;
     begin_read();
     Using use{count_};
     int rc = sqlite3_step(count_);
     if (rc != SQLITE_ROW) return status_of(rc);
     count = static_cast<uint32_t>(sqlite3_column_int64(count_, 0));
-    counter_.keep_count(version, count);
+    counter_.keep_count(version, identity, count);
     return kOk;
 }
 

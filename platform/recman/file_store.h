@@ -86,6 +86,8 @@ public:
     // else is done with the file, and take their addresses then (insert
     // gives 0 for one held back; the engine asks address_of when needed).
     bool holds_back() const { return !bulk_.empty(); }
+    // The key of the record the last insert held back (on its one path).
+    const std::string* held_back_key() const { return bulk_.empty() ? nullptr : &bulk_key_; }
     int flush_held_back();
     // The address of the record whose key on `path` is `key`, or 0.
     int address_of(int path, const std::string& key, uint32_t& address);
@@ -131,6 +133,7 @@ private:
     void end_read();
 
     sqlite3* db_ = nullptr;
+    std::string path_;
     FileShape shape_;
     ChangeCounter counter_;
     std::vector<PathStatements> paths_;

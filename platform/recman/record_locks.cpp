@@ -117,23 +117,46 @@ void ChangeCounter::bump() {
 }
 
 // The count and the low half of its counter value share one word, so no
-// station reads one without the other.
+// station reads one without the other; the identity has a word of its own
+// (a reader that sees it change under a count finds the pair wrong, never
+// a wrong pair right, since a count is kept only for the counter's value).
 namespace {
 uint64_t count_word(uint64_t version, uint32_t count) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(version) + 1u) << 32) | count;
 }
 }  // namespace
 
-bool ChangeCounter::counted(uint64_t version, uint32_t& count) const {
-    const uint64_t w = word_ ? __atomic_load_n(word_ + 1, __ATOMIC_ACQUIRE) : local_count_;
-    if ((w >> 32) != (count_word(version, 0) >> 32)) return false;
+bool ChangeCounter::counted(uint64_t version, uint64_t identity, uint32_t& count) const {
+    if (identity == 0) return false;
+    const uint64_t w = word_ ? __atomic_load_n(word_ + 1, __ATOMIC_ACQUIRE) : local_count_[0];
+    const uint64_t id = word_ ? __atomic_load_n(word_ + 2, __ATOMIC_ACQUIRE) : local_count_[1];
+    if ((w >> 32) != (count_word(version, 0) >> 32) || id != identity) return false;
     count = static_cast<uint32_t>(w);
     return true;
 }
 
-void ChangeCounter::keep_count(uint64_t version, uint32_t count) {
-    if (word_ && writable_) __atomic_store_n(word_ + 1, count_word(version, count), __ATOMIC_RELEASE);
-    else local_count_ = count_word(version, count);
+void ChangeCounter::keep_count(uint64_t version, uint64_t identity, uint32_t count) {
+    if (identity == 0) return;
+    if (word_ && writable_) {
+        __atomic_store_n(word_ + 1, uint64_t{0}, __ATOMIC_RELEASE);
+        __atomic_store_n(word_ + 2, identity, __ATOMIC_RELEASE);
+        __atomic_store_n(word_ + 1, count_word(version, count), __ATOMIC_RELEASE);
+    } else {
+        local_count_[0] = count_word(version, count);
+        local_count_[1] = identity;
+    }
+}
+
+uint64_t file_identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t part : {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                          static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_mtim.tv_sec),
+                          static_cast<uint64_t>(st.st_mtim.tv_nsec)}) {
+        h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    }
+    return h | 1;
 }
 
 int BlockLocks::open(const std::string& lock_path) {

@@ -17,8 +17,9 @@ void match_lock_file_to_data(const std::string& data_path);
 
 // The change counter, mapped once per file and process. Beside it the page
 // keeps the file's record count as some station last counted it, with the
-// counter's value then: a count every station may use while the counter
-// has not moved since, so that opening a large file does not count it.
+// counter's value and the data file's identity (device, inode, size and
+// time of its last change) then: a count every station may use while
+// neither has moved since, so that opening a large file does not count it.
 class ChangeCounter {
 public:
     ChangeCounter() = default;
@@ -28,15 +29,20 @@ public:
     bool map(const std::string& lock_path);
     uint64_t value() const;
     void bump();
-    // The count made while the counter stood at `version`, if one was kept.
-    bool counted(uint64_t version, uint32_t& count) const;
-    void keep_count(uint64_t version, uint32_t count);
+    // The count made while the counter stood at `version` and the data file
+    // was `identity`, if one was kept.
+    bool counted(uint64_t version, uint64_t identity, uint32_t& count) const;
+    void keep_count(uint64_t version, uint64_t identity, uint32_t count);
 private:
     uint64_t* word_ = nullptr;
     bool writable_ = false;   // a reader-only user maps the page to read it
     uint64_t local_ = 0;   // stands in when the page cannot be mapped
-    uint64_t local_count_ = 0;
+    uint64_t local_count_[2] = {};
 };
+
+// The data file as it stands on disk, as one number (0 when it cannot be
+// looked at): another number means another or a changed file.
+uint64_t file_identity(const std::string& path);
 
 // The locks of one position block.
 class BlockLocks {

@@ -50,6 +50,7 @@ SortPlan plan_sort_key(const TaskListHeader& header, const FieldDictionary& dict
     }
     if (plan.by_activity) key_length += kActivitySortPart;
     plan.key_length = key_length;
+    for (int c = 0; c < 256; ++c) plan.kept[c] = std::isalnum(c) || std::ispunct(c) || c == ' ';
     return plan;
 }
 
@@ -88,7 +89,7 @@ void build_sort_key(const SortPlan& plan, const FieldDictionary& dictionary, Fie
             std::memcpy(part, value, kDateSize);
         } else {
             for (int j = 0; j < table[plan.fields[i]].width; ++j)
-                if (!std::isalnum(value[j]) && !std::ispunct(value[j]) && value[j] != ' ') value[j] = ' ';
+                if (!plan.kept[value[j]]) value[j] = ' ';
             n = std::min<int>(entry->length, static_cast<int>(sizeof part));
             std::memcpy(part, value, static_cast<size_t>(n));
         }

@@ -27,6 +27,10 @@ struct SortPlan {
     bool by_activity = false;          // a sort field is an activity field (contacts)
     bool id_sorted = false;            // field 21 is one of the sort fields
     int key_length = kSortIdLength;    // K
+    // The characters a text part keeps (letters, digits, punctuation and
+    // blank, as the character classes say when the plan is made); the others
+    // become blanks. Looked up, not asked of the classes, for every byte.
+    bool kept[256] = {};
 };
 
 // K and the parts of the key. Activity fields count only for contacts; a

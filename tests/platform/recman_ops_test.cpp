@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -783,4 +784,37 @@ TEST(RecmanBulk, HeldBackInsertsAnswerAsStoredOnes) {
     EXPECT_EQ(expect, kCount);
     Handle any;
     any.call(kReset, nullptr, 0, 0);
+}
+
+// The record count is kept between stations while the file stands still;
+// a file made again, or another file put in its place, is counted afresh.
+TEST_F(RecmanTest, AKeptCountNeverOutlivesTheFileItCounted) {
+    auto count = [](Handle& x) {
+        unsigned char stat[1024];
+        uint32_t n = 0;
+        EXPECT_EQ(x.call(kStat, stat, sizeof stat, 0), 0);
+        std::memcpy(&n, stat + 6, 4);
+        return n;
+    };
+    for (const char* n : {"A", "B", "C"}) ASSERT_EQ(insert(make(n)), 0);
+    EXPECT_EQ(count(h), 3u);
+    ASSERT_EQ(h.close(), 0);
+    Handle again;
+    ASSERT_EQ(again.open("T.DAT"), 0);
+    EXPECT_EQ(count(again), 3u);
+    ASSERT_EQ(again.close(), 0);
+
+    ASSERT_EQ(h.create("T.DAT", contact_spec()), 0);
+    ASSERT_EQ(h.open("T.DAT"), 0);
+    EXPECT_EQ(count(h), 0u) << "made again";
+    ASSERT_EQ(h.close(), 0);
+
+    Handle other;
+    ASSERT_EQ(other.create("U.DAT", contact_spec()), 0);
+    ASSERT_EQ(other.open("U.DAT"), 0);
+    for (const char* n : {"P", "Q", "R", "S", "T"}) ASSERT_EQ(insert(other, make(n)), 0);
+    ASSERT_EQ(other.close(), 0);
+    std::filesystem::copy_file("U.DAT", "T.DAT", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(h.open("T.DAT"), 0);
+    EXPECT_EQ(count(h), 5u) << "another file copied over it";
 }
