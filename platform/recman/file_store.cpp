@@ -347,10 +347,18 @@ int FileStore::commit_batch() {
         if (int s = write_held_back(); s != kOk) status = s;
     }
     if (db_ && !sqlite3_get_autocommit(db_)) {
+        // Not a kept read: the batch's writes. A station that read between
+        // a write's counter moves and this commit read the file without
+        // them, and must look again.
+        const bool writes = !reading_;
         const int rc = exec(db_, "COMMIT");
         if (rc != SQLITE_OK) {
             if (status == kOk) status = status_of(rc);
             exec(db_, "ROLLBACK");
+        }
+        if (writes) {
+            counter_.bump();
+            note_own_change();
         }
     }
     batch_writes_ = 0;

@@ -117,6 +117,71 @@ TEST_F(RecmanStations, WritesAreSeenAtOnce) {
     EXPECT_EQ(rmtest::wait_exit(child), 0);
 }
 
+// An accelerated station keeps its writes back until it closes (held in
+// memory on a file of one unique key, in an open transaction on one with
+// duplicates): another station that counts and walks meanwhile sees the
+// file without them, and once they are in, its count, its key walk and its
+// step walk (each ending on C, read ahead to the end) see them all.
+TEST_F(RecmanStations, WritesHeldBackUntilCloseAreSeenByCountsAndWalks) {
+    {
+        Handle h;
+        ASSERT_EQ(h.create("D.DAT", rmtest::file_spec(sizeof(Rec), {{{3, 8, kKeyDuplicates}}})), 0);
+        ASSERT_EQ(h.open("D.DAT"), 0);
+        for (const char* n : {"A", "B", "C"}) {
+            Rec r = make(n);
+            ASSERT_EQ(h.call(kInsert, &r, sizeof r, 0), 0);
+        }
+        reset();
+    }
+    auto count = [](Handle& x) {
+        unsigned char stat[512];
+        uint32_t n = 0;
+        EXPECT_EQ(x.call(kStat, stat, sizeof stat, 0), 0);
+        std::memcpy(&n, stat + 6, sizeof n);
+        return n;
+    };
+    for (const std::string file : {"S.DAT", "D.DAT"}) {
+        SCOPED_TRACE(file);
+        Pipe go, written, close_now, closed;
+        pid_t child = rmtest::spawn([&] {
+            Handle h;
+            if (h.open(file, -1) != 0) return 1;
+            go.receive();
+            for (const char* n : {"D", "E"}) {
+                Rec r = make(n);
+                if (h.call(kInsert, &r, sizeof r, 0) != 0) return 2;
+            }
+            written.send();
+            close_now.receive();
+            if (h.close() != 0) return 3;
+            closed.send();
+            return 0;
+        });
+        Handle keyed, stepped;
+        ASSERT_EQ(keyed.open(file), 0);
+        ASSERT_EQ(stepped.open(file), 0);
+        go.send();
+        ASSERT_EQ(written.receive(), 'x');
+        EXPECT_EQ(count(keyed), 3u);
+        Rec r{};
+        ASSERT_EQ(get_equal(keyed, "C", &r), 0);
+        ASSERT_EQ(keyed.call(kGetNext, &r, sizeof r, 0), kEndOfFile);
+        ASSERT_EQ(get_equal(keyed, "C", &r), 0);
+        ASSERT_EQ(stepped.call(kStepFirst, &r, sizeof r, 0), 0);
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(stepped.call(kStepNext, &r, sizeof r, 0), 0);
+        EXPECT_EQ(std::string(r.name, 1), "C");
+        close_now.send();
+        ASSERT_EQ(closed.receive(), 'x');
+        EXPECT_EQ(count(keyed), 5u);
+        ASSERT_EQ(keyed.call(kGetNext, &r, sizeof r, 0), 0);
+        EXPECT_EQ(std::string(r.name, 1), "D");
+        ASSERT_EQ(stepped.call(kStepNext, &r, sizeof r, 0), 0);
+        EXPECT_EQ(std::string(r.name, 1), "D");
+        EXPECT_EQ(rmtest::wait_exit(child), 0);
+        reset();
+    }
+}
+
 TEST_F(RecmanStations, LockHeldElsewhereGives84AndDiesWithItsHolder) {
     Pipe locked;
     pid_t child = rmtest::spawn([&] {
