@@ -24,6 +24,7 @@
 #include "desk/comm_block.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
+#include "lib/records/activity_record.h"
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_records.h"
@@ -163,6 +164,23 @@ protected:
         while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) ++n;
         close_all_files();
         return n;
+    }
+    // The contact's activities as "date/sequence code completed", in key order.
+    std::vector<std::string> activity_lines(const char* number) {
+        std::vector<std::string> out;
+        const int h = open_stored_file(db() + "/DEMO/P4.DAT");
+        const std::string key = stored_record_number(number);
+        ActivityRecord a{};
+        start_read(h, 0, key.c_str());
+        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) {
+            std::string line = std::string(a.activity_date, 8) + "/" + std::to_string(a.sequence) + " " +
+                               std::string(a.activity_code, 3);
+            if (!field_is_blank(a.completed_on)) line += " " + std::string(a.completed_on, 8) + std::string(a.completed_by, 3);
+            out.push_back(line);
+            a = ActivityRecord{};
+        }
+        close_all_files();
+        return out;
     }
     CounterRecord counter() {
         CounterRecord c{};
@@ -327,6 +345,45 @@ TEST_F(DeskScreensE2E, F3OpensTheContactsOfTheCompany) {
     EXPECT_EQ(text_of(c.address_block.city), "Testville");
     EXPECT_EQ(text_of(c.salutation), "Mr. Rigger");   // the demo's salutations are formal
     EXPECT_EQ(std::string(c.owner, 3), "JDS");       // the company's rep
+}
+
+// The activities of a contact reached as a user does: the company, F3 its
+// one contact, F5 the activity screen (its listing first).
+TEST_F(DeskScreensE2E, F5OnTheContactOpensItsActivitiesToAddCopyCompleteAndDelete) {
+    // Tab Enter: the demonstration of 2 November 1994 from the listing;
+    // F6 copies it to 20 May. F5 a new call today. Paging goes on from the
+    // activity last stored: PgUp the next newer (the copy), Alt-F2
+    // completes it; PgDn the next older (the call), F2 deletes it. F10
+    // leaves the activities and saves the contact.
+    const std::string copy = R"(Tab Enter F6 "05202024" Enter F10 )";
+    const std::string add = R"(F5 "CAL" F10 )";
+    const std::string complete = "PgUp Alt-F2 ";
+    const std::string remove = R"(PgDn F2 "y" )";
+    RunResult r = desk(R"("2" Enter F3 F5 )" + copy + add + complete + remove + "F10 Esc Esc Esc", "", false, true);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Activity Listing - Long Form")) << r.describe();
+    EXPECT_EQ(activity_lines("3"), (std::vector<std::string>{"19941102/0 DEM", "19941102/1 PRI",
+                                                             "20240520/0 DEM 20240506ANN"}))
+        << r.describe();
+    // The contact as the desk saved it: its first and last activity, and
+    // the demo's rule 4 (the earliest open follow-up: the original's).
+    ContactRecord c{};
+    ASSERT_TRUE(contact("3", &c));
+    EXPECT_EQ(std::string(c.first_activity_date, 30), "1994110220240520DEM19941116VIS");
+    EXPECT_EQ(std::string(c.changed_date, 8), "20240506");
+}
+
+TEST_F(DeskScreensE2E, F5OnTheCompanyListsItsActivitiesAndCOpensTheirContact) {
+    // Company 2's activities with their contact's name; C on the first
+    // opens contact 3 on the contact screen.
+    RunResult r = desk(R"("2" Enter F5 "C" Esc Esc Esc Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const ScreenDump* listing = screen_showing(r, 6, "Activity Listing - Long Form");
+    ASSERT_NE(listing, nullptr) << r.describe();
+    EXPECT_TRUE(listing->contains("Contact Name: Ms. Catherine L. Whitcomb")) << listing->text();
+    const ScreenDump* contacts = screen_showing(r, 1, "Contacts");
+    ASSERT_NE(contacts, nullptr) << r.describe();
+    EXPECT_NE(contacts->row(15).find("Whitcomb"), std::string::npos) << contacts->text();
 }
 
 // --- with a second station ---
