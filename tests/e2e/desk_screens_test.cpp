@@ -69,8 +69,16 @@ task_lists:
     no_sort_file: true
     steps:
       - {type: COMPANY}
+  - name: DESKSEL
+    company: true
+    description: "The first nine quays"
+    selection: A
+    start: {test: 0, key: 1, value: "QUAY 0"}
+    steps:
+      - {type: COMPANY}
 comm_files:
   - {user: ANN, file: DESK.CMM, task_list: DESKONLY, find_key: 1}
+  - {user: ANN, file: SEL.CMM, task_list: DESKSEL, find_key: 1}
 records:
   # The company list's columns: number, name and city.
   - file: VOLUME.SYS
@@ -121,8 +129,8 @@ protected:
     // played first, in multi-user mode when asked; today fixed when the
     // test looks at dates.
     RunResult desk(const std::string& keys, const std::string& pending = "", bool multi_user = false,
-                   bool fixed_today = false) {
-        std::string bytes = read_file(db() + "/DESK.CMM");
+                   bool fixed_today = false, const char* comm = "DESK.CMM") {
+        std::string bytes = read_file(db() + "/" + comm);
         CommBlock b{};
         std::memcpy(&b, bytes.data(), sizeof b);
         b.multi_user = multi_user ? 2 : 1;
@@ -384,6 +392,26 @@ TEST_F(DeskScreensE2E, F5OnTheCompanyListsItsActivitiesAndCOpensTheirContact) {
     const ScreenDump* contacts = screen_showing(r, 1, "Contacts");
     ASSERT_NE(contacts, nullptr) << r.describe();
     EXPECT_NE(contacts->row(15).find("Whitcomb"), std::string::npos) << contacts->text();
+}
+
+// A list whose selection the desk walks. Keys typed ahead would break off
+// the selection, so the comm file's macro answers it and takes the first
+// company; the key script goes on from there.
+TEST_F(DeskScreensE2E, F10OverASelectionDropsTheCompanyFromItAndKeepsTheCompany) {
+    // F10 on Quay 01, Y: out of the selection. PgUp then finds nothing
+    // before the next entry; PgDn from the start finds Quay 02. (After the
+    // screen, a key typed ahead is taken as pressed during the step: "x";
+    // N at the end drops the selection file.)
+    RunResult r = desk(R"(PgUp "x" PgDn Esc Esc "x" "n")", R"(Wait "x" Wait PgDn Wait F10 "y" Wait)", false, false, "SEL.CMM");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ASSERT_FALSE(r.screens.empty()) << r.describe();
+    const ScreenDump& dropped = r.screens.front();
+    EXPECT_NE(dropped.row(4).find("Number     __________"), std::string::npos) << dropped.text();
+    EXPECT_NE(dropped.row(4).find("Companies:          8"), std::string::npos) << dropped.text();
+    EXPECT_TRUE(shown(r, 22, "There are no more records")) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Quay 02 Sails")) << r.describe();
+    EXPECT_FALSE(shown(r, 6, "Quay 01 Ropes")) << r.describe();
+    EXPECT_TRUE(company("901"));   // the company itself stays
 }
 
 // --- with a second station ---
