@@ -318,6 +318,25 @@ TEST_F(DeskScreensE2E, AChangedPhoneIsSavedWithF10AndUnchangedRecordsAreNotWritt
     EXPECT_NE(untouched.remote_changed, 'Y');
 }
 
+TEST_F(DeskScreensE2E, ANewCompanyNameIsKeptOnlyWhenTheUserSaysSo) {
+    struct Case {
+        const char* answer;
+        const char* name;
+        bool written;
+    } cases[] = {{"y", "Quay Two Sails", true}, {"n", "Quay 02 Sails", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fresh_database();
+        RunResult r = desk(std::string(R"("902" Enter "Quay Two Sails" Enter ")") + c.answer + R"(" F10 Esc)", "", false, true);
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_TRUE(shown(r, 22, "The company name was changed - keep the new name?")) << r.describe();
+        CompanyRecord stored{};
+        ASSERT_TRUE(company("902", &stored));
+        EXPECT_EQ(text_of(stored.address_block.company_name), c.name);
+        EXPECT_EQ(!field_is_blank(stored.changed_date), c.written);
+    }
+}
+
 TEST_F(DeskScreensE2E, F2DeletesTheCompanyWithItsContactsAndTheirActivities) {
     // The demo's company 2 and its contact 3 with two activities, one private.
     ASSERT_TRUE(contact("3"));
@@ -353,6 +372,27 @@ TEST_F(DeskScreensE2E, F3OpensTheContactsOfTheCompany) {
     EXPECT_EQ(text_of(c.address_block.city), "Testville");
     EXPECT_EQ(text_of(c.salutation), "Mr. Rigger");   // the demo's salutations are formal
     EXPECT_EQ(std::string(c.owner, 3), "JDS");       // the company's rep
+}
+
+TEST_F(DeskScreensE2E, F6CopiesAContactToANewNumberWithoutItsNamesAndActivities) {
+    // Contact 3, F6, F3 for the next number, Y to the company address; the
+    // copy starts at the prefix with its names blank.
+    const int32_t before = counter().last_contact_number;
+    RunResult r = desk(R"("2" Enter F3 F6 F3 Enter "Mr." Enter "Sam" Enter Enter "Rigger" Enter F10 Esc Esc Esc Esc)",
+                       "", false, true);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord copy{}, original{};
+    ASSERT_TRUE(contact(std::to_string(before + 1).c_str(), &copy)) << r.describe();
+    ASSERT_TRUE(contact("3", &original));
+    EXPECT_EQ(text_of(copy.first_name), "Sam");
+    EXPECT_EQ(text_of(copy.last_name), "Rigger");
+    EXPECT_EQ(text_of(copy.job_title), "");
+    EXPECT_EQ(text_of(copy.first_activity_date, 30), "");   // no activities came along
+    EXPECT_EQ(std::string(copy.company_number, 10), std::string(original.company_number, 10));
+    EXPECT_EQ(text_of(copy.address_block.city), text_of(original.address_block.city));
+    EXPECT_EQ(text_of(original.last_name), "Whitcomb");
+    EXPECT_EQ(activities_of(std::to_string(before + 1).c_str()), 0);
+    EXPECT_EQ(activities_of("3"), 2);
 }
 
 // The activities of a contact reached as a user does: the company, F3 its
