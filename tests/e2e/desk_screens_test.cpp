@@ -227,6 +227,24 @@ TEST_F(DeskScreensE2E, FindByTheFirstLettersOfTheNameAndByATestOnAField) {
     EXPECT_TRUE(shown(r, 6, "Quay 18 Pumps")) << r.describe();
 }
 
+TEST_F(DeskScreensE2E, F9InTheFindDialogAsksWhetherToBrowseOrToList) {
+    struct Case {
+        const char* macro;
+        const char* shows;
+    } cases[] = {
+        {R"(F7 "Quay 1" F9 "F" Wait)", "Quay 10 Fenders"},       // F: browse from the value
+        {R"(F7 "Quay 1" F9 "x" Wait "b")", "Quay 11 Anchors"},   // any other key: the list, B its second line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro);
+        fresh_database();
+        RunResult r = desk("Esc Esc", c.macro);
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        ASSERT_FALSE(r.screens.empty()) << r.describe();
+        EXPECT_NE(r.screens.front().row(6).find(c.shows), std::string::npos) << r.screens.front().text();
+    }
+}
+
 TEST_F(DeskScreensE2E, TheMatchListShowsSixteenLinesAPageWithLettersAndPagesBack) {
     // The script ends at the first page: sixteen lines, A to P, and the question.
     RunResult r = desk("", R"(F7 "Quay" F7)");
