@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "lib/fatal/file_error.h"
+#include "lib/files/closed_file.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 
@@ -22,7 +23,7 @@ void say_not_available(const char* what) {
 }
 
 // The handles a call needs closed: closed when it is made, opened again in
-// their slots when it goes out of scope.
+// their slots (with the named lock each held) when it goes out of scope.
 class ClosedForCall {
 public:
     ClosedForCall(DeskHandles& handles, std::initializer_list<DeskSlot> slots, bool back_read_only = false)
@@ -38,38 +39,32 @@ public:
 private:
     struct Closed {
         DeskSlot slot;
-        int handle;
-        char path[kPathSize + 1];
-        int16_t mode;
-        bool locked;
-        char lock_key[kKeyBufferSize + 1];
+        ClosedFile file;
     };
 
     void close_one(DeskSlot s) {
         const int h = handles_[s];
-        const FileControlBlock* fcb = file_block(h);
-        if (fcb == nullptr || count_ >= kDeskHandleSlots) return;
+        if (file_block(h) == nullptr || count_ >= kDeskHandleSlots) return;
         Closed& c = files_[count_];
-        c = Closed{s, h, {}, fcb->open_mode, fcb->lock_held != 0, {}};
-        std::memcpy(c.path, fcb->path, kPathSize);
-        std::memcpy(c.lock_key, fcb->lock_key, kKeyBufferSize);
-        check_file_error("close", h, close_file(h));
-        ++count_;
+        c.slot = s;
+        // A file that will not close ends in the file-error report.
+        if (!close_noting(h, &c.file)) check_file_error("close", h, close_file(h));
+        else ++count_;
     }
 
     void reopen(const Closed& c) const {
-        const int16_t mode = back_read_only_ ? kModeReadOnly : c.mode;
-        const int16_t st = open_file_in_slot(c.handle, c.path, mode);
-        if (st != 0 && st != kAlreadyOpen) {
+        ClosedFile back = c.file;
+        if (back_read_only_) back.mode = kModeReadOnly;
+        const int16_t st = reopen_closed_file(back);
+        if (file_block(back.slot) == nullptr) {
             check_file_error("open", 0, st);
             return;
         }
-        handles_[c.slot] = c.handle;
-        if (!c.locked) return;
+        handles_[c.slot] = back.slot;
         // The record the screen showed is held again; another station may
         // have taken it meanwhile.
-        const int16_t locked = check_file_error("lock", c.handle, lock_name(c.handle, c.lock_key));
-        if (locked != 0) show_message_box(kMsgRecordInUse, c.lock_key);
+        if (st == recman::kRecordLocked) show_message_box(kMsgRecordInUse, back.lock_key);
+        else if (st != kAlreadyOpen) check_file_error("lock", back.slot, st);
     }
 
     DeskHandles& handles_;
