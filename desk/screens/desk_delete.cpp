@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desk/contact_name.h"
+#include "desk/screens/screen_state.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -114,6 +115,8 @@ bool delete_company_activities(const DeskHandles& h, const CompanyRecord& compan
 
 int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, FindCriteria pair[2]) {
     if (!confirmed()) return 0;
+    // Deleted under the company's own named lock, like every write.
+    if (!hold_shown_lock(h[kDeskCompanies], id_of(shown.company_number).c_str())) return 0;
     show_working(kMsgDeletingCompany);
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
@@ -148,6 +151,7 @@ int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, Fin
 
 int delete_contact_with_activities(const DeskHandles& h, ContactRecord& shown, char* full_name) {
     if (!confirmed()) return 0;
+    if (!hold_shown_lock(h[kDeskContacts], id_of(shown.record_number).c_str())) return 0;
     show_working(kMsgDeletingContact);
     const std::string number = id_of(shown.record_number);
     delete_contact_activities(h[kDeskActivities], number.c_str());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desk/screens/record_merge.h"
+#include "desk/screens/screen_state.h"
 #include "lib/dates/calendar.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/fatal/file_error.h"
@@ -108,23 +109,6 @@ int merge_from_store(const SaveForm& form, int handle, unsigned char* shown, uns
     return 1;
 }
 
-// The shown record is written under its own named lock: the screen holds
-// it; one lost meanwhile (a command run while the files were closed, its
-// lock taken elsewhere) is taken again. False when another station holds it.
-bool hold_for_write(int handle, const std::string& number) {
-    if (run_settings().multi_user <= 1) return true;
-    const FileControlBlock* fcb = file_block(handle);
-    char key[kKeyBufferSize + 1] = {};
-    std::snprintf(key, sizeof key, "%s", number.c_str());
-    if (fcb != nullptr && fcb->lock_held && std::strncmp(reinterpret_cast<const char*>(fcb->lock_key), key, kRecordIdSize) == 0)
-        return true;
-    if (fcb != nullptr && fcb->lock_held) unlock_name(handle, reinterpret_cast<const char*>(fcb->lock_key));
-    const int16_t st = lock_name(handle, key);
-    if (st == recman::kRecordLocked) return false;
-    check_file_error("lock", handle, st);
-    return true;
-}
-
 int16_t write_shown(int handle, const SaveForm& form, const std::string& number, const unsigned char* shown) {
     if (form.side == DeskSide::kCompanies)
         return write_record(handle, number.c_str(), reinterpret_cast<const CompanyRecord*>(shown));
@@ -144,10 +128,8 @@ int save_record(const DeskHandles& handles, const SaveForm& form, unsigned char*
     const int handle = handles[form.slot];
     const std::string number = number_of(shown);
     if (run_settings().multi_user > 1 && merge_from_store(form, handle, shown, saved, length) != 0) return 1;
-    if (!hold_for_write(handle, number)) {
-        show_message_box(kMsgRecordInUse, number);
-        return 1;
-    }
+    // Written under the record's own named lock.
+    if (!hold_shown_lock(handle, number.c_str())) return 1;
     char today[9];
     today_text(today);
     std::memcpy(shown + form.changed_at, today, kDateSize);

@@ -9,6 +9,7 @@
 #include "lib/messages/messages.h"
 #include "lib/records/contact_record.h"
 #include "lib/records/record_text.h"
+#include "lib/settings/run_settings.h"
 
 bool take_shown_lock(int handle, const char* number) {
     const int16_t st = lock_name(handle, number);
@@ -18,6 +19,18 @@ bool take_shown_lock(int handle, const char* number) {
     }
     check_file_error("lock", handle, st);
     return true;
+}
+
+bool hold_shown_lock(int handle, const char* number) {
+    if (run_settings().multi_user <= 1) return true;
+    const FileControlBlock* fcb = file_block(handle);
+    char key[kKeyBufferSize + 1] = {};
+    std::snprintf(key, sizeof key, "%s", number);
+    if (fcb != nullptr && fcb->lock_held) {
+        if (std::strncmp(reinterpret_cast<const char*>(fcb->lock_key), key, kRecordIdSize) == 0) return true;
+        unlock_name(handle, reinterpret_cast<const char*>(fcb->lock_key));
+    }
+    return take_shown_lock(handle, key);
 }
 
 void release_shown_lock(int handle, const char* number) {

@@ -23,6 +23,11 @@ struct EditIndexes {
 // mode takes nothing and always succeeds.
 bool take_shown_lock(int handle, const char* number);
 void release_shown_lock(int handle, const char* number);
+// Before a write or delete of the shown record in multi-user mode: the
+// screen holds its lock; one lost meanwhile (a command run while the files
+// were closed, its lock taken elsewhere) is taken again. False (message 486
+// shown) when another station holds it.
+bool hold_shown_lock(int handle, const char* number);
 
 // A record not on file (new, or copied to a new number) always counts as
 // changed: its saved copy is all 0xFF but for the length word and number

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "desk/contact_name.h"
 #include "desk/screens/desk_delete.h"
 #include "desk/screens/desk_save.h"
 #include "desk/screens/record_numbers.h"
@@ -352,6 +353,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoppedDelete{"not the user's", true, false, "Contact          2 is not yours: nothing deleted"},
                       StoppedDelete{"held elsewhere", false, true, "Contact          1 is in use: nothing deleted"}),
     [](const auto& info) { return std::string(info.param.held ? "Held" : "NotTheUsers"); });
+
+// The screen's lock lost meanwhile (files closed around a command, the
+// record taken at another station): nothing is written or deleted.
+TEST_F(DeskFiles, ARecordAnotherStationTookMeanwhileIsNeitherSavedNorDeleted) {
+    SecondStation company_holder(tmp_.file("db"), "P2.DAT", "        77");
+    SecondStation contact_holder(tmp_.file("db"), "P1.DAT", "         4");
+    ASSERT_TRUE(company_holder.holding());
+    ASSERT_TRUE(contact_holder.holding());
+    CompanyRecord shown = company("        77");
+    CompanyRecord saved = shown;
+    put_text(shown.address_block.city, "Saco");
+    answers(R"(Break "x")");
+    EXPECT_EQ(save_company(h_, shown, saved), 1);
+    EXPECT_EQ(box_seen(), "Record         77 is in use");
+    FindCriteria pair[2];
+    answers(R"("Y" Break "x")");
+    EXPECT_EQ(delete_company_with_contacts(h_, shown, pair), 0);
+    EXPECT_EQ(box_seen(), "Record         77 is in use");
+    ContactRecord dunn = contact("         4");
+    char full_name[kFullNameWidth] = {};
+    answers(R"("Y" Break "x")");
+    EXPECT_EQ(delete_contact_with_activities(h_, dunn, full_name), 0);
+    EXPECT_EQ(box_seen(), "Record          4 is in use");
+    EXPECT_TRUE(company_holder.release());
+    EXPECT_TRUE(contact_holder.release());
+    EXPECT_EQ(std::string(field_text(company("        77").address_block.city)), "Portland");
+    for (const char* n : {"         1", "         2", "         3", "         4"}) EXPECT_TRUE(contact_exists(n)) << n;
+    EXPECT_EQ(activities_of("         1"), 2);
+}
 
 TEST_F(DeskFiles, ACompanyDeleteTakesItsContactsAndAllTheirActivities) {
     CompanyRecord shown = company("        77");
