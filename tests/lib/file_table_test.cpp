@@ -17,6 +17,7 @@
 #include "platform/clock/clock.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
+#include "tests/platform/recman_client.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -269,6 +270,37 @@ TEST_F(FileTableTest, AWalkGoesOnFromTheRecordThatAReadInBetweenRead) {
     put(h, "AA");
     ASSERT_EQ(read_forward(h, 0, buf.data()), 0);
     EXPECT_EQ(key_of(buf.data()), "E");
+}
+
+// Another position block on the file (as another station would) deletes
+// the record the walk stands on and adds one just after it: the walk goes
+// on from where it stood, to the new record, then past the deleted one's
+// place.
+TEST_F(FileTableTest, AWalkGoesOnPastItsRecordWhenAnotherStationDeletesIt) {
+    const int h = make_and_open("W.DAT");
+    for (const char* k : {"A", "B", "C", "D"}) put(h, k);
+    rmtest::Handle other;
+    ASSERT_EQ(other.open("W.DAT"), 0);
+    auto erase = [&other](const char* key) {
+        std::vector<unsigned char> r(200);
+        other.set_key(std::string(key) + std::string(10 - std::strlen(key), '\0'));
+        int16_t st = other.call(recman::kGetEqual, r.data(), static_cast<uint16_t>(r.size()), 0);
+        return st != 0 ? st : other.call(recman::kDelete, nullptr, 0, 0);
+    };
+    std::vector<unsigned char> buf(200);
+    start_read(h, 0, "A");
+    std::string seen;
+    for (int i = 0; i < 2 && read_forward(h, 0, buf.data()) == 0; ++i) seen += key_of(buf.data());
+    ASSERT_EQ(seen, "AB");
+    ASSERT_EQ(erase("B"), 0);
+    auto bb = make_record("BB", 60);
+    ASSERT_EQ(other.call(recman::kInsert, bb.data(), static_cast<uint16_t>(bb.size()), 0), 0);
+    ASSERT_EQ(erase("C"), 0);
+    int16_t st;
+    while ((st = read_forward(h, 0, buf.data())) == 0) seen += key_of(buf.data());
+    EXPECT_EQ(st, recman::kEndOfFile);
+    EXPECT_EQ(seen, "ABBBD");
+    other.close();
 }
 
 TEST_F(FileTableTest, AWalkThroughASortFileReadsTheDataInSortOrder) {
