@@ -44,6 +44,13 @@ long long largest_for(size_t digits) {
     return most - 1 < INT32_MAX ? most - 1 : INT32_MAX;
 }
 
+// No number could be drawn: the letters typed as its prefix go too, so
+// that no record is started under them.
+void give_no_number(char* number, bool show) {
+    std::memset(number, ' ', kRecordIdSize);
+    if (show) blank_columns(kNumberRow, kNumberColumn, static_cast<int>(kRecordIdSize));
+}
+
 int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
     const int volume = h[kDeskVolume];
     const int data = h[side == DeskSide::kCompanies ? kDeskCompanies : kDeskContacts];
@@ -54,6 +61,7 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
     const int16_t locked = lock_name_and_wait(volume, key.c_str());
     if (locked == recman::kRecordLocked) {
         show_message_box(kMsgCounterInUse);
+        give_no_number(number, show);
         return locked;
     }
     check_file_error("lock", volume, locked);
@@ -71,6 +79,7 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
         if (digits == 0 || last >= largest_for(digits)) {
             check_file_error("unlock", volume, unlock_name(volume, key.c_str()));
             show_message_box(kMsgCounterFull, prefix);
+            give_no_number(number, show);
             return 1;
         }
         ++last;

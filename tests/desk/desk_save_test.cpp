@@ -418,16 +418,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeskNumbers,
                                            NumberCase{"", "T", "T       78"}),   // the default prefix
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST_F(DeskFiles, ACounterTooLargeForThePlacesThePrefixLeavesGivesNoNumber) {
+    CompanyRecord shown{};
+    put_text(shown.company_number, "ABCDEFGHI");   // one place left, the counter at 77
+    answers(R"(Break "x")");
+    EXPECT_NE(next_company_number(shown, h_, false), 0);
+    EXPECT_EQ(box_seen(), "No room after ABCDEFGHI");
+    EXPECT_TRUE(field_is_blank(shown.company_number));
+    put_text(shown.company_number, "");
+    EXPECT_EQ(next_company_number(shown, h_, false), 0);   // the counter did not move
+    EXPECT_EQ(std::string(shown.company_number, 10), "        80");
+}
+
 TEST_F(DeskFiles, TheCounterLockHeldElsewhereGivesNoNumberAfterAWait) {
     SecondStation other(tmp_.file("db"), "VOLUME.SYS", "06T         ");
     ASSERT_TRUE(other.holding());
     CompanyRecord shown{};
-    put_text(shown.company_number, "");
+    put_text(shown.company_number, "AB");   // a prefix typed: no record "AB" either
     answers(R"(Break "x")");
     EXPECT_NE(next_company_number(shown, h_, false), 0);
     EXPECT_EQ(box_seen(), "The counter is in use");
     EXPECT_TRUE(field_is_blank(shown.company_number));
     EXPECT_TRUE(other.release());
+    put_text(shown.company_number, "");
     EXPECT_EQ(next_company_number(shown, h_, false), 0);   // free again: the counter goes on where it was
     EXPECT_EQ(std::string(shown.company_number, 10), "        80");
 }
