@@ -47,7 +47,33 @@ bool load_sequence_letter(AutoLetterRun& run, const char* code) {
     return form_in_printer(s, run.call.context->ask);
 }
 
+// The walk of AUTO LTR: as the other letter steps', put back after a
+// contact that was written; each contact's advance noted in the run's
+// progress before its writes, so that a run killed in the middle of one
+// finishes it when resumed, without a second activity or a second step on.
+const StepWalkForm kSequenceLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0, false,
+                                       "start", "read forward", true, true, true, 1, nullptr, true};
+
+// A resumed run's contact in flight: its letter went out before its
+// advance began, so only what is missing of the advance is made, by the
+// letter the contact names (the one sent, while the contact has not
+// moved on). The next contact loads its letter afresh.
+RecordWork finish_advance(AutoLetterRun& run, WalkedRecord& r) {
+    LetterStepState& s = run.s;
+    ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
+    run.current[0] = '\0';
+    if (field_is_blank(c.next_letter_code, 6)) return RecordWork::kLeft;
+    const int16_t st = check_file_error("read", run.letters.handle,
+                                        read_letter_definition(run.letters.handle,
+                                                               std::string_view(c.next_letter_code, 6), *s.letter));
+    if (st == 0)
+        advance_letter_sequence(c, *s.letter, run.activities.handle, r.files.data.handle, s.letter->amount,
+                                kAutoLetterTexts, &r);
+    return RecordWork::kLeft;
+}
+
 RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
+    if (r.resumed != nullptr) return finish_advance(run, r);
     LetterStepState& s = run.s;
     ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
     ++s.letter_count;
@@ -60,7 +86,7 @@ RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
     const bool cut_short = print_letter_copies(s, copies) != 0;
     // The contact moves on even when its copies were cut short.
     const bool written = advance_letter_sequence(c, *s.letter, run.activities.handle, r.files.data.handle,
-                                                 s.letter->amount, kAutoLetterTexts);
+                                                 s.letter->amount, kAutoLetterTexts, &r);
     if (cut_short) return RecordWork::kStop;
     return written ? RecordWork::kChanged : RecordWork::kLeft;
 }
@@ -87,7 +113,7 @@ StepOutcome print_sequences(AutoLetterRun& run) {
         open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) {
         const int copies = step_copies(*call.output);
         walked = walk_selection(
-            call, kRepositionedLetterWalk, [&](WalkedRecord& r) { return print_and_advance(run, r, copies); },
+            call, kSequenceLetterWalk, [&](WalkedRecord& r) { return print_and_advance(run, r, copies); },
             reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
     }
     close_report_output();

@@ -21,8 +21,9 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/recman/recman.h"
+#include "tasks/run_progress.h"
 #include "tasks/selection/selection_iterator.h"
-#include "tasks/steps/activity_step.h"
+#include "tasks/steps/new_activity.h"
 #include "tasks/steps/step_walk.h"
 
 namespace {
@@ -47,7 +48,8 @@ size_t put_note_line(unsigned char* at, const char* text) {
 }  // namespace
 
 void write_letter_sent_activity(const ContactRecord& c, int activities, const LetterDefinition& sent, const char* due,
-                                double amount, const char* error_text, ActivityRecord& a) {
+                                double amount, const char* error_text, ActivityRecord& a,
+                                const BeforeInsert& before_insert) {
     std::memset(&a, 0, sizeof a);
     std::memcpy(a.record_number, c.record_number, sizeof a.record_number);
     char today[9];
@@ -63,11 +65,11 @@ void write_letter_sent_activity(const ContactRecord& c, int activities, const Le
                       due + 4, due + 6, due);
         text += put_note_line(a.notes + text + 1, line);
     }
-    char key[kActivityKeyLength + 1];
-    if (!find_free_activity_sequence(activities, a, key)) return;
     const FileControlBlock* p4 = file_block(activities);
     a.length = activity_length(text + kNoteLines, p4 ? p4->fixed_record_length : 0, p4 ? p4->max_record_length : 0);
-    check_file_error(error_text, activities, write_record(activities, key, &a));
+    char key[kActivityKeyLength + 1];
+    const int16_t st = insert_new_activity(activities, a, key, 0, before_insert);
+    if (st != kNoFreeSequence) check_file_error(error_text, activities, st);
 }
 
 void refresh_activity_dates(int activities, ContactRecord& c, const char* error_text) {
@@ -90,13 +92,23 @@ void refresh_activity_dates(int activities, ContactRecord& c, const char* error_
 }
 
 bool advance_letter_sequence(ContactRecord& c, const LetterDefinition& sent, int activities, int contacts,
-                             double amount, const SequenceTexts& texts) {
+                             double amount, const SequenceTexts& texts, WalkedRecord* walked) {
     if (!can_change_record(&c, offsetof(ContactRecord, owner))) return false;
     char number[kRecordIdSize + 1] = {};
     std::memcpy(number, c.record_number, kRecordIdSize);
     const bool held_elsewhere = take_record_lock(contacts, number, nullptr) == recman::kRecordLocked;
     if (!held_elsewhere && run_settings().multi_user > 1)
         check_file_error("read", contacts, read_record(contacts, number, &c, sizeof c));
+    // A resumed run's contact in flight: its activity, and after it the
+    // contact, may be in the files already.
+    const InFlight* resumed = walked != nullptr ? walked->resumed : nullptr;
+    const uint64_t before = record_digest(&c, sizeof c);
+    char noted[kActivityKeyLength + 1];
+    const bool activity_written = resumed != nullptr && noted_activity_stored(activities, *resumed, kLetterSentCode, noted);
+    if (activity_written && before != resumed->digest) {
+        if (!held_elsewhere) release_record_lock(contacts, number);
+        return false;
+    }
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     if (!activity) {
         if (!held_elsewhere) release_record_lock(contacts, number);
@@ -108,7 +120,13 @@ bool advance_letter_sequence(ContactRecord& c, const LetterDefinition& sent, int
     char due[kDateSize];
     due_date(sent, due);
     std::memcpy(c.next_letter_date, due, kDateSize);
-    write_letter_sent_activity(c, activities, sent, due, amount, texts.write_activity, *activity);
+    // The activity's key goes into the run's progress, with the contact as
+    // it was, before the activity is inserted.
+    if (!activity_written)
+        write_letter_sent_activity(c, activities, sent, due, amount, texts.write_activity, *activity,
+                                   [&](const char* key) {
+                                       if (walked != nullptr) note_change_in_flight(*walked, before, key, kActivityKeyLength);
+                                   });
     if (held_elsewhere) {
         // The contact keeps its old values; the activity stays written.
         std::memcpy(c.next_letter_code, old_letter, sizeof old_letter);
@@ -139,8 +157,9 @@ StepOutcome advance_auto_letters(StepCall& call) {
         return StepOutcome::kFailed;
     }
     char loaded[sizeof s.letter->code] = {};
+    // Each advance noted in the run's progress before its writes, as in AUTO LTR.
     const StepWalkForm form{false, kModeReadOnly, true, &kLetterFollowUpScan, false, 0, false,
-                            "start", "read forward", true, false, true};
+                            "start", "read forward", true, false, true, 1, nullptr, true};
     const StepOutcome walked = walk_selection(
         call, form,
         [&](WalkedRecord& r) {
@@ -159,7 +178,8 @@ StepOutcome advance_auto_letters(StepCall& call) {
             }
             if (rs.esc_flag) return RecordWork::kStop;
             show_letter_progress(s, r);
-            return advance_letter_sequence(c, *s.letter, activities.handle, r.files.data.handle, 0.0, kFollowUpTexts)
+            return advance_letter_sequence(c, *s.letter, activities.handle, r.files.data.handle, 0.0, kFollowUpTexts,
+                                           &r)
                        ? RecordWork::kChanged
                        : RecordWork::kLeft;
         },

@@ -12,6 +12,8 @@
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
+#include "tasks/steps/new_activity.h"
+#include "tasks/steps/step_walk.h"
 
 constexpr char kLetterSentCode[] = "ALS";
 
@@ -28,13 +30,21 @@ constexpr SequenceTexts kFollowUpTexts{"write", "read forward"};
 // written. Nothing for a contact the user may not change. A contact that
 // another station holds keeps its old values, its activity is written all
 // the same. true when the contact was written.
+// walked: the walk's record (the contact), whose change is noted in the
+// run's progress before the activity is inserted; for a resumed run's
+// record in flight only what is missing of its advance is made: nothing
+// when the noted activity and the changed contact are there, the contact
+// alone when only the activity is.
 bool advance_letter_sequence(ContactRecord& contact, const LetterDefinition& sent, int activity_handle,
-                             int contact_handle, double amount, const SequenceTexts& texts);
+                             int contact_handle, double amount, const SequenceTexts& texts,
+                             WalkedRecord* walked = nullptr);
 
-// Builds the ALS activity in `activity` and writes it under the lowest free
-// sequence of today. `due` is the 8-character due date or blanks.
+// Builds the ALS activity in `activity` and inserts it under the lowest
+// free sequence of today (before_insert is called with each key tried).
+// `due` is the 8-character due date or blanks.
 void write_letter_sent_activity(const ContactRecord& contact, int activity_handle, const LetterDefinition& sent,
-                                const char* due, double amount, const char* error_text, ActivityRecord& activity);
+                                const char* due, double amount, const char* error_text, ActivityRecord& activity,
+                                const BeforeInsert& before_insert = {});
 
 // The contact's first and last activity dates and last code worked out
 // again from its activities in P4.DAT (in memory).

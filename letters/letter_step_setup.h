@@ -29,8 +29,8 @@ constexpr int kLetterOutputKind = 0;         // the printer dialog's kind for le
 extern const ScanForm kLetterScan;
 // LETTER: the contacts are only read.
 extern const StepWalkForm kLetterWalk;
-// AUTO LTR and FAX LETTER: the walk is put back after a contact (AUTO LTR
-// writes it, FAX LETTER's batch closes and reopens every file).
+// FAX LETTER: the walk is put back after a contact (its batch closes and
+// reopens every file). AUTO LTR walks in a form of its own.
 extern const StepWalkForm kRepositionedLetterWalk;
 
 // What one letter step holds while it runs.

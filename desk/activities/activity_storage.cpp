@@ -226,17 +226,20 @@ int save_activity(DeskHandles& handles, WorkingActivity& w, ContactRecord& c, bo
         report_held(c);
         return kSaveStay;
     }
-    // Another station may have used the key meanwhile: a new activity
-    // takes the next free sequence, never another's place.
-    if (is_new && run_settings().multi_user > 1) {
+    pack_activity(*stored, w, p4);
+    if (is_new) {
+        // Another station may have used the key meanwhile: a new activity
+        // is inserted under the next free sequence, never in another's place.
         char key[kActivityKeyLength + 1];
-        if (!find_free_activity_sequence(p4, a, key, a.sequence)) {
+        const int16_t st = insert_new_activity(p4, *stored, key, stored->sequence);
+        if (st == kNoFreeSequence) {
             show_message_box(kMsgSequencesUsed, format_date(a.activity_date));
             return kSaveStay;
         }
+        check_file_error("write", p4, st);
+    } else if (!store_activity(handles, *stored, c)) {
+        return kSaveStay;
     }
-    pack_activity(*stored, w, p4);
-    if (!store_activity(handles, *stored, c)) return kSaveStay;
     is_new = false;
     unpack_activity(w, *stored);
     show_empty_form_labels();

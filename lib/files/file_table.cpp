@@ -373,10 +373,12 @@ int16_t read_record(int handle, const char* key, void* record, uint16_t capacity
 
 namespace {
 
-// Stores `send` bytes of `data` under key 0 in one step of the engine, so a
-// record two stations write at the same moment is inserted once. Short
-// records go out at the fixed length.
-int16_t store_record(FileControlBlock* fcb, const char* key, const unsigned char* data, uint16_t length) {
+// Stores `send` bytes of `data` under key 0 by `operation`: in one step of
+// the engine that updates or inserts (so a record two stations write at the
+// same moment is inserted once), or as an insert only. Short records go out
+// at the fixed length.
+int16_t store_record(FileControlBlock* fcb, const char* key, const unsigned char* data, uint16_t length,
+                     uint16_t operation = recman::kWriteByKey) {
     if (length > fcb->max_record_length) return recman::kDataBufferTooShort;
     unsigned char padded[kKeyBufferSize];
     pad_key(padded, key, fcb->key_length);
@@ -389,7 +391,7 @@ int16_t store_record(FileControlBlock* fcb, const char* key, const unsigned char
     }
     std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     uint16_t len = send;
-    const int16_t st = rm(recman::kWriteByKey, fcb, const_cast<unsigned char*>(data), &len, 0);
+    const int16_t st = rm(operation, fcb, const_cast<unsigned char*>(data), &len, 0);
     if (st != 0) return st;
     std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
     if (fcb->lock_held && std::memcmp(padded, fcb->lock_key, kKeyBufferSize) == 0)
@@ -407,7 +409,9 @@ FileControlBlock* writable_block(int handle, int16_t* status) {
 
 }  // namespace
 
-int16_t write_record(int handle, const char* key, const void* record, size_t capacity) {
+namespace {
+
+int16_t store_bounded(int handle, const char* key, const void* record, size_t capacity, uint16_t operation) {
     int16_t st = 0;
     FileControlBlock* fcb = writable_block(handle, &st);
     if (fcb == nullptr) return st;
@@ -417,7 +421,17 @@ int16_t write_record(int handle, const char* key, const void* record, size_t cap
     // caller's buffer: a length word beyond it cannot be right.
     const uint16_t word = length_word(rec);
     if (word < 2 || word > capacity) return kDamagedRecord;
-    return store_record(fcb, key, rec, word);
+    return store_record(fcb, key, rec, word, operation);
+}
+
+}  // namespace
+
+int16_t write_record(int handle, const char* key, const void* record, size_t capacity) {
+    return store_bounded(handle, key, record, capacity, recman::kWriteByKey);
+}
+
+int16_t insert_record(int handle, const char* key, const void* record, size_t capacity) {
+    return store_bounded(handle, key, record, capacity, recman::kInsert);
 }
 
 int16_t write_record_bytes(int handle, const char* key, const void* bytes, size_t length) {

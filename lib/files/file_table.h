@@ -106,6 +106,9 @@ template <size_t N>
 int16_t write_record(int handle, const char* key, const unsigned char (&record)[N]) {
     return write_record(handle, key, record, N);
 }
+// A new record only: 5 (duplicate key) when a record with its key 0 is
+// there already, which is never written over; bounded as write_record.
+int16_t insert_record(int handle, const char* key, const void* record, size_t capacity);
 // Stores exactly `length` bytes under the key, whatever their length word
 // says: the sample builder's way to store a damaged record on purpose.
 int16_t write_record_bytes(int handle, const char* key, const void* bytes, size_t length);

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char kUserRep[] = "~~~";
-constexpr int kSequences = 256;
 
 bool before(const char* a, const char* b) { return std::memcmp(a, b, kDateSize) < 0; }
 
@@ -71,20 +70,12 @@ struct ActivityRun {
     ~ActivityRun() { close_step_file(activities); }
 };
 
-// The activity's key noted by a resumed run's record in flight, when that
-// activity is in P4.DAT: its insert was made before the run was cut off.
-bool inserted_before(const ActivityRun& run, const WalkedRecord& r, char* key) {
-    if (r.resumed == nullptr || !r.resumed->has_extra()) return false;
-    std::memset(key, 0, kActivityKeyLength + 1);
-    std::memcpy(key, r.resumed->extra, kActivityKeyLength);
-    return check_file_error("read", run.activities.handle, read_record(run.activities.handle, key, nullptr)) == 0;
-}
-
 // One contact, under its lock: the activity with the lowest free
 // sequence, then the summary written when it changed. The key of the
-// activity is noted in the run's progress before it is inserted, and the
-// insert is taken back when the contact cannot be written, so that the
-// contact is left as it was or whole.
+// activity is noted in the run's progress before each insert is tried, so
+// that a resumed run knows whether it was made, and the insert is taken
+// back when the contact cannot be written, so that the contact is left as
+// it was or whole.
 RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
     ContactRecord& c = *reinterpret_cast<ContactRecord*>(r.record);
     ActivityRecord& a = *run.activity;
@@ -92,14 +83,15 @@ RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
     const int activities = run.activities.handle;
     std::memcpy(a.record_number, c.record_number, kRecordIdSize);
     char key[kActivityKeyLength + 1];
-    if (inserted_before(run, r, key)) {
+    if (r.resumed != nullptr && noted_activity_stored(activities, *r.resumed, a.activity_code, key)) {
         a.sequence = static_cast<uint8_t>(key[kActivityKeyLength - 1]);
     } else {
-        if (!find_free_activity_sequence(activities, a, key)) return RecordWork::kLeft;
         if (field_is_blank(run.rep, sizeof run.rep)) std::memcpy(a.account_rep, c.owner, sizeof a.account_rep);
         else std::memcpy(a.account_rep, run.rep, sizeof a.account_rep);
-        keep_in_flight_note(r, key, kActivityKeyLength);
-        if (check_file_error("write", activities, write_record(activities, key, &a)) != 0) return RecordWork::kLeft;
+        const int16_t st = insert_new_activity(activities, a, key, 0, [&](const char* tried) {
+            keep_in_flight_note(r, tried, kActivityKeyLength);
+        });
+        if (st == kNoFreeSequence || check_file_error("write", activities, st) != 0) return RecordWork::kLeft;
     }
     show_step_progress(&c);
     if (!add_to_activity_summary(c, a, run.rule, run.today)) return RecordWork::kLeft;
@@ -119,20 +111,6 @@ constexpr StepWalkForm kActivityWalk{false, kModeReadOnly, true, nullptr, false,
                                      nullptr, nullptr, false};
 
 }  // namespace
-
-bool find_free_activity_sequence(int activities, ActivityRecord& a, char* key, int first) {
-    for (int seq = first; seq < kSequences; ++seq) {
-        std::memset(key, 0, kActivityKeyLength + 1);
-        std::memcpy(key, a.record_number, kActivityKeyLength - 1);
-        key[kActivityKeyLength - 1] = static_cast<char>(seq);
-        const int16_t st = check_file_error("read", activities, read_record(activities, key, nullptr));
-        if (st != 0) {
-            a.sequence = static_cast<uint8_t>(seq);
-            return true;
-        }
-    }
-    return false;
-}
 
 uint16_t template_to_activity(ActivityRecord& buffer, uint16_t fixed_length, uint16_t max_length) {
     auto* bytes = reinterpret_cast<unsigned char*>(&buffer);

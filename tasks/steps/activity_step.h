@@ -10,6 +10,7 @@
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
+#include "tasks/steps/new_activity.h"
 #include "tasks/task_list_records.h"
 
 constexpr uint16_t kTemplateLength = 256;
@@ -71,12 +72,6 @@ inline constexpr StepType kActivityStep{"ACTIVITY", StepParams::kNone, nullptr, 
 // date with a new activity by the rule of the run; true when that counts
 // as a change (the contact is then to be written).
 bool add_to_activity_summary(ContactRecord& contact, const ActivityRecord& activity, int rule, const char* today);
-
-// The lowest sequence from `first` on whose key (the activity's record
-// number and date, then the sequence) P4.DAT does not hold yet, stored in
-// the activity and its key (kActivityKeyLength + 1 bytes); false when all
-// up to 255 are taken.
-bool find_free_activity_sequence(int activity_handle, ActivityRecord& activity, char* key, int first = 0);
 
 // Turns a resolved template (read into a zeroed buffer of
 // kTemplateBufferSize) into the activity to write: the fields moved onto

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "lib/dos/path_building.h"
 #include "lib/fatal/file_error.h"
@@ -69,6 +70,20 @@ void show_passed_over(int passed_over) {
 
 bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }
 
+bool writes_records(const StepWalkForm& form) { return form.changes || form.notes_changes; }
+
+// After a record the step changed in a data-file walk: the walk starts
+// again at the record's old key, and passes over what it meets at or
+// before the record's old place (that key and that address or a lower one:
+// duplicates follow their addresses).
+struct OldPlace {
+    bool pending = false;
+    char key[kWalkKeySize + 1] = {};
+    uint32_t address = 0;
+    bool changed = false;       // the record's bytes changed: it may have moved on the walk's path
+    bool met = false;           // the record was met at its old key: it did not move
+};
+
 // The walk's state between records.
 struct Walk {
     const StepWalkForm& form;
@@ -85,6 +100,10 @@ struct Walk {
     char key[kWalkKeySize + 1] = {};
     int passed_over = 0;
     int since_progress = 0;                      // records done since the restart record was written
+    OldPlace old_place;
+    // The records the step changed and that left their old place on the
+    // walk's key path, until the walk meets them again (or ends).
+    std::unordered_set<uint32_t> moved;
 
     Walk(const StepWalkForm& f, StepCall& c) : form(f), call(c), header(*c.context->header) {}
     ~Walk() {
@@ -164,10 +183,57 @@ bool take_record(Walk& w, const RecordKey& number) {
 
 // The restart record as it stands, on disk (a call without a task file,
 // as the step tests make, keeps it in memory only).
-void write_progress(const Walk& w) {
-    const TaskRunContext& ctx = *w.call.context;
+void store_restart(const TaskRunContext& ctx, const char* error_text) {
     if (ctx.restart_key == nullptr || ctx.restart == nullptr) return;
-    check_file_error("write restart", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
+    check_file_error(error_text, ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
+}
+
+void write_progress(const Walk& w) { store_restart(*w.call.context, "write restart"); }
+
+// The address of the record the walk is on.
+uint32_t walk_address(const Walk& w) {
+    const FileControlBlock* fcb = file_block(w.files.walk());
+    return fcb != nullptr ? fcb->saved_position : 0;
+}
+
+// The walk put back after a record the step worked on: a data-file walk of
+// a form that writes records from the record's old place whenever the step
+// changed or deleted it; otherwise as the form says.
+void put_walk_back(Walk& w, RecordWork done, bool changed, uint32_t address) {
+    if (!w.files.sort_walk() && writes_records(w.form)) {
+        if (done != RecordWork::kChanged && !changed) return;
+        OldPlace& p = w.old_place;
+        p = OldPlace{};
+        std::memcpy(p.key, w.key, sizeof p.key);
+        p.address = address;
+        p.changed = changed;
+        p.pending = true;
+        const int walk = w.files.walk();
+        check_file_error(w.form.reposition_start != nullptr ? w.form.reposition_start : "start", walk,
+                         start_read(walk, w.files.key_path, w.key));
+        return;
+    }
+    if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
+        (w.files.sort_walk() || w.form.reposition_data_walk))
+        reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
+}
+
+// Whether the record just read is one the step worked on already: at or
+// before the old place the walk was put back to, or a record it moved
+// ahead of the walk.
+bool met_again(Walk& w) {
+    if (!w.old_place.pending && w.moved.empty()) return false;
+    const uint32_t address = walk_address(w);
+    OldPlace& p = w.old_place;
+    if (p.pending) {
+        if (std::strncmp(w.key, p.key, kWalkKeySize) == 0 && address <= p.address) {
+            p.met = p.met || address == p.address;
+            return true;
+        }
+        p.pending = false;
+        if (p.changed && !p.met) w.moved.insert(p.address);
+    }
+    return w.moved.erase(address) != 0;
 }
 
 // The restart record with the resume key marked done, on disk at once.
@@ -186,17 +252,21 @@ bool visit(Walk& w, const RecordWorker& work, const InFlight* resumed) {
     const RecordKey number = record_key(w.record);
     if (w.form.changes && !take_record(w, number)) return true;
     if (!w.form.own_progress) show_step_progress(w.record);
+    // A data-file walk of a form that writes records tells a changed record by its bytes.
+    const bool tells_change = writes_records(w.form) && !w.files.sort_walk();
+    const uint64_t before = w.form.changes || tells_change ? record_digest(w.record, w.capacity) : 0;
     if (w.form.changes && resumed == nullptr && w.call.context->restart != nullptr) {
-        note_in_flight(*w.call.context->restart, number.text, record_digest(w.record, w.capacity));
+        note_in_flight(*w.call.context->restart, number.text, before);
         write_progress(w);
     }
+    const uint32_t address = walk_address(w);
     WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over, &w.call, resumed};
     const RecordWork done = work(r);
     if (w.form.changes) release_record_lock(w.files.data.handle, number.text);
     if (done == RecordWork::kStop) return false;
-    if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
-        (w.files.sort_walk() || w.form.reposition_data_walk))
-        reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
+    // The record in flight is finished before the walk is positioned.
+    if (resumed == nullptr)
+        put_walk_back(w, done, tells_change && record_digest(w.record, w.capacity) != before, address);
     if (w.form.keeps_progress && ++w.since_progress >= std::max(1, w.form.progress_every)) {
         w.since_progress = 0;
         if (w.form.before_progress == nullptr || w.form.before_progress()) keep_progress(w);
@@ -271,7 +341,7 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
     if (!open_walk(*w, record, capacity)) return StepOutcome::kFailed;
     InFlight in_flight;
     RecordKey finished{};
-    if (form.changes && call.context->restart != nullptr && in_flight_of(*call.context->restart, &in_flight))
+    if (writes_records(form) && call.context->restart != nullptr && in_flight_of(*call.context->restart, &in_flight))
         finished = finish_in_flight(*w, work, in_flight);
     const char* resume = form.resumes ? w->resume_key() : "";
     const ScanForm& start_form = form.scan != nullptr ? *form.scan : kContactReportScan;
@@ -283,7 +353,7 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
     while (next_record(*w)) {
         std::memset(w->key, 0, sizeof w->key);
         check_file_error("read key", w->files.walk(), read_key(w->files.walk(), w->key));
-        if (done_before(*w, &first)) continue;
+        if (done_before(*w, &first) || met_again(*w)) continue;
         if (form.resumes) {
             std::memcpy(w->resume_key(), w->key, kResumeKeySize - 1);
             call.context->restart->resume_done = 0;
@@ -320,8 +390,15 @@ void keep_in_flight_note(WalkedRecord& r, const void* note, size_t size) {
     TaskRunContext& ctx = *r.call->context;
     if (ctx.restart == nullptr) return;
     note_in_flight_extra(*ctx.restart, note, size);
-    if (ctx.restart_key != nullptr)
-        check_file_error("write", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
+    store_restart(ctx, "write");
+}
+
+void note_change_in_flight(WalkedRecord& r, uint64_t digest, const void* note, size_t size) {
+    TaskRunContext& ctx = *r.call->context;
+    if (ctx.restart == nullptr) return;
+    note_in_flight(*ctx.restart, r.number, digest);
+    note_in_flight_extra(*ctx.restart, note, size);
+    store_restart(ctx, "write restart");
 }
 
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {

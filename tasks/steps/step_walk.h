@@ -28,7 +28,16 @@
 // a change of the record itself; the step's own note, kept with
 // keep_in_flight_note before its writes, for a change elsewhere) and
 // makes only what is missing. A worker whose change can be made twice
-// without harm (a delete) simply makes it again.
+// without harm (a delete) simply makes it again. A step that takes its own
+// lock (AUTO LTR, which prints every contact and advances only those it
+// may change) walks in a form with notes_changes and notes the change
+// itself with note_change_in_flight before its writes.
+//
+// A walk over the data file in a form that writes records goes on, after a
+// record the step changed, from that record's old place on the walk's key
+// path, and passes over a record the step moved ahead on that path when it
+// meets it again, so that no record is changed twice or missed because the
+// step changed the very field the walk follows.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +105,10 @@ struct StepWalkForm {
     // since the last write do not count as done).
     int progress_every = 1;
     bool (*before_progress)() = nullptr;
+    // The step changes records without the walk's lock (changes false) and
+    // notes each change in flight itself: a resumed run hands it the record
+    // in flight first, as in a form that changes records.
+    bool notes_changes = false;
 };
 
 // One record handed to the step.
@@ -116,6 +129,10 @@ bool changed_since_in_flight(const WalkedRecord& record, size_t capacity);
 // The step's own note on the change it is about to make (at most 19
 // bytes), written to the restart record before the step's writes.
 void keep_in_flight_note(WalkedRecord& record, const void* note, size_t size);
+// In a form with notes_changes: the record's change about to begin, noted
+// with the digest of the record's bytes as they are before it
+// (record_digest over the walk's capacity) and the step's note.
+void note_change_in_flight(WalkedRecord& record, uint64_t digest, const void* note, size_t size);
 
 enum class RecordWork {
     kLeft,      // the walk goes on from where it is

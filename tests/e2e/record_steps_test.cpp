@@ -138,15 +138,17 @@ task_lists:
       - {type: DELETE ALL}
 )";
 
-// Where a user field lies in the contact record, from the built DDB.SYS.
-size_t field_offset(const std::string& db, const char* name) {
+// Where a user field lies in the contact record (or the company record),
+// from the built dictionary.
+size_t field_offset(const std::string& db, const char* name, bool company = false) {
     FieldDictionary d{};
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(db);
     reset_run_settings();
     init_file_table();
     std::strcpy(run_settings().data_dir, "DEMO");
-    load_field_dictionary(d, "DDB.SYS");
+    if (company) load_company_dictionary(d);
+    else load_field_dictionary(d, "DDB.SYS");
     close_all_files();
     std::filesystem::current_path(cwd);
     for (int n = kFirstStoredField; n < d.field_count; ++n)
@@ -352,6 +354,65 @@ TEST_F(RecordSteps, TheOtherStepsPassOverAHeldRecordToo) {
     EXPECT_TRUE(contact("9001", k));
     CompanyRecord co{};
     EXPECT_EQ(read_company(open("P2.DAT"), id("901"), co), 0);
+}
+
+// A company list over P2.DAT itself, in zip-code order, whose UPDATE sets
+// the zip code: each company it changes moves on the very key path the
+// walk follows, some ahead of the walk (990 first, then 980 from the far
+// end), and the walk must neither meet one of them again nor jump over the
+// companies between a company's old place and its new one.
+const char* kZipWalk = R"(
+companies:
+  - {number: "990", name: First By Zip, zip: "00001", owner: "ANN ", fields: {Annual Sales: "10"}}
+  - {number: "980", name: Far By Zip, zip: "Z9000", owner: "ANN "}
+task_lists:
+  - name: ZZZIPS
+    company: true
+    selection: A
+    no_sort_file: true
+    start: {test: 5, key: 2, value: ""}
+    steps:
+      - type: UPDATE
+        update: [{field: Zip Code, set: "Z5000"}, {field: Annual Sales, add: "1"}]
+)";
+
+class DataFileWalk : public RecordSteps {
+protected:
+    void SetUp() override {
+        std::vector<std::string> errors;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + kZipWalk;
+        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+        sales_at_ = field_offset(tmp_.file("db"), "Annual Sales", true);
+        ASSERT_NE(sales_at_, 0u);
+    }
+    // Every company as "number zip sales".
+    std::vector<std::string> companies() {
+        const int h = open("P2.DAT");
+        std::vector<std::string> out;
+        start_read(h, 0, "");
+        std::vector<unsigned char> r(kRecordBufferSize);
+        while (read_forward(h, 0, r.data(), static_cast<uint16_t>(r.size())) == 0) {
+            const auto& c = *reinterpret_cast<const CompanyRecord*>(r.data());
+            double sales = 0;
+            std::memcpy(&sales, r.data() + sales_at_, sizeof sales);
+            out.push_back(std::string(c.company_number, 10) + " " + std::string(c.address_block.zip, 10) + " " +
+                          std::to_string(sales));
+        }
+        return out;
+    }
+    size_t sales_at_ = 0;
+};
+
+TEST_F(DataFileWalk, AnUpdateOfTheWalksOwnKeyChangesEveryRecordOnce) {
+    std::vector<std::string> expected;
+    for (const std::string& c : companies()) {
+        const double sales = std::stod(c.substr(22));
+        expected.push_back(c.substr(0, 10) + " Z5000      " + std::to_string(sales + 1));
+    }
+    ASSERT_GT(expected.size(), 3u);
+    RunResult r = taskrun("ZZZIPS", {"/C"});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(companies(), expected);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A run killed at any moment and started again applies every record change
-// exactly once: a chain of an ACTIVITY list and an UPDATE list (an add, on
-// the very field the selection sorts by) over some 3,000 contacts is killed
-// with SIGKILL at random moments and started again from the chain's head,
-// and the contacts and activities it leaves are compared, record by record,
-// with those of a run that was never killed. The same chain shows that a
-// contact whose summary cannot be written keeps its activities as they were.
+// exactly once: a chain is killed with SIGKILL at random moments and
+// started again from its head, and the contacts and activities it leaves
+// are compared, record by record, with those of a run that was never
+// killed. The chains: an ACTIVITY list and an UPDATE list (an add, on the
+// very field the selection sorts by) over some 3,000 contacts; two AUTO
+// LTR lists, over a sort file and over the data file, moving some 1,500
+// contacts a letter on each. The first chain also shows that a contact
+// whose summary cannot be written keeps its activities as they were.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,23 +91,71 @@ class ResumeAfterKill : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kChain;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + description();
         ASSERT_EQ(sampledb::build(yaml, tmp_.file("base"), &errors), 0) << (errors.empty() ? "" : errors[0]);
     }
+    virtual std::string description() const { return kChain; }
+    virtual const char* head() const { return "KILLACT"; }
     std::string copy_of_base(const std::string& name) {
         const std::string dir = tmp_.file(name);
         std::filesystem::remove_all(dir);
         std::filesystem::copy(tmp_.file("base"), dir, std::filesystem::copy_options::recursive);
         return dir;
     }
-    static RunResult chain(const std::string& dir, int kill_after_ms = 0) {
+    RunResult chain(const std::string& dir, int kill_after_ms = 0) const {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP KILLACT"};
+        r.args = {"UI ANN", "PW DEMO", "DB DEMO", std::string("OP ") + head()};
         r.directory = dir;
         r.faketime = kToday;
         r.kill_after_ms = kill_after_ms;
         return run_program(r);
+    }
+    // Trials on fresh copies, each killed up to `per_trial` times at random
+    // moments of up to `longest_ms` and then run to its end, until
+    // `kills_wanted` kills were made: each leaves P1.DAT and P4.DAT as the
+    // run in `reference`, which was never killed, left them.
+    void expect_killed_runs_end_as(const std::string& reference, int kills_wanted, int per_trial, int longest_ms) {
+        const std::vector<std::string> contacts = records(reference, "P1.DAT");
+        const std::vector<std::string> activities = records(reference, "P4.DAT");
+        const unsigned seed = std::random_device{}();
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> moment(10, longest_ms);
+        int kills = 0;
+        const size_t before = records(tmp_.file("base"), "P4.DAT").size();
+        for (int trial = 0; kills < kills_wanted && trial < 2 * kills_wanted; ++trial) {
+            const std::string dir = copy_of_base("trial");
+            std::string moments;
+            RunResult last;
+            for (int k = 0; k < per_trial; ++k) {
+                const int ms = moment(random);
+                last = chain(dir, ms);
+                if (!last.timed_out) break;   // it ran to its end first
+                ++kills;
+                moments += " " + std::to_string(ms);
+                // Killed after its last restart record went: the chain was done.
+                if (!restart_left(dir) && records(dir, "P4.DAT").size() > before) {
+                    last = RunResult{};
+                    last.exit_code = 0;
+                    break;
+                }
+            }
+            if (last.timed_out) last = chain(dir);
+            ASSERT_EQ(last.exit_code, 0) << "seed " << seed << ", killed at" << moments << " ms\n" << last.describe();
+            const std::vector<std::string> got_contacts = records(dir, "P1.DAT");
+            const std::vector<std::string> got_activities = records(dir, "P4.DAT");
+            ASSERT_EQ(got_contacts.size(), contacts.size()) << "seed " << seed << ", killed at" << moments;
+            ASSERT_EQ(got_activities.size(), activities.size()) << "seed " << seed << ", killed at" << moments;
+            for (size_t i = 0; i < contacts.size(); ++i)
+                ASSERT_EQ(got_contacts[i], contacts[i]) << "contact " << contacts[i].substr(2, 10) << ", seed " << seed
+                                                        << ", killed at" << moments;
+            for (size_t i = 0; i < activities.size(); ++i)
+                ASSERT_EQ(got_activities[i], activities[i]) << "activity " << activities[i].substr(2, 19)
+                                                            << ", seed " << seed << ", killed at" << moments;
+            // A run that ended leaves no restart record behind.
+            EXPECT_FALSE(restart_left(dir));
+        }
+        EXPECT_GE(kills, kills_wanted);
     }
     TempDir tmp_{true};
 };
@@ -112,49 +164,9 @@ TEST_F(ResumeAfterKill, EveryChangeIsMadeOnceHoweverOftenTheRunIsKilled) {
     const std::string reference = copy_of_base("reference");
     const RunResult whole = chain(reference);
     ASSERT_EQ(whole.exit_code, 0) << whole.describe();
-    const std::vector<std::string> contacts = records(reference, "P1.DAT");
-    const std::vector<std::string> activities = records(reference, "P4.DAT");
-    ASSERT_GT(activities.size(), records(tmp_.file("base"), "P4.DAT").size() + 2900);
+    ASSERT_GT(records(reference, "P4.DAT").size(), records(tmp_.file("base"), "P4.DAT").size() + 2900);
     EXPECT_FALSE(restart_left(reference));
-
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(10, kLongestKillMs);
-    int kills = 0;
-    const size_t before = records(tmp_.file("base"), "P4.DAT").size();
-    for (int trial = 0; kills < kKillsWanted && trial < 2 * kKillsWanted; ++trial) {
-        const std::string dir = copy_of_base("trial");
-        std::string moments;
-        RunResult last;
-        for (int k = 0; k < kKillsPerTrial; ++k) {
-            const int ms = moment(random);
-            last = chain(dir, ms);
-            if (!last.timed_out) break;   // it ran to its end first
-            ++kills;
-            moments += " " + std::to_string(ms);
-            // Killed after its last restart record went: the chain was done.
-            if (!restart_left(dir) && records(dir, "P4.DAT").size() > before) {
-                last = RunResult{};
-                last.exit_code = 0;
-                break;
-            }
-        }
-        if (last.timed_out) last = chain(dir);
-        ASSERT_EQ(last.exit_code, 0) << "seed " << seed << ", killed at" << moments << " ms\n" << last.describe();
-        const std::vector<std::string> got_contacts = records(dir, "P1.DAT");
-        const std::vector<std::string> got_activities = records(dir, "P4.DAT");
-        ASSERT_EQ(got_contacts.size(), contacts.size()) << "seed " << seed << ", killed at" << moments;
-        ASSERT_EQ(got_activities.size(), activities.size()) << "seed " << seed << ", killed at" << moments;
-        for (size_t i = 0; i < contacts.size(); ++i)
-            ASSERT_EQ(got_contacts[i], contacts[i]) << "contact " << contacts[i].substr(2, 10) << ", seed " << seed
-                                                    << ", killed at" << moments;
-        for (size_t i = 0; i < activities.size(); ++i)
-            ASSERT_EQ(got_activities[i], activities[i]) << "activity " << activities[i].substr(2, 19) << ", seed "
-                                                        << seed << ", killed at" << moments;
-        // A run that ended leaves no restart record behind.
-        EXPECT_FALSE(restart_left(dir));
-    }
-    EXPECT_GE(kills, kKillsWanted);
+    expect_killed_runs_end_as(reference, kKillsWanted, kKillsPerTrial, kLongestKillMs);
 }
 
 // Another program holds P1.DAT's write lock for as long as it lives, so
@@ -220,6 +232,72 @@ TEST_F(ResumeAfterKill, AContactThatCannotBeWrittenKeepsItsActivitiesAsTheyWere)
     ASSERT_EQ(chain(dir).exit_code, 0);
     EXPECT_EQ(records(dir, "P4.DAT"), records(reference, "P4.DAT"));
     EXPECT_EQ(records(dir, "P1.DAT"), records(reference, "P1.DAT"));
+}
+
+// AUTO LTR, twice over the same contacts: first over a sort file, then over
+// the data file itself. Every contact is printed its letter and moved on,
+// with an ALS activity: a run killed between the activity and the contact,
+// or between the contact and the progress after it, must neither add the
+// activity again nor move the contact two letters on.
+const char* kSequenceChain = R"(
+printers:
+  - {code: TEST, description: "Test file", strings: {0: "<FF>\n", 1: "\n", 6: "<START>"}}
+letters:
+  - {code: SEQ1, title: "First", form: PLAIN, margins: [1, 60], next: [SEQ2, 3],
+     pages: [{lines: ["SEQ1 for [35U]", "[end]"]}]}
+  - {code: SEQ2, title: "Second", form: PLAIN, margins: [1, 60], next: [SEQ3, 0], amount: 7.5,
+     pages: [{lines: ["SEQ2 for [35U]", "[end]"]}]}
+  - {code: SEQ3, title: "Third", form: PLAIN, margins: [1, 60], pages: [{lines: ["SEQ3 for [35U]", "[end]"]}]}
+task_lists:
+  - name: KILLSEQ1
+    description: "The next letters of Killtown, by last name"
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 26, test: EQ, text: "Killtown"}]
+    sort: [{field: 35}]
+    next: KILLSEQ2
+    steps:
+      - {type: AUTO LTR, output: {device: F, printer: TEST, file: "SEQ1.TXT>>", copies: 1}}
+  - name: KILLSEQ2
+    description: "The next letters of everyone, by number"
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: AUTO LTR, output: {device: F, printer: TEST, file: "SEQ2.TXT>>", copies: 1}}
+contacts:
+)";
+
+constexpr int kSequenceContacts = 1500;
+constexpr int kSequenceKills = 8;
+constexpr int kSequenceKillsPerTrial = 4;
+
+class SequenceResumeAfterKill : public ResumeAfterKill {
+protected:
+    std::string description() const override {
+        std::string yaml = kSequenceChain;
+        // Most start at the first letter, every third at the second.
+        for (int i = 0; i < kSequenceContacts; ++i) {
+            const std::string n = std::to_string(5001 + i);
+            yaml += "  - {number: \"" + n + "\", last: Lane" + n + ", city: Killtown, owner: \"ANN \", next_letter: [" +
+                    (i % 3 == 2 ? "SEQ2" : "SEQ1") + ", \"\"]}\n";
+        }
+        return yaml;
+    }
+    const char* head() const override { return "KILLSEQ1"; }
+};
+
+TEST_F(SequenceResumeAfterKill, EveryContactMovesOnOnceWithOneActivityHoweverOftenTheRunIsKilled) {
+    const std::string reference = copy_of_base("reference");
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult whole = chain(reference);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(whole.exit_code, 0) << whole.describe();
+    // Two letters each: the ALS activities of both lists are there.
+    ASSERT_GE(records(reference, "P4.DAT").size(), records(tmp_.file("base"), "P4.DAT").size() + 2 * kSequenceContacts);
+    EXPECT_FALSE(restart_left(reference));
+    // The kills fall anywhere in a whole run's time, selections included.
+    expect_killed_runs_end_as(reference, kSequenceKills, kSequenceKillsPerTrial,
+                              std::max(100, static_cast<int>(took.count())));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "letters/letter_sequence.h"
+#include "tasks/run_progress.h"
 #include "tasks/step_type.h"
+#include "tasks/steps/step_walk.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
 #include "lib/records/record_text.h"
@@ -37,6 +39,9 @@ protected:
     }
     bool advance(const LetterDefinition& sent, double amount = 0) {
         return advance_letter_sequence(contact_, sent, activities_, contacts_, amount, kAutoLetterTexts);
+    }
+    bool advance(const LetterDefinition& sent, WalkedRecord* walked) {
+        return advance_letter_sequence(contact_, sent, activities_, contacts_, 0, kAutoLetterTexts, walked);
     }
     ContactRecord stored() {
         ContactRecord c{};
@@ -121,6 +126,54 @@ TEST_F(Sequence, AContactTheUserMayNotChangeIsLeftAlone) {
     EXPECT_FALSE(advance(letter("FOLLW1", "FOLLW2", 3)));
     EXPECT_TRUE(activities().empty());
     EXPECT_EQ(text(stored().next_letter_code, 6), "      ");
+}
+
+// A run cut off in the middle of an advance and resumed: the walk hands the
+// contact in flight back with the note the advance made before its insert
+// (the activity's key, the contact's digest), and only what is missing is
+// made, whether the cut came before the activity, between the activity and
+// the contact, or after both.
+TEST_F(Sequence, AResumedAdvanceMakesOnlyWhatIsMissing) {
+    const LetterDefinition sent = letter("FOLLW1", "FOLLW2", 3);
+    const ContactRecord as_it_was = contact_;
+    enum class Cut { kBeforeTheActivity, kBeforeTheContact, kAfterBoth };
+    for (Cut cut : {Cut::kBeforeTheActivity, Cut::kBeforeTheContact, Cut::kAfterBoth}) {
+        ASSERT_EQ(write_contact(contacts_, as_it_was), 0);
+        for (const ActivityRecord& a : activities()) {
+            char key[kActivityKeyLength + 1] = {};
+            std::memcpy(key, a.record_number, kActivityKeyLength);
+            ASSERT_EQ(delete_record(activities_, key), 0);
+        }
+        contact_ = as_it_was;
+        TaskRestart restart{};
+        TaskRunContext ctx;
+        ctx.restart = &restart;
+        StepCall call;
+        call.context = &ctx;
+        StepWalkFiles files;
+        int passed_over = 0;
+        const RecordKey number = record_key(&contact_);
+        WalkedRecord r{reinterpret_cast<unsigned char*>(&contact_), nullptr, number.text, "", files, &passed_over,
+                       &call, nullptr};
+        ASSERT_TRUE(advance(sent, &r));
+        InFlight noted;
+        ASSERT_TRUE(in_flight_of(restart, &noted));
+        ASSERT_EQ(activities().size(), 1u);
+        EXPECT_EQ(std::memcmp(noted.extra, activities()[0].record_number, kActivityKeyLength), 0);
+        if (cut != Cut::kAfterBoth) ASSERT_EQ(write_contact(contacts_, as_it_was), 0);
+        if (cut == Cut::kBeforeTheActivity) {
+            char key[kActivityKeyLength + 1] = {};
+            std::memcpy(key, noted.extra, kActivityKeyLength);
+            ASSERT_EQ(delete_record(activities_, key), 0);
+        }
+        contact_ = stored();
+        r.resumed = &noted;
+        advance(sent, &r);
+        const ContactRecord c = stored();
+        EXPECT_EQ(text(c.next_letter_code, 6) + text(c.next_letter_date, 8), "FOLLW219941003") << int(cut);
+        EXPECT_EQ(text(c.last_activity_code, 3), "ALS") << int(cut);
+        EXPECT_EQ(activities().size(), 1u) << int(cut);
+    }
 }
 
 // The follow-up after a word processor's merge: every contact of the

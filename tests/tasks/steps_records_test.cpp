@@ -203,6 +203,58 @@ TEST_F(StepRecords, ActivityUpgradesTheTemplateAndTakesTheNextFreeSequence) {
     EXPECT_EQ(std::string(c1.first_activity_date, 8), "19940301");
 }
 
+// Another station takes the sequence a new activity was to get between
+// the choice and the insert (here: inserted when the insert is about to be
+// tried): the new activity takes the next free one, the other's stays as
+// it was, and with none left the insert gives up without writing over one.
+TEST_F(StepRecords, ANewActivityMovesOnPastASequenceAnotherStationTook) {
+    const int p4 = handle("P4.DAT");
+    struct Case {
+        const char* date;
+        int used_up_to;                 // sequences 0 .. this one are there before (-1: none)
+        std::vector<int> tried;         // the sequences the insert was tried with
+        int16_t status;
+    };
+    const Case cases[] = {
+        {"19940501", -1, {0, 1}, 0},
+        {"19940502", 253, {254, 255}, 0},
+        {"19940503", 254, {255}, kNoFreeSequence},
+    };
+    for (const Case& c : cases) {
+        ActivityRecord a{};
+        std::memcpy(a.record_number, "         2", 10);
+        std::memcpy(a.activity_date, c.date, 8);
+        std::memcpy(a.activity_code, "OTH", 3);
+        a.length = 128;
+        for (int seq = 0; seq <= c.used_up_to; ++seq) {
+            a.sequence = static_cast<uint8_t>(seq);
+            ASSERT_EQ(write_activity(p4, a), 0);
+        }
+        std::vector<int> tried;
+        ActivityRecord mine = a;
+        std::memcpy(mine.activity_code, "NEW", 3);
+        char key[kActivityKeyLength + 1];
+        const int16_t st = insert_new_activity(p4, mine, key, 0, [&](const char* k) {
+            tried.push_back(static_cast<uint8_t>(k[kActivityKeyLength - 1]));
+            if (tried.size() > 1) return;
+            ActivityRecord other = a;   // the other station's, under the very key
+            other.sequence = static_cast<uint8_t>(tried.back());
+            ASSERT_EQ(write_activity(p4, other), 0);
+        });
+        EXPECT_EQ(st, c.status) << c.date;
+        EXPECT_EQ(tried, c.tried) << c.date;
+        int others = 0, new_ones = 0;
+        for (const std::string& line : activities("2")) {
+            if (line.compare(0, 8, c.date) != 0) continue;
+            others += line.compare(9, 3, "OTH") == 0;
+            new_ones += line.compare(9, 3, "NEW") == 0;
+        }
+        EXPECT_EQ(others, c.used_up_to + 2) << c.date;
+        EXPECT_EQ(new_ones, c.status == 0 ? 1 : 0) << c.date;
+        if (c.status == 0) EXPECT_EQ(mine.sequence, c.tried.back()) << c.date;
+    }
+}
+
 TEST_F(StepRecords, UpdateRefusesArithmeticOnATextFieldBeforeChangingAnything) {
     ASSERT_TRUE(keyboard_use_script("Enter"));   // the message box's key
     EXPECT_EQ(run(update_selected_contacts, "BADUPD"), StepOutcome::kFailed);
