@@ -160,7 +160,9 @@ TEST_F(Sequence, AResumedAdvanceMakesOnlyWhatIsMissing) {
         ASSERT_TRUE(in_flight_of(restart, &noted));
         ASSERT_EQ(activities().size(), 1u);
         EXPECT_EQ(std::memcmp(noted.extra, activities()[0].record_number, kActivityKeyLength), 0);
-        if (cut != Cut::kAfterBoth) ASSERT_EQ(write_contact(contacts_, as_it_was), 0);
+        if (cut != Cut::kAfterBoth) {
+            ASSERT_EQ(write_contact(contacts_, as_it_was), 0);
+        }
         if (cut == Cut::kBeforeTheActivity) {
             char key[kActivityKeyLength + 1] = {};
             std::memcpy(key, noted.extra, kActivityKeyLength);

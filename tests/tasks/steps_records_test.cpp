@@ -251,7 +251,9 @@ TEST_F(StepRecords, ANewActivityMovesOnPastASequenceAnotherStationTook) {
         }
         EXPECT_EQ(others, c.used_up_to + 2) << c.date;
         EXPECT_EQ(new_ones, c.status == 0 ? 1 : 0) << c.date;
-        if (c.status == 0) EXPECT_EQ(mine.sequence, c.tried.back()) << c.date;
+        if (c.status == 0) {
+            EXPECT_EQ(mine.sequence, c.tried.back()) << c.date;
+        }
     }
 }
 
