@@ -236,7 +236,10 @@ int save_activity(DeskHandles& handles, WorkingActivity& w, ContactRecord& c, bo
             show_message_box(kMsgSequencesUsed, format_date(a.activity_date));
             return kSaveStay;
         }
-        check_file_error("write", p4, st);
+        if (check_file_error("write", p4, st) != 0) {
+            report_held(c);
+            return kSaveStay;
+        }
     } else if (!store_activity(handles, *stored, c)) {
         return kSaveStay;
     }

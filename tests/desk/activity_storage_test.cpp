@@ -4,6 +4,7 @@
 // follow-up rule, paging, and the contact's named lock in multi-user mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -50,6 +51,43 @@ TEST_F(ActivityStorage, ANewActivityTakesTheLowestFreeSequenceOfItsDate) {
             EXPECT_EQ(static_cast<uint8_t>(key.bytes[18]), c.expected) << c.date;
         }
     }
+}
+
+// The sequence was chosen when the form opened; by the save another
+// station has stored an activity under it (and, the second time, under the
+// next one too). The new activity takes the next free sequence and writes
+// over neither; with every sequence gone it is not stored.
+TEST_F(ActivityStorage, ASequenceTakenMeanwhileMovesTheNewActivityOn) {
+    WorkingActivity w = working("19940411", "QUO");
+    ActivityKey key = key_of(w.record);
+    ASSERT_TRUE(assign_activity_sequence(w, handles_, key));
+    store({"19940411", 0, "CAL"});
+    bool is_new = true;
+    EXPECT_EQ(save_activity(handles_, w, contact_, is_new), kSaveDone);
+    EXPECT_FALSE(is_new);
+    EXPECT_EQ(w.record.sequence, 1);
+
+    WorkingActivity again = working("19940411", "MTG");
+    key = key_of(again.record);
+    ASSERT_TRUE(assign_activity_sequence(again, handles_, key));
+    store({"19940411", 2, "CAL"});
+    store({"19940411", 3, "CAL"});
+    is_new = true;
+    EXPECT_EQ(save_activity(handles_, again, contact_, is_new), kSaveDone);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"19940411 0 CAL", "19940411 1 QUO", "19940411 2 CAL",
+                                                  "19940411 3 CAL", "19940411 4 MTG"}));
+
+    for (int s = 0; s < 255; ++s) store({"19940412", s, "CAL"});
+    WorkingActivity last = working("19940412", "QUO");
+    key = key_of(last.record);
+    ASSERT_TRUE(assign_activity_sequence(last, handles_, key));
+    store({"19940412", last.record.sequence, "CAL"});
+    ASSERT_TRUE(keyboard_use_script("Break \"x\""));
+    is_new = true;
+    EXPECT_EQ(save_activity(handles_, last, contact_, is_new), kSaveStay);
+    EXPECT_TRUE(is_new);
+    const std::vector<std::string> all = stored();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& s) { return s.find("QUO") != s.npos; }), 1);
 }
 
 TEST_F(ActivityStorage, TheStoredLengthFollowsThePackedNotes) {
