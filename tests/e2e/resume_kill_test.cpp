@@ -268,8 +268,8 @@ contacts:
 )";
 
 constexpr int kSequenceContacts = 1500;
-constexpr int kSequenceKills = 8;
-constexpr int kSequenceKillsPerTrial = 4;
+constexpr int kSequenceKills = 30;
+constexpr int kSequenceKillsPerTrial = 6;
 
 class SequenceResumeAfterKill : public ResumeAfterKill {
 protected:
