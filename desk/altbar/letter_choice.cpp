@@ -56,18 +56,25 @@ void pick_letter_folder(char* folder_code, uint16_t* key) {
 int pick_letter(char* letter_code) {
     const uint16_t kind = ask_list_kind();
     if (kind == keys::kEsc) return 0;
-    char folder[kLetterCodeChars + 1] = "      ";
+    // The list starts at "L" and the value: all letters, or those whose
+    // code begins with the folder's. (A folder order of its own would need
+    // a key path of P5.DAT by folder, which its layout does not have.)
+    char value[kLetterCodeChars + 1] = "      ";
+    std::string title = "Letters";
     if (kind == 'B') {
         uint16_t key = 0;
+        char folder[kLetterCodeChars + 1] = "      ";
         pick_letter_folder(folder, &key);
         if (key != keys::kEnter) return 0;
+        std::memcpy(value, folder, kLetterCodeChars);
         trim_right(folder);
-    } else {
-        folder[0] = '\0';
+        title += std::string(" in ") + folder;
     }
-    const std::string prefix = std::string(1, static_cast<char>(DefinitionKind::Letter)) + folder;
-    const ListDescriptor letters = make_list_descriptor("P5.DAT", prefix.c_str(), kTitleOffset, kTitleWidth);
+    const char prefix[2] = {static_cast<char>(DefinitionKind::Letter), '\0'};
+    const ListDescriptor letters = make_list_descriptor("P5.DAT", prefix, kTitleOffset, kTitleWidth);
     uint16_t key = 0;
-    pick_from_list(&letters, letter_code, &key, kLetterCodeChars, folder[0] ? "Letters Folder" : "Letters");
-    return key == keys::kEnter ? 1 : 0;
+    pick_from_list(&letters, value, &key, kLetterCodeChars, title.c_str());
+    if (key != keys::kEnter) return 0;
+    std::memcpy(letter_code, value, kLetterCodeChars);
+    return 1;
 }

@@ -1,17 +1,76 @@
 // The system-field forms: CMPSYS painted from the company; SYSTEM edited
-// on the contact's company number with its name beside it.
+// on the contact's company number with its company's name beside it.
 #include "desk/altbar/system_fields.h"
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "desk/altbar/company_lookup.h"
+#include "desk/screens/desk_save.h"
+#include "desk/screens/match_list.h"
+#include "desk/screens/screen_pages.h"
+#include "lib/fatal/file_error.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_io.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/key_codes.h"
+#include "tasks/record_ids/record_id.h"
 
 namespace {
 
-// The form engine's buffers: 0 a text of the screen's, 1 the record from
-// the byte after its length word.
+// The form engine's buffers: 0 the screen's text (the contact's full
+// name), 1 the record from the byte after its length word.
 constexpr int kRecordBuffer = 1;
 constexpr int kRecordStart = 2;
+constexpr int kCompanyField = 8;
+constexpr int kAddressFlagField = 9;
+constexpr int kNameRow = 14;
+constexpr int kNumberColumn = 29;
+constexpr int kNameColumn = 40;
+constexpr size_t kFullNameChars = 65;
+
+void show_form(int control_handle, unsigned char* const* records) {
+    read_dialog_form(control_handle, "SYSTEM");
+    set_key_label(7, "Lookup");
+    draw_form();
+    paint_form_values(0, 0, records);
+}
+
+// The company's name at row 14, column 40: its first 30 characters, or
+// `missing` when no company has the number.
+void show_company_name(int companies_handle, const char* number, const char* missing) {
+    std::unique_ptr<CompanyRecord> company(new (std::nothrow) CompanyRecord());
+    char text[31];
+    const bool found = company && check_file_error("read", companies_handle,
+                                                   read_company(companies_handle, std::string(number, kRecordIdSize),
+                                                                *company)) == 0;
+    if (found) std::snprintf(text, sizeof text, "%30.30s", company->address_block.company_name);
+    else std::snprintf(text, sizeof text, "%-30.30s", missing);
+    write_text_at(kNameRow, kNameColumn, run_settings().data_colour, text, 0);
+}
+
+// F7 at the company number: the search, then the list; the contact takes
+// the company chosen. True when one was chosen.
+bool look_company_up(const DeskHandles& handles, ContactRecord& shown, SearchCriteria& criteria,
+                     const MatchListLayout& layout) {
+    char chosen[kRecordIdSize + 1] = {};
+    if (!enter_company_search(handles[kDeskControl], criteria)) return false;
+    std::unique_ptr<CompanyRecord> work(new (std::nothrow) CompanyRecord());
+    if (!work) {
+        show_message_box(kMsgNoMemory);
+        return false;
+    }
+    pick_company_from_list(handles[kDeskCompanies], reinterpret_cast<unsigned char*>(work.get()), chosen, criteria,
+                           layout.columns, layout.heading);
+    if (field_is_blank(chosen, kRecordIdSize)) return false;
+    std::memcpy(shown.company_number, chosen, kRecordIdSize);
+    return true;
+}
 
 }  // namespace
 
@@ -24,4 +83,52 @@ void show_company_system_fields(int control_handle, const CompanyRecord& company
     draw_form();
     paint_form_values(0, 0, records);
     show_message_box(kMsgPressAnyKey);
+}
+
+int show_contact_system_fields(DeskHandles& handles, ContactRecord& shown, ContactRecord& saved,
+                               const char* full_name) {
+    MatchListLayout layout;
+    load_match_list_layout(handles[kDeskVolume], DeskSide::kCompanies, &layout);
+    SearchCriteria criteria;   // test PM on key path 2, no value
+    char old_number[kRecordIdSize];
+    std::memcpy(old_number, shown.company_number, sizeof old_number);
+    const char old_flag = shown.use_company_address;
+
+    char name[kFullNameChars + 1] = {};
+    std::memcpy(name, full_name, strnlen(full_name, kFullNameChars));
+    unsigned char* records[kFormRecords] = {reinterpret_cast<unsigned char*>(name),
+                                            reinterpret_cast<unsigned char*>(&shown) + kRecordStart, nullptr, nullptr};
+    show_form(handles[kDeskControl], records);
+    show_company_name(handles[kDeskCompanies], shown.company_number, "");
+
+    int start = kCompanyField;
+    for (;;) {
+        int current = 0, next = 0;
+        const uint16_t key = edit_form(kCompanyField, kAddressFlagField, start, &current, &next, records);
+        start = next;
+        if (is_shift_function_key(key)) {
+            show_form_key_help(key);
+            continue;
+        }
+        if (current == kCompanyField && key == keys::kF7) {
+            if (look_company_up(handles, shown, criteria, layout)) start = kAddressFlagField;
+            show_form(handles[kDeskControl], records);
+            show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
+            continue;
+        }
+        if (current == kCompanyField && key != keys::kEsc) {
+            normalize_record_id(shown.company_number, kNameRow, kNumberColumn);
+            show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
+        }
+        if (key == keys::kF10) {
+            if (save_contact(handles, shown, saved) == 1) continue;   // merged: look again
+            if (std::memcmp(&shown, &saved, shown.length) == 0) return 1;
+            break;   // refused
+        }
+        if (key == keys::kEsc) break;
+    }
+    // Not saved: the link stays as stored, so the contact and its activities agree.
+    std::memcpy(shown.company_number, old_number, sizeof old_number);
+    shown.use_company_address = old_flag;
+    return 0;
 }

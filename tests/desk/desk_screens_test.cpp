@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
-#include "platform/clock/clock.h"
 #include "tests/lib/forms_fixture.h"
 #include "tests/support/typed_keys.h"
 
@@ -45,27 +45,22 @@ messages:
   73: "End - letter chooses"
 )yaml";
 
-int64_t g_ms = 1000000;
-int64_t fake_ms() { return g_ms; }
 // Every wait for a key is where the user looks and types.
-void user_looks(int64_t) {
-    remember_screen();
-    g_ms += 10000;
-}
+void user_looks(int64_t) { remember_screen(); }
 
 class DeskScreens : public ScreenFixture {
 protected:
     void SetUp() override {
         build(kFixture);
         ASSERT_TRUE(keyboard_use_script(""));
-        set_monotonic_source(fake_ms, user_looks);
+        clock_ = std::make_unique<TestClock>(user_looks, 10000);
         clear_macro_table();
         ASSERT_EQ(load_field_dictionary(contacts_, kContactDictionaryFile), 0);
         unsetenv("EUROPHON");
     }
     void TearDown() override {
         cancel_macro_playback();
-        set_monotonic_source(nullptr);
+        clock_.reset();
         unsetenv("EUROPHON");
         ScreenFixture::TearDown();
     }
@@ -83,6 +78,7 @@ protected:
     FieldDictionary contacts_{};
     std::vector<uint16_t> typed_;
     TypedKeys typed_keys_;
+    std::unique_ptr<TestClock> clock_;
 };
 
 // A line of the typed list: its text from column 2, and the length at 58.

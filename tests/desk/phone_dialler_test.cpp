@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
-#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/video/text_screen.h"
 #include "tests/lib/forms_fixture.h"
@@ -136,13 +136,11 @@ messages:
 )yaml";
 
 StandInModem* g_modem = nullptr;
-int64_t g_ms = 1000000;
 std::vector<std::string> g_dial_rows;   // row 22 as each dial command reached the modem
 std::vector<std::string> g_rows_22;     // row 22 each time it changed while the program slept
 
-int64_t fake_ms() { return g_ms; }
-void fake_sleep(int64_t ms) {
-    g_ms += ms > 0 ? ms : 1;
+// Each sleep of the dialler lets the modem answer.
+void modem_answers(int64_t) {
     if (g_modem) g_modem->pump();
     const std::string row = screen_text(22);
     if (g_rows_22.empty() || g_rows_22.back() != row) g_rows_22.push_back(row);
@@ -166,7 +164,7 @@ protected:
         g_rows_22.clear();
         modem_.on_line(look_at_dial);
         ASSERT_TRUE(keyboard_use_script(""));
-        set_monotonic_source(fake_ms, fake_sleep);
+        clock_ = std::make_unique<TestClock>(modem_answers);
         clear_macro_table();
         setenv("PELLMARK_COM1", modem_.device().c_str(), 1);
         setenv("PELLMARK_COM2", (tmp_.path() + "/no-such-tty").c_str(), 1);
@@ -187,7 +185,7 @@ protected:
     }
     void TearDown() override {
         cancel_macro_playback();
-        set_monotonic_source(nullptr);
+        clock_.reset();
         g_modem = nullptr;
         unsetenv("PELLMARK_COM1");
         unsetenv("PELLMARK_COM2");
@@ -210,6 +208,7 @@ protected:
     int codes_ = 0;
     CompanyRecord company_;
     TypedKeys typed_keys_;
+    std::unique_ptr<TestClock> clock_;
 };
 
 TEST_F(Dialling, TheFirstCallFindsTheModemThenDialsAndHangsUp) {

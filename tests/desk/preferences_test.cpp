@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "desk/options/preferences.h"
 #include "lib/forms/form_layout.h"
 #include "lib/keyboard/keyboard_input.h"
-#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "tests/lib/forms_fixture.h"
 #include "tests/support/typed_keys.h"
@@ -99,9 +99,6 @@ messages:
   0: "Press a key:"
 )yaml";
 
-int64_t g_ms = 1000000;
-int64_t fake_ms() { return g_ms; }
-void fake_sleep(int64_t ms) { g_ms += ms > 0 ? ms : 1; }
 
 template <size_t N>
 void put(char (&field)[N], const std::string& text) {
@@ -115,13 +112,13 @@ protected:
         build((std::string(kFixture) + "---\n" + demo_forms()).c_str());
         run_settings().form_block = block_.data();
         ASSERT_TRUE(keyboard_use_script(""));
-        set_monotonic_source(fake_ms, fake_sleep);
+        clock_ = std::make_unique<TestClock>();
         clear_macro_table();
         reset_desk_settings();
     }
     void TearDown() override {
         cancel_macro_playback();
-        set_monotonic_source(nullptr);
+        clock_.reset();
         ScreenFixture::TearDown();
     }
     // The keys the user will type, one each time the program asks.
@@ -149,6 +146,7 @@ protected:
     }
     std::vector<unsigned char> block_ = std::vector<unsigned char>(kFormBlockBytes, 0);
     TypedKeys typed_keys_;
+    std::unique_ptr<TestClock> clock_;
 };
 
 TEST_F(Preferences, F3ThenEscLeavesEveryColourAndF4ThenF10StoresTheBlueScheme) {

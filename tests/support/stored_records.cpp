@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "lib/files/file_table.h"
+#include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 
 int open_stored_file(const std::string& dos_path) {
@@ -21,4 +22,18 @@ std::string stored_record_number(const char* number) {
     char key[11];
     std::snprintf(key, sizeof key, "%10s", number);
     return key;
+}
+
+bool read_stored_company(const std::string& data_dir, const char* number, CompanyRecord* out) {
+    const int h = open_stored_file(data_dir + "/P2.DAT");
+    const bool found = read_company(h, stored_record_number(number), *out) == 0;
+    close_all_files();
+    return found;
+}
+
+bool read_stored_contact(const std::string& data_dir, const char* number, ContactRecord* out) {
+    const int h = open_stored_file(data_dir + "/P1.DAT");
+    const bool found = read_contact(h, stored_record_number(number), *out) == 0;
+    close_all_files();
+    return found;
 }

@@ -4,9 +4,17 @@
 
 #include <string>
 
+#include "lib/records/contact_record.h"
+
 // Closes every file, resets the run settings and the file table, and opens
 // the DOS path read-only; the handle (a failed open is a test failure).
 int open_stored_file(const std::string& dos_path);
 
 // A contact or company number as stored: right-justified in 10 characters.
 std::string stored_record_number(const char* number);
+
+// The company (P2.DAT) or contact (P1.DAT) of that number in the data
+// directory, read with a fresh file table that is closed again; false
+// when it is not there.
+bool read_stored_company(const std::string& data_dir, const char* number, CompanyRecord* out);
+bool read_stored_contact(const std::string& data_dir, const char* number, ContactRecord* out);
