@@ -57,8 +57,7 @@ int pick_letter(char* letter_code) {
     const uint16_t kind = ask_list_kind();
     if (kind == keys::kEsc) return 0;
     // The list starts at "L" and the value: all letters, or those whose
-    // code begins with the folder's. (A folder order of its own would need
-    // a key path of P5.DAT by folder, which its layout does not have.)
+    // code begins with the folder's (the value, trimmed, bounds the list).
     char value[kLetterCodeChars + 1] = "      ";
     std::string title = "Letters";
     if (kind == 'B') {
@@ -67,8 +66,7 @@ int pick_letter(char* letter_code) {
         pick_letter_folder(folder, &key);
         if (key != keys::kEnter) return 0;
         std::memcpy(value, folder, kLetterCodeChars);
-        trim_right(folder);
-        title += std::string(" in ") + folder;
+        title = "Letters Folder";
     }
     const char prefix[2] = {static_cast<char>(DefinitionKind::Letter), '\0'};
     const ListDescriptor letters = make_list_descriptor("P5.DAT", prefix, kTitleOffset, kTitleWidth);

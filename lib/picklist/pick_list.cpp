@@ -333,7 +333,12 @@ int pick_from_list(const ListDescriptor* descriptor, char* value, uint16_t* out_
     const std::string shown_title = title ? title : "";
     if (contains(name, "P3") && name_sort && (found || run.start.size() == 1)) run.order = Order::Description;
     else if (contains(name, "P5") && contains(shown_title, "Folder")) run.order = Order::Folder;
-    start_read(run.handle, run.order == Order::Key ? 0 : 1, run.start.c_str());
+    // A definitions file made without a folder path lists a folder in key order.
+    if (start_read(run.handle, run.order == Order::Key ? 0 : 1, run.start.c_str()) == recman::kInvalidKeyNumber &&
+        run.order == Order::Folder) {
+        run.order = Order::Key;
+        start_read(run.handle, 0, run.start.c_str());
+    }
 
     const int choice = run_list(run);
     if (choice >= 0) {

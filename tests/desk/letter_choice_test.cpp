@@ -67,20 +67,35 @@ TEST_F(LetterChoice, ByNameOrByFolder) {
         std::vector<uint16_t> keys;
         const char* code;
         int chosen;
+        const char* title;   // the list's window
     };
     const Case cases[] = {
-        {"by name, the third", {'A', 'c'}, "INTRO2", 1},
-        {"Enter is no choice of list", {keys::kEnter, 'a', 'a'}, "ACCTS1", 1},
-        {"by folder: only the folder's letters", {'b', 'b', 'b'}, "INTRO2", 1},
-        {"Esc at the menu", {keys::kEsc}, "OLD001", 0},
-        {"Esc at the folders", {'B', keys::kEsc}, "OLD001", 0},
-        {"no letter chosen", {'A', 'x'}, "OLD001", 0},
+        {"by name, the third", {'A', 'c'}, "INTRO2", 1, "Letters"},
+        {"Enter is no choice of list", {keys::kEnter, 'a', 'a'}, "ACCTS1", 1, "Letters"},
+        {"by folder", {'b', 'b', 'b'}, "INTRO2", 1, "Letters Folder"},
+        {"by folder: only the folder's letters", {'b', 'b', 'c'}, "OLD001", 0, "Letters Folder"},
+        {"Esc at the menu", {keys::kEsc}, "OLD001", 0, nullptr},
+        {"Esc at the folders", {'B', keys::kEsc}, "OLD001", 0, nullptr},
+        {"no letter chosen", {'A', 'x'}, "OLD001", 0, "Letters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int chosen = -1;
+        seen_screens().clear();
         EXPECT_EQ(choose(c.keys, &chosen), c.code);
         EXPECT_EQ(chosen, c.chosen);
+        if (c.title == nullptr) continue;
+        // The list's frame carries its title (and a list of all letters not the folder's).
+        auto titled = [](const std::string& title) {
+            for (const auto& rows : seen_screens())
+                for (const std::string& row : rows)
+                    if (row.find(title) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(titled(c.title)) << c.title;
+        if (std::strcmp(c.title, "Letters") == 0) {
+            EXPECT_FALSE(titled("Letters Folder"));
+        }
     }
 }
 
