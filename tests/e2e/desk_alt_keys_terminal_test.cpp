@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "desk/comm_block.h"
+#include "tests/support/desk_terminal.h"
 #include "tests/support/pane_colours.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/stand_in_modem.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/tmux_session.h"
 #include "tools/sampledb/sampledb.h"
 
 namespace {
@@ -28,22 +28,7 @@ protected:
     }
     std::string db() const { return tmp_.file("db"); }
     std::string desk_command(const std::string& modem) const {
-        return "cd " + shell_quote(db()) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm-256color LC_ALL=C.UTF-8" +
-               " PELLMARK_COM1=" + shell_quote(modem) + " " + shell_quote(program_path("compdesk")) + " ANN.CMM";
-    }
-    // Through the selection and the morning's pause to the company screen.
-    static void open_desk(const TmuxSession& desk) {
-        ASSERT_TRUE(desk.wait_for_screen("Press any key to continue")) << desk.capture();
-        desk.send("Enter");
-        ASSERT_TRUE(desk.wait_for_screen("Good morning.")) << desk.capture();
-        desk.send("Enter");
-        ASSERT_TRUE(desk.wait_for_screen("F7 Find Company")) << desk.capture();
-    }
-    static void close_desk(const TmuxSession& desk) {
-        desk.send("Escape");
-        ASSERT_TRUE(desk.wait_for_screen("Keep the selection file")) << desk.capture();
-        desk.send("n");
-        EXPECT_EQ(desk.wait_for_exit(), 0) << desk.capture();
+        return desk_in_pane_command(db(), "ANN.CMM", "PELLMARK_COM1=" + shell_quote(modem));
     }
     static std::string key_rows(const std::string& capture) { return pane_row(capture, 22) + pane_row(capture, 23); }
     TempDir tmp_{false};
@@ -55,7 +40,7 @@ TEST_F(AltKeysInTmux, EachKeyDoesWhatItsLabelSaysAndTheColoursStay) {
     modem.start();
     {
         TmuxSession desk(desk_command(modem.device()));
-        open_desk(desk);
+        ASSERT_TRUE(open_desk_in_pane(desk)) << desk.capture();
         desk.send("-l 1");
         desk.send("Enter");
         ASSERT_TRUE(desk.wait_for_screen("Casco Bay Marine Supply")) << desk.capture();
@@ -107,7 +92,7 @@ TEST_F(AltKeysInTmux, EachKeyDoesWhatItsLabelSaysAndTheColoursStay) {
         ASSERT_TRUE(desk.wait_for_screen("F3 Contacts")) << desk.capture();
         desk.send("Escape");
         ASSERT_TRUE(desk.wait_for_screen("F7 Find Company")) << desk.capture();
-        close_desk(desk);
+        EXPECT_EQ(close_desk_in_pane(desk), 0) << desk.capture();
     }
     modem.stop();
     const std::vector<std::string> lines = modem.lines();
@@ -120,10 +105,10 @@ TEST_F(AltKeysInTmux, EachKeyDoesWhatItsLabelSaysAndTheColoursStay) {
     std::memcpy(&b, bytes.data(), std::min(bytes.size(), sizeof b));
     EXPECT_EQ(b.colours[0], 14);
     TmuxSession desk(desk_command(tmp_.file("no-modem")));
-    open_desk(desk);
+    ASSERT_TRUE(open_desk_in_pane(desk)) << desk.capture();
     const std::string coloured = desk.capture_with_colours();
     EXPECT_EQ(colours_of(coloured, 0, "┌───"), (PaneColours{14, 1})) << coloured;
-    close_desk(desk);
+    EXPECT_EQ(close_desk_in_pane(desk), 0) << desk.capture();
 }
 
 }  // namespace
