@@ -1,7 +1,5 @@
-// The alternate key bars (F9 on the company and contact screens), which
-// are built elsewhere: until their module defines these two functions (and
-// deletes the stand-ins in desk_branches.cpp), each says on the message
-// line that it is not in this build and gives the screen back.
+// The alternate key bars (F9 on the company and contact screens) as the
+// screens call them; they are built in desk/altbar.
 #pragma once
 
 #include <cstdint>
