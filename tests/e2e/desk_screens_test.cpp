@@ -367,6 +367,15 @@ TEST_F(DeskScreensE2E, F2DeletesTheCompanyWithItsContactsAndTheirActivities) {
     EXPECT_TRUE(company("1"));
 }
 
+TEST_F(DeskScreensE2E, F2OnTheContactDeletesItWithItsActivitiesAndKeepsTheCompany) {
+    RunResult r = desk(R"("2" Enter F3 F2 "y" Esc Esc Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_FALSE(contact("3"));
+    EXPECT_EQ(activities_of("3"), 0);   // the private one too
+    EXPECT_TRUE(company("2"));
+    EXPECT_TRUE(contact("2"));          // another company's contact
+}
+
 TEST_F(DeskScreensE2E, F3OpensTheContactsOfTheCompany) {
     // Company 2 has one contact: it opens directly.
     RunResult r = desk(R"("2" Enter F3 Esc Esc Esc Esc)");
