@@ -44,6 +44,10 @@ std::string_view BulkLoad::key_of(const Entry& e) const {
     return {reinterpret_cast<const char*>(bytes_.data() + e.at), e.key_length};
 }
 
+std::string_view BulkLoad::key_of(const Sorted& e) const {
+    return {reinterpret_cast<const char*>(bytes_.data() + e.at), e.key_length};
+}
+
 bool BulkLoad::has_room(size_t data_length, size_t key_length) const {
     if (entries_.empty()) return true;
     return entries_.size() < kMaxEntries && bytes_.size() + data_length + key_length <= kMaxBytes;
@@ -101,19 +105,20 @@ uint64_t key_word(std::string_view k, size_t from) {
 void BulkLoad::sort() {
     order_.resize(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
-        const std::string_view k = key_of(entries_[i]);
-        order_[i] = Sorted{{key_word(k, 0), key_word(k, 8), key_word(k, 16)}, static_cast<uint32_t>(i)};
+        const Entry& e = entries_[i];
+        const std::string_view k = key_of(e);
+        order_[i] = Sorted{{key_word(k, 0), key_word(k, 8), key_word(k, 16)}, e.at, e.key_length, e.data_length};
     }
     std::sort(order_.begin(), order_.end(), [this](const Sorted& a, const Sorted& b) {
         for (int w = 0; w < 3; ++w)
             if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
-        const std::string_view ka = key_of(entries_[a.entry]), kb = key_of(entries_[b.entry]);
+        const std::string_view ka = key_of(a), kb = key_of(b);
         return ka.substr(std::min<size_t>(24, ka.size())) < kb.substr(std::min<size_t>(24, kb.size()));
     });
 }
 
 BulkLoad::Item BulkLoad::item(size_t i) const {
-    const Entry& e = entries_[order_[i].entry];
+    const Sorted& e = order_[i];
     return {key_of(e), bytes_.data() + e.at + e.key_length, e.data_length};
 }
 

@@ -54,12 +54,18 @@ private:
         uint16_t key_length;
         uint16_t data_length;
     };
-    // Sorting: the key's first 24 bytes as three numbers, then the rest.
+    // Sorting: the key's first 24 bytes as three numbers, then the rest;
+    // with where the entry's bytes lie, so that writing the sorted batch
+    // needs no look back at the entries.
     struct Sorted {
         uint64_t word[3];
-        uint32_t entry;
+        uint32_t at;
+        uint16_t key_length;
+        uint16_t data_length;
     };
+    static_assert(sizeof(Sorted) == 32);
     std::string_view key_of(const Entry& e) const;
+    std::string_view key_of(const Sorted& e) const;
     void put_slot(uint32_t entry);
 
     std::vector<uint8_t> bytes_;
