@@ -13,6 +13,7 @@
 #include "lib/screen/text_helpers.h"
 #include "platform/recman/recman.h"
 #include "tasks/selection/condition_evaluation.h"
+#include "tasks/selection/sort_walk.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void activity_start_key(SelectionRun& s, char* out) {
 // The next activity of the contact in the record buffer; false at the end.
 bool next_activity(SelectionRun& s, const char* operation) {
     const int16_t st = read_forward(s.activities, 0, s.activity.get(), sizeof(ActivityRecord));
+    if (st == 0) s.activity_bytes = s.activity->length;
     if (st != 0) {
         if (st != recman::kEndOfFile) check_file_error(operation, s.activities, st);
         return false;
@@ -54,7 +56,7 @@ int add_activity_entries(SelectionRun& s) {
     if (!start_activities(s)) return 0;
     int added = 0;
     for (;;) {
-        std::memset(s.activity.get(), 0, sizeof(ActivityRecord));
+        clear_activity(s);
         if (!next_activity(s, "read forward")) break;
         if (add_entry(s, s.activity.get()) == 0) ++added;
     }
@@ -118,11 +120,11 @@ int add_contact_if_selected(SelectionRun& s, char kind, bool with_company) {
     int added = 0;
     for (bool last = false; !last;) {
         int16_t results[kConditionLines] = {};
-        std::memset(s.activity.get(), 0, sizeof(ActivityRecord));
+        clear_activity(s);
         if (activity_lines) {
             if (!next_activity(s, "read forward contact")) {
                 last = true;
-                std::memset(s.activity.get(), 0, sizeof(ActivityRecord));
+                clear_activity(s);
             } else {
                 test_activity_lines(results, *s.activity, s.selection->lines, *s.dictionary, s.table);
             }

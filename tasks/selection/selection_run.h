@@ -60,6 +60,11 @@ struct SelectionRun {
     // and the sort fields the key cleans in place.
     size_t record_bytes = 0;
     size_t sort_extent = 0;
+    // The same for the activity buffer: the length of the last activity
+    // read into it, and the reach of its fields (the whole buffer until
+    // the fields are bound and measured).
+    size_t activity_bytes = sizeof(ActivityRecord);
+    size_t activity_extent = sizeof(ActivityRecord);
 
     std::unique_ptr<unsigned char[]> record;
     std::unique_ptr<ActivityRecord> activity;

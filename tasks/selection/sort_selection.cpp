@@ -366,6 +366,7 @@ int select_records(SelectionRun& s, int task_handle) {
     if (s.kind == 'A') s.maximum = kNoMaximum;
     if (int result = prepare_scan(s)) return result;
     s.sort_extent = sort_field_extent(s);
+    s.activity_extent = activity_field_extent(s);
     if (may_walk_in_file_order(s) && prepare_probe(s))
         start_file_order_walk(s, recman::StepFilter{take_if_selectable, &s});
     const bool file_order = s.file_order;

@@ -75,14 +75,15 @@ namespace {
 
 // How far a field of the record reaches into its buffer (0 for a field
 // elsewhere, an activity's, or one the dictionary does not have).
-size_t field_reach(const FieldDictionary& dictionary, const FieldRef* table, const unsigned char* base, int field) {
+size_t field_reach(const FieldDictionary& dictionary, const FieldRef* table, const unsigned char* base, int field,
+                   size_t size = kRecordBufferSize) {
     if (field <= 0 || field >= kDictionarySlots) return 0;
     const FieldRef& f = table[field];
-    if (f.value == nullptr || f.value < base || f.value >= base + kRecordBufferSize) return 0;
+    if (f.value == nullptr || f.value < base || f.value >= base + size) return 0;
     const FieldEntry* entry = dictionary.field(field);
     const size_t width = std::max<size_t>({static_cast<size_t>(std::max<int>(f.width, 0)), kDateSize,
                                            entry ? static_cast<size_t>(entry->length) : 0});
-    return std::min<size_t>(static_cast<size_t>(f.value - base) + width, kRecordBufferSize);
+    return std::min<size_t>(static_cast<size_t>(f.value - base) + width, size);
 }
 
 }  // namespace
@@ -106,4 +107,17 @@ void clear_after_record(SelectionRun& s, size_t length) {
     if (s.record_bytes > length) std::memset(s.record.get() + length, 0, s.record_bytes - length);
     // The sort key cleans its fields in the buffer, even past a short record.
     s.record_bytes = std::max(length, s.sort_extent);
+}
+
+size_t activity_field_extent(const SelectionRun& s) {
+    const auto* base = reinterpret_cast<const unsigned char*>(s.activity.get());
+    size_t extent = 0;
+    for (int field = 1; field < kDictionarySlots; ++field)
+        extent = std::max(extent, field_reach(*s.dictionary, s.table, base, field, sizeof(ActivityRecord)));
+    return extent;
+}
+
+void clear_activity(SelectionRun& s) {
+    std::memset(s.activity.get(), 0, std::min(std::max(s.activity_bytes, s.activity_extent), sizeof(ActivityRecord)));
+    s.activity_bytes = 0;
 }

@@ -32,3 +32,10 @@ size_t condition_field_extent(const SelectionRun& s);
 // an earlier, longer record left beyond it are cleared, so no test or key
 // depends on which record came before.
 void clear_after_record(SelectionRun& s, size_t length);
+
+// How far into the activity buffer its fields reach: all of them, since
+// condition tests and the sort key work on them in place.
+size_t activity_field_extent(const SelectionRun& s);
+// Zeroes the activity buffer as far as anything may have written it since
+// it was last zeroed: the last activity read and the fields' reach.
+void clear_activity(SelectionRun& s);
