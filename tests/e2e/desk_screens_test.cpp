@@ -448,6 +448,28 @@ TEST_F(DeskScreensE2E, F5OnTheContactOpensItsActivitiesToAddCopyCompleteAndDelet
     EXPECT_EQ(std::string(c.changed_date, 8), "20240506");
 }
 
+TEST_F(DeskScreensE2E, WhatTheActivityScreenEndsWithDecidesWhereTheContactScreenGoesOn) {
+    struct Case {
+        const char* key;
+        int row;
+        const char* shows;
+    } cases[] = {
+        {"F3", 15, "Whitcomb"},          // the contact stays on screen
+        {"F4", 4, "Contact profile"},    // its first extra page
+        {"F10", 22, "F3 Add Contact"},   // saved, and the screen empties
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        fresh_database();
+        // The script ends where the contact screen waits for its next key.
+        RunResult r = desk(std::string(R"("2" Enter F3 F5 Esc )") + c.key);
+        EXPECT_EQ(r.exit_code, 66) << r.describe();
+        const ScreenDump& after = r.last_screen();
+        EXPECT_NE(after.row(1).find("Contacts"), std::string::npos) << after.text();
+        EXPECT_NE(after.row(c.row).find(c.shows), std::string::npos) << after.text();
+    }
+}
+
 TEST_F(DeskScreensE2E, F5OnTheCompanyListsItsActivitiesAndCOpensTheirContact) {
     // Company 2's activities with their contact's name; C on the first
     // opens contact 3 on the contact screen.
