@@ -211,6 +211,22 @@ TEST_F(DeskAltKeys, TheActivitiesFollowANewCompanyLinkOnlyWhenTheContactIsSaved)
     EXPECT_EQ(activity_companies("931"), (std::vector<std::string>{new_company, new_company}));
 }
 
+TEST_F(DeskAltKeys, F7AtTheCompanyNumberLooksTheCompanyUp) {
+    // A number that names no company is told; then F7 searches (from the
+    // company key set-up's third path, the zip; Up to the names) and the
+    // list's letter takes the company; F10 saves. Keys typed ahead pause
+    // the list before each read: one is dropped, one answers.
+    RunResult r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F3 \"777\" Enter Up F7 Up \"Quiet\" F9 \"x\" \"x\" \"x\" \"a\" "
+                                      "F10 Esc Esc Esc Esc");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 14, "Record Not Found")) << r.describe();
+    EXPECT_TRUE(shown(r, 4, "Search for Records")) << r.describe();
+    EXPECT_TRUE(shown(r, 5, "A Quiet Harbor Inn")) << r.describe();
+    const std::string chosen = stored_record_number("919");
+    EXPECT_EQ(std::string(contact("931").company_number, 10), chosen);
+    EXPECT_EQ(activity_companies("931"), (std::vector<std::string>{chosen, chosen}));
+}
+
 TEST_F(DeskAltKeys, AUserWhoMayNotChangeTheContactLeavesItsCompanyAndLetterAlone) {
     // Record security on; level 20 sees its own records and changes none.
     CommBlock b = comm("ANNDESK.CMM");
