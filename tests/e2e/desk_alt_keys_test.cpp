@@ -41,6 +41,7 @@ contacts:
   - number: "931"
     company: "930"
     use_company_address: Y
+    next_letter: [FOLL01, "19940501"]
     first: Yvonne
     last: Yates
     owner: "JDS "
@@ -195,6 +196,22 @@ TEST_F(DeskAltKeys, SystemFieldsReportsLettersAndTheAutomaticLetter) {
     EXPECT_TRUE(shown(r, 22, "F5 Auto Letter")) << r.describe();
 }
 
+TEST_F(DeskAltKeys, TheAutomaticLetterTellsAnUnknownCodeAndF2ClearsItsSettings) {
+    // Esc leaves the settings as they were, a code typed over them included.
+    RunResult r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F5 \"NOSUCH\" Enter Esc Esc Esc Esc Esc");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(shown(r, 8, "Letter not found")) << r.describe();
+    ContactRecord k = contact("931");
+    EXPECT_EQ(std::string(k.next_letter_code, 14), "FOLL0119940501");
+
+    // F2 clears code and date; F10 stores them cleared.
+    r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F5 F2 F10 Esc Esc Esc Esc");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    k = contact("931");
+    EXPECT_TRUE(field_is_blank(k.next_letter_code) && field_is_blank(k.next_letter_date))
+        << std::string(k.next_letter_code, 14);
+}
+
 TEST_F(DeskAltKeys, TheActivitiesFollowANewCompanyLinkOnlyWhenTheContactIsSaved) {
     // Esc: nothing stored, the activities stay with the old company.
     RunResult r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F3 \"919\" Enter Esc Esc Esc Esc Esc");
@@ -247,7 +264,7 @@ TEST_F(DeskAltKeys, AUserWhoMayNotChangeTheContactLeavesItsCompanyAndLetterAlone
     r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F5 \"INTRO1\" F10 Esc Esc Esc Esc");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_TRUE(shown(r, 8, "Introduction to Harbourside")) << r.describe();
-    EXPECT_TRUE(field_is_blank(contact("931").next_letter_code));
+    EXPECT_EQ(std::string(contact("931").next_letter_code, 6), "FOLL01");
 }
 
 TEST_F(DeskAltKeys, TheUsersProgramChangesAreSavedButNotTheNumberOrOwner) {
