@@ -318,6 +318,107 @@ TEST_F(ActivityDesk, ThePrintOutGoesToTheChosenFileByteForByte) {
     EXPECT_EQ(read_file("db/ACTIVITY.TXT"), fixture);
 }
 
+TEST_F(ActivityDesk, APrintOutLongerThanAPageRepeatsItsHeader) {
+    // Two blank note lines, then 56 of text: the blank ones print nothing;
+    // a page takes the header and 54 note lines, the next page starts with
+    // the header again.
+    {
+        close_all_files();
+        init_file_table();
+        int p4 = 0;
+        ASSERT_EQ(open_file(&p4, "db\\DEMO\\P4.DAT", kModeNormal), 0);
+        ActivityRecord a;
+        std::memset(&a, ' ', sizeof a);
+        put_text(a.record_number, stored_record_number("901").c_str());
+        put_text(a.activity_date, "19941101");
+        a.sequence = 0;
+        put_text(a.activity_code, "CAL");
+        put_text(a.account_rep, "ANN");
+        put_text(a.company_number, stored_record_number("1").c_str());
+        a.amount = 0.0;
+        std::vector<std::string> text(58);
+        std::vector<std::string_view> lines;
+        for (size_t n = 0; n < text.size(); ++n) {
+            if (n >= 2) text[n] = "note " + std::to_string(n);
+            lines.push_back(text[n]);
+        }
+        pack_note_lines(a, lines.data(), lines.size());
+        ASSERT_EQ(write_activity(p4, a), 0);
+        close_all_files();
+    }
+    const RunResult r = contact_screen("901", "\"P\" F9 Esc F10");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    std::vector<std::string> printed;
+    const std::string out = read_file("db/ACTIVITY.TXT");
+    for (size_t at = 0; at < out.size();) {
+        const size_t end = out.find("\r\n", at);
+        if (end == std::string::npos) break;
+        printed.push_back(out.substr(at, end - at));
+        at = end + 2;
+    }
+    std::vector<size_t> headers;
+    for (size_t i = 0; i < printed.size(); ++i)
+        if (printed[i].find("Company: ") != std::string::npos) headers.push_back(i);
+    ASSERT_EQ(headers.size(), 2u) << out;
+    EXPECT_EQ(printed.at(headers[0] + 6), "note 2");
+    EXPECT_EQ(headers[1] - headers[0], 6u + 54u);
+    EXPECT_EQ(printed.at(headers[1] - 1), "note 55");
+    EXPECT_EQ(printed.at(headers[1] + 6), "note 56");
+    EXPECT_EQ(printed.at(headers[1] + 7), "note 57");
+}
+
+TEST_F(ActivityDesk, ACodeThatIsNotInItsTableKeepsTheCursorOnIt) {
+    struct Case {
+        const char* name;
+        std::string keys;     // from the activity code on; the bad code is then put right
+        int row;
+        int column;
+        const char* stored;   // follow-up and completion as stored, trailing blanks dropped
+    };
+    const Case cases[] = {
+        {"follow-up code", "\"CAL\" Enter \"11101994\" \"ZZZ\" \"VIS\" ", 8, 35, "19941110VIS"},
+        {"completed by", "\"CAL\" Enter \"11101994\" \"CAL\" Enter \"11021994\" \"ZZZ\" \"ANN\" ", 9, 69,
+         "19941110CAL19941102ANN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = contact_screen("901", kNothingListed + "F5 " + c.keys + "F10 F10");
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        bool said = false;
+        for (const ScreenDump& s : r.screens) said = said || s.cells(c.row, c.column, 9) == "Not Found";
+        EXPECT_TRUE(said) << r.describe();
+        // Each case adds today's next activity.
+        const std::vector<Stored> stored = activities("901");
+        ASSERT_EQ(stored.size(), static_cast<size_t>(&c - cases + 1)) << r.describe();
+        EXPECT_EQ(stored.back().follow_up + stored.back().completed, c.stored);
+    }
+}
+
+TEST_F(ActivityDesk, PgDnAtTheEndOfTheListingShowsItsLastLinesThenTheLastLine) {
+    // Paula Reyes's long form has 15 lines: PgDn shows lines 2 to 15 with
+    // the cursor on row 7 (the meeting's follow-up); PgDn again puts the
+    // cursor on the end line, which chooses the last activity listed.
+    struct Case {
+        const char* keys;
+        const char* chosen;
+    };
+    for (const Case& c : {Case{"PgDn Enter", "10/28/1994"}, Case{"PgDn PgDn Enter", "10/20/1994"}}) {
+        SCOPED_TRACE(c.keys);
+        const RunResult r = contact_screen("900", std::string(c.keys) + " F10 F10");
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        const ScreenDump* last_listing = nullptr;
+        std::string chosen;
+        for (const ScreenDump& s : r.screens) {
+            if (s.row(6).find("Long Form") != std::string::npos) last_listing = &s;
+            else if (s.trimmed(7).find("Activity:") != std::string::npos && chosen.empty()) chosen = s.cells(7, 16, 10);
+        }
+        ASSERT_NE(last_listing, nullptr) << r.describe();
+        EXPECT_NE(last_listing->row(20).find("End of Activity Listing"), std::string::npos) << last_listing->text();
+        EXPECT_NE(last_listing->row(7).find("Follow-up On: 10/30/1994"), std::string::npos) << last_listing->text();
+        EXPECT_EQ(chosen, c.chosen) << r.describe();
+    }
+}
+
 TEST_F(ActivityDesk, DeletesAndEditsThatTheUsersLevelRefuses) {
     struct Case {
         const char* name;
