@@ -3,6 +3,7 @@
 // specifications built from a list of segments, and a child process runner.
 #pragma once
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +120,14 @@ struct Pipe {
     Pipe() { if (pipe(fd) != 0) fd[0] = fd[1] = -1; }
     ~Pipe() { ::close(fd[0]); ::close(fd[1]); }
     void send(char c = 'x') { (void)!write(fd[1], &c, 1); }
-    char receive() { char c = 0; return read(fd[0], &c, 1) == 1 ? c : 0; }
+    // A child that died before it sent gives 0 after a minute instead of
+    // holding the test for ever: this process keeps the write end open.
+    char receive() {
+        pollfd p{fd[0], POLLIN, 0};
+        if (poll(&p, 1, 60000) != 1) return 0;
+        char c = 0;
+        return read(fd[0], &c, 1) == 1 ? c : 0;
+    }
 };
 
 }  // namespace rmtest

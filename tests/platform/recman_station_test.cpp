@@ -212,6 +212,8 @@ TEST_F(RecmanStations, FileKeptBusyGives85) {
     pid_t child = rmtest::spawn([&] {
         sqlite3* db = nullptr;
         if (sqlite3_open("S.DAT", &db) != SQLITE_OK) return 1;
+        // The test process opens the file meanwhile; wait it out.
+        sqlite3_busy_timeout(db, 5000);
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
         busy.send();
         release.receive();
