@@ -207,6 +207,27 @@ TEST_F(ActivityDesk, CopiesNewOnesUnderTheShownDateCompletionAndDelete) {
     EXPECT_EQ(summary(contact("900")), "1994102019941109MTG19941109VIS");
 }
 
+TEST_F(ActivityDesk, EscAfterADeleteRecomputesTheFirstAndLastActivityButKeepsTheNextFollowUp) {
+    // The call of 20 October held the first activity and the open
+    // follow-up that rule 4 chose; after it is deleted, Esc leaves the
+    // follow-up as it was and finds the first activity again.
+    EXPECT_EQ(summary(contact("900")), "1994102019941028MTG19941101CAL");
+    const RunResult r = contact_screen("900", "Esc \"10201994\" Enter F2 \"y\" Esc");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(keys_of("900"), (std::vector<std::string>{"19941025/0 QUO", "19941028/0 MTG"}));
+    EXPECT_EQ(summary(contact("900")), "1994102519941028MTG19941101CAL");
+}
+
+TEST_F(ActivityDesk, AltF2WithoutAFollowUpSavesTheActivityAsItIsAndEmptiesTheForm) {
+    // The one F10 after Alt-F2 leaves: the form was empty again.
+    const RunResult r = contact_screen("901", kNothingListed + "F5 \"CAL\" Alt-F2 F10");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.out.find("key=0x4400"), std::string::npos) << r.describe();
+    const std::vector<Stored> stored = activities("901");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].code + "/" + stored[0].follow_up + "/" + stored[0].completed, "CAL//");
+}
+
 TEST_F(ActivityDesk, PagingFromTheEmptyFormAndAbandoningChanges) {
     // PgDn: the newest; PgDn again: the next older; PgUp back; an amount
     // typed and abandoned with Esc and Y stays unstored.
