@@ -46,7 +46,7 @@ contacts:
   - {number: "902", company: "1", use_company_address: Y, first: Zoe, last: Zed, owner: "ANN ",
      activities: [{date: "19941020", code: ZZZ, rep: ANN}]}
   - {number: "903", company: "1", use_company_address: Y, first: Bo, last: Boyd, owner: "BOB ",
-     activities: [{date: "19941020", code: CAL, rep: BOB, amount: 12.5}]}
+     activities: [{date: "19941015", code: PRI, rep: BOB}, {date: "19941020", code: CAL, rep: BOB, amount: 12.5}]}
 codes:
   "2": [[ANN, Ann Marsh], [BOB, Bob Ellery]]
 printer_choices:
@@ -470,6 +470,26 @@ TEST_F(ActivityDesk, DeletesAndEditsThatTheUsersLevelRefuses) {
         const std::vector<Stored> after = activities(c.number);
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].key + after[i].code, before[i].key + before[i].code);
+    }
+}
+
+TEST_F(ActivityDesk, APrivateActivityIsListedOnlyForAUserWhoMayChangeTheContact) {
+    struct Case {
+        const char* name;
+        int16_t level;
+        bool listed;
+    };
+    // Level 4 changes only the user's own records; Bo Boyd is BOB's.
+    for (const Case& c : {Case{"every record", 16, true}, Case{"own records only", 4, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string comm = comm_file([&](CommBlock& b) {
+            b.access_level = c.level;
+            b.option_words[kOptionRecordSecurity] = 1;
+        });
+        const RunResult r = contact_screen("903", "Esc F10", comm);
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_TRUE(shown(r, "Code: CAL")) << r.describe();
+        EXPECT_EQ(shown(r, "Code: PRI"), c.listed) << r.describe();
     }
 }
 
