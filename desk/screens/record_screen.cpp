@@ -17,6 +17,7 @@
 #include "lib/records/record_text.h"
 #include "platform/keyboard/key_codes.h"
 #include "tasks/record_ids/record_id.h"
+#include "tasks/steps/delete_steps.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr size_t kNameAt = offsetof(CompanyRecord, address_block);
 constexpr size_t kNameSize = sizeof(AddressBlock::company_name);
 constexpr size_t kPhoneAt = offsetof(CompanyRecord, phone);
 static_assert(kPhoneAt == offsetof(ContactRecord, phone));
-constexpr int kRefusedLevel = 8;        // access level % 20 that may not delete
 constexpr int kExtraDefaultsFrom = 4;
 constexpr size_t country_of(DeskSide side) {
     return side == DeskSide::kCompanies ? offsetof(CompanyRecord, country) : offsetof(ContactRecord, country);
@@ -280,7 +280,7 @@ void RecordScreen::key_f8() {
 
 void RecordScreen::key_f2() {
     if (page_state_ != 0 || !shown_present()) return;
-    if (run_settings().access_level % 20 == kRefusedLevel) {
+    if (run_settings().access_level % 20 == kDeleteRefusedLevel) {
         show_message_box(kMsgDeleteRefused);
     } else if (!can_change_record(saved_, side_.owner_at)) {
         show_message_box(kMsgNoChangeRights);
