@@ -29,11 +29,18 @@ constexpr int kCompanyFieldFax = 40;
 constexpr int kWideCompanyName = 60;
 constexpr size_t kCodeRead = 64;        // the bytes of a code record a description reads
 
-void put(char out[kFieldTextSize], const std::string& text) {
-    const size_t n = std::min(text.size(), kFieldTextSize - 1);
-    std::memcpy(out, text.data(), n);
+// The text into out, cut at its size; its length.
+size_t put(char out[kFieldTextSize], const char* text, size_t n) {
+    n = std::min(n, kFieldTextSize - 1);
+    std::memmove(out, text, n);
     out[n] = '\0';
+    return n;
 }
+
+size_t put(char out[kFieldTextSize], const char* text) { return put(out, text, std::strlen(text)); }
+
+// The length of what snprintf wrote into a field text.
+size_t printed(int written) { return static_cast<size_t>(std::clamp<int>(written, 0, kFieldTextSize - 1)); }
 
 void trim_blanks(std::string& s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -45,10 +52,15 @@ std::string text_of(const unsigned char* value, size_t n) {
     return std::string(v, strnlen(v, n));
 }
 
-std::string padded(const unsigned char* value, int width) {
-    std::string s = text_of(value, static_cast<size_t>(std::max(width, 0)));
-    s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-    return s;
+// Up to width characters of a value, stopping at a zero byte, padded
+// with blanks to width; its length.
+size_t padded(const unsigned char* value, int width, char out[kFieldTextSize]) {
+    const size_t w = std::min(static_cast<size_t>(std::max(width, 0)), kFieldTextSize - 1);
+    const size_t n = strnlen(reinterpret_cast<const char*>(value), w);
+    std::memcpy(out, value, n);
+    std::memset(out + n, ' ', w - n);
+    out[w] = '\0';
+    return w;
 }
 
 RecordFields& record_of(ReportRun& run, const unsigned char* op) {
@@ -83,48 +95,49 @@ std::string wide_company_name(const RecordFields& rf, const unsigned char* value
     return s;
 }
 
-std::string by_type(ReportRun& run, const RecordFields& rf, const FieldEntry& e, const unsigned char* op,
-                    const unsigned char* value) {
+// The field's text by its type into out (blanks at the end kept); its length.
+size_t by_type(ReportRun& run, const RecordFields& rf, const FieldEntry& e, const unsigned char* op,
+               const unsigned char* value, char out[kFieldTextSize]) {
     const int field = op[kOperandField];
-    char out[kFieldTextSize];
     switch (e.type) {
     case kInteger: {
         int16_t n = 0;
         std::memcpy(&n, value, sizeof n);
-        std::snprintf(out, sizeof out, "%*d", e.length, n);
-        return out;
+        return printed(std::snprintf(out, kFieldTextSize, "%*d", e.length, n));
     }
     case kTinyInteger:
-        std::snprintf(out, sizeof out, "%*u", e.length, static_cast<unsigned>(*value));
-        return out;
+        return printed(std::snprintf(out, kFieldTextSize, "%*u", e.length, static_cast<unsigned>(*value)));
     case kNumeric:
     case kDollar:
     case kPercent: {
         double d = 0;
         std::memcpy(&d, value, sizeof d);
-        return format_number(e.length, e.decimals, d);
+        return put(out, format_number(e.length, e.decimals, d));
     }
     case kDate: {
         char date[9] = {};
         std::memcpy(date, value, 8);
         format_report_date(date, static_cast<char>(op[kOperandFlag]), run.kind == ReportKind::kListing, out);
-        return out;
+        return std::strlen(out);
     }
     case kPhone: {
         char phone[21] = {};
         std::memcpy(phone, value, 20);
-        if (national_phone(run, rf)) return format_phone(phone);
-        std::snprintf(out, sizeof out, "%20.20s", phone);
-        return out;
+        if (national_phone(run, rf)) return put(out, format_phone(phone));
+        std::snprintf(out, kFieldTextSize, "%20.20s", phone);
+        return std::strlen(out);
     }
     case kTime:
-        std::snprintf(out, sizeof out, "%2.2s:%2.2s", reinterpret_cast<const char*>(value),
+        std::snprintf(out, kFieldTextSize, "%2.2s:%2.2s", reinterpret_cast<const char*>(value),
                       reinterpret_cast<const char*>(value) + 2);
-        return out;
+        return std::strlen(out);
     default: {
-        std::string s = padded(value, std::min<int>(op[kOperandWidth], e.length));
-        if (field == kFieldStreet && !s.empty() && s[0] == '+') s.erase(0, 1);
-        return s;
+        size_t n = padded(value, std::min<int>(op[kOperandWidth], e.length), out);
+        if (field == kFieldStreet && n > 0 && out[0] == '+') {
+            std::memmove(out, out + 1, n);
+            --n;
+        }
+        return n;
     }
     }
 }
@@ -186,24 +199,25 @@ void format_report_field(ReportRun& run, const unsigned char* op, char out[kFiel
     if (e == nullptr) return;
     const unsigned char* value = rf.refs[field].value;
     const bool own_notes = field == kFieldNotes && &rf == &run.own && run.kind == ReportKind::kContact;
-    std::string text;
+    size_t n = 0;
     if (own_notes && flag >= 1 && flag <= kNoteLineItems) {
         const std::string_view line = note_line(run.activity, flag - 1);
-        text.assign(line.data(), std::min(line.size(), kNoteLineWidth));
+        n = put(out, line.data(), std::min(line.size(), kNoteLineWidth));
     } else if (flag != 0 && flag != 'U' && field != kFieldNotes && e->type != kDate && e->flag_19 < 2) {
         char rep[4] = {};
         std::memcpy(rep, value, std::min<int>(3, std::max<int>(rf.refs[field].width, 0)));
         rep_column(run, flag, rep, out);
         return;
     } else if (field == kFieldCompanyName && op[kOperandWidth] == kWideCompanyName) {
-        text = wide_company_name(rf, value);
+        const std::string text = wide_company_name(rf, value);
+        n = put(out, text.data(), text.size());
     } else {
-        text = by_type(run, rf, *e, op, value);
+        n = by_type(run, rf, *e, op, value, out);
     }
-    trim_blanks(text);
+    while (n > 0 && out[n - 1] == ' ') --n;
+    out[n] = '\0';
     if (flag == 'U')
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    put(out, text);
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
 }
 
 void code_description(ReportRun& run, const unsigned char* op, char out[kFieldTextSize]) {

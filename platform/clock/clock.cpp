@@ -14,23 +14,35 @@ EpochSource g_epoch = nullptr;
 MonotonicSource g_monotonic = nullptr;
 void (*g_sleeper)(int64_t) = nullptr;
 IdleHook g_idle = nullptr;
+// The second the record was last filled from: within it the record holds
+// already what a new reading would put there (a report refreshes the
+// clock for every record it prints).
+std::time_t g_filled_at = -1;
+EpochSource g_filled_from = nullptr;
 
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
 
-std::tm local_now() {
-    std::time_t t = g_epoch ? static_cast<std::time_t>(g_epoch()) : std::time(nullptr);
+std::time_t epoch_now() { return g_epoch ? static_cast<std::time_t>(g_epoch()) : std::time(nullptr); }
+
+std::tm local_time(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
 }
+
+std::tm local_now() { return local_time(epoch_now()); }
 
 }  // namespace
 
 KitDateTime& current_date_time() { return g_now; }
 
 KitDateTime& refresh_date_time() {
-    std::tm tm = local_now();
+    const std::time_t t = epoch_now();
+    if (t == g_filled_at && g_epoch == g_filled_from) return g_now;
+    g_filled_at = t;
+    g_filled_from = g_epoch;
+    std::tm tm = local_time(t);
     g_now.year = tm.tm_year + 1900;
     g_now.month = tm.tm_mon + 1;
     g_now.day = tm.tm_mday;
