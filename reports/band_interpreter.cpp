@@ -20,14 +20,20 @@ namespace {
 
 constexpr int kFieldNotes = 17;
 
+// `end` is where the bytes written so far stop: beyond it the line is blank.
 struct Line {
     char text[kLineBufferSize];
-    Line() { clear(); }
-    void clear() { std::memset(text, ' ', sizeof text); }
+    size_t end = 0;
+    Line() { std::memset(text, ' ', sizeof text); }
+    void clear() {
+        std::memset(text, ' ', end);
+        end = 0;
+    }
     void put(int column, const char* bytes, size_t n) {
         if (column < 0 || column >= kLineBufferSize) return;
         n = std::min(n, static_cast<size_t>(kLineBufferSize - column));
         std::memcpy(text + column, bytes, n);
+        end = std::max(end, static_cast<size_t>(column) + n);
     }
 };
 
@@ -53,9 +59,9 @@ void poll_key() {
 // The line cut at 199 characters and its trailing blanks removed, handed on.
 int emit_line(ReportRun& run, Line& line) {
     char out[kPrintedLineWidth + 1];
-    std::memcpy(out, line.text, kPrintedLineWidth);
-    int n = kPrintedLineWidth;
-    while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\0')) --n;
+    int n = static_cast<int>(std::min(line.end, static_cast<size_t>(kPrintedLineWidth)));
+    while (n > 0 && (line.text[n - 1] == ' ' || line.text[n - 1] == '\0')) --n;
+    std::memcpy(out, line.text, static_cast<size_t>(n));
     out[n] = '\0';
     for (int i = 0; i < n; ++i)
         if (out[i] == '\0') out[i] = ' ';
