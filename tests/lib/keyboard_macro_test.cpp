@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
+#include "tests/support/local_epoch.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ void fake_sleep(int64_t ms) { g_fake_ms += ms; }
 
 int64_t g_epoch = 0;
 int64_t fake_epoch() { return g_epoch + (g_fake_ms - 1000000) / 1000; }
-
-// Local-time epoch seconds of a date and time.
-int64_t local_epoch(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
-}
 
 class Macros : public ::testing::Test {
 protected:

@@ -6,23 +6,12 @@
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "tests/support/local_epoch.h"
 
 namespace {
 
 int64_t g_epoch = 0;
 int64_t fake_epoch() { return g_epoch; }
-
-int64_t local_epoch(int y, int mo, int d, int h, int mi, int s) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
-}
 
 struct Shown {
     int day;
