@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +254,17 @@ long file_size(const std::string& path) {
     return ec ? -1 : static_cast<long>(n);
 }
 
+// A count of contacts given on the command line: all digits, above 0 and
+// within an int; 0 for anything else.
+int contact_count(const char* text) {
+    if (*text < '0' || *text > '9') return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n <= 0 || n > INT_MAX) return 0;
+    return static_cast<int>(n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +272,14 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = {10000, 100000};
     if (argc > 1) {
         sizes.clear();
-        for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+        for (int i = 1; i < argc; ++i) {
+            const int count = contact_count(argv[i]);
+            if (count <= 0) {
+                std::fprintf(stderr, "usage: report_bench [CONTACTS...]  (each a count of contacts above 0)\n");
+                return 2;
+            }
+            sizes.push_back(count);
+        }
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::string base = (std::filesystem::temp_directory_path() / ("pellmark-report-" + std::to_string(getpid()))).string();

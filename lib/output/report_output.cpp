@@ -246,12 +246,16 @@ void output_line(const char* text) {
         send_printer_string(kStringLineEnd);
         return;
     }
-    // The text and its line end go out in one write.
-    std::string bytes(text);
+    // The text and its line end go out in one write, made in a buffer kept
+    // from line to line: a report writes a line for every record.
+    static std::string bytes;
+    bytes.assign(text);
     for (char& c : bytes) c = static_cast<char>(translate_for_printer(static_cast<unsigned char>(c)));
     const char* end = run_settings().output.control_strings[kStringLineEnd];
     if (!is_blank_string(end, kControlStringSize)) bytes.append(end, strnlen(end, kControlStringSize));
     emit_bytes(bytes.data(), bytes.size());
+    // A line far longer than any report's is not kept for the rest of the run.
+    if (bytes.capacity() > kHeldBlock) std::string().swap(bytes);
 }
 
 uint16_t send_printer_string(int n) {

@@ -414,10 +414,26 @@ void release_record_lock(int data_handle, const char* key) {
     check_file_error("unlock", data_handle, unlock_name(data_handle, key));
 }
 
+namespace {
+
+// As "%W.Ws": at most W bytes, ending early at a zero byte, right-aligned in
+// W columns. Returns the end of what was written.
+char* put_padded(char* out, const char* text, size_t width) {
+    const size_t n = strnlen(text, width);
+    std::memset(out, ' ', width - n);
+    std::memcpy(out + (width - n), text, n);
+    return out + width;
+}
+
+}  // namespace
+
 void show_step_progress(const void* record) {
+    // Shown for every record a step visits: made by hand, not by snprintf.
     const auto* r = static_cast<const char*>(record);
     char line[48];
-    std::snprintf(line, sizeof line, "%10.10s %30.30s", r + 2, r + 12);
-    // The record's texts are not terminated: %.Ns stops at a zero byte or N.
+    char* end = put_padded(line, r + 2, 10);
+    *end++ = ' ';
+    end = put_padded(end, r + 12, 30);
+    *end = '\0';
     write_text_at(12, 10, run_settings().data_colour, line, 0);
 }
