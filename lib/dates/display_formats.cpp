@@ -3,6 +3,7 @@
 #include "lib/dates/display_formats.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr char kNumberChars[] = "-+0123456789.";
 constexpr int kMaxKeptChars = 39;
 constexpr double kLargestShown = 2147483647.0;
+constexpr int kFastDecimals = 9;
+constexpr uint64_t kPowersOfTen[kFastDecimals + 1] = {1,         10,         100,         1000,         10000,
+                                                      100000,    1000000,    10000000,    100000000,    1000000000};
 
 }  // namespace
 
@@ -38,6 +42,47 @@ int number_width(int digits, int decimals) {
     return w > kMaxNumberWidth ? kMaxNumberWidth : w;
 }
 
+int fixed_point_text(double value, int decimals, char* out, size_t size) {
+    // Exact for |value| < 2^31 and up to nine decimals: the double is
+    // m * 2^-s, so value * 10^d is (m * 10^d) >> s, rounded half to even on
+    // the bits shifted out, as printf rounds. Anything else goes to printf.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    if (decimals < 0 || decimals > kFastDecimals || biased == 0x7ff || shift <= 0 || !(std::fabs(value) < 2147483648.0) ||
+        size < 24)
+        return std::snprintf(out, size, "%.*f", decimals < 0 ? 0 : decimals, value);
+
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * kPowersOfTen[decimals];
+    uint64_t q = 0;
+    if (shift < 128) {
+        q = static_cast<uint64_t>(scaled >> shift);
+        const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    }
+    // else scaled < 2^83 is below half of 2^shift: rounds to 0.
+
+    // The digits from the last, the point before the last `decimals` of
+    // them, and always one whole digit.
+    char reversed[24];
+    int n = 0;
+    int i = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + q % 10);
+        q /= 10;
+        if (++i == decimals) reversed[n++] = '.';
+    } while (q != 0 || i <= decimals);
+    char* p = out;
+    if (bits >> 63) *p++ = '-';
+    while (n > 0) *p++ = reversed[--n];
+    *p = '\0';
+    return static_cast<int>(p - out);
+}
+
 const char* format_number(int digits, int decimals, double value) {
     static char shown[kMaxNumberWidth + 1];
     const int w = number_width(digits, decimals);
@@ -47,7 +92,7 @@ const char* format_number(int digits, int decimals, double value) {
     if (!std::isfinite(value) || value > kLargestShown || value < -kLargestShown || decimals >= w) return shown;
 
     char plain[64];
-    std::snprintf(plain, sizeof plain, "%.*f", decimals, value);
+    fixed_point_text(value, decimals, plain, sizeof plain);
     const char* digits_start = plain[0] == '-' ? plain + 1 : plain;
     const char* point = std::strchr(plain, '.');
     const size_t whole = point ? static_cast<size_t>(point - digits_start) : std::strlen(digits_start);

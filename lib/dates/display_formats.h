@@ -3,6 +3,8 @@
 // returns a static buffer that its next call overwrites.
 #pragma once
 
+#include <cstddef>
+
 // The widest number display.
 constexpr int kMaxNumberWidth = 23;
 
@@ -14,6 +16,10 @@ const char* format_phone(const char* phone);
 // The screen width of a number of `digits` digits and `decimals`
 // decimals: room for commas, the point and a sign, capped at 23.
 int number_width(int digits, int decimals);
+// The value as printf's "%.*f" writes it, into out (size bytes); returns
+// the length. Made without printf where that gives the same text.
+int fixed_point_text(double value, int decimals, char* out, size_t size);
+
 // The value right-aligned in number_width characters with thousands
 // commas; W stars when it does not fit (or is not a number).
 const char* format_number(int digits, int decimals, double value);

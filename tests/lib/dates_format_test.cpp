@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "lib/dates/display_formats.h"
 
@@ -74,6 +76,76 @@ TEST(DisplayFormats, NumbersAreRightAlignedWithCommasOrStars) {
     EXPECT_EQ(std::string(format_number(7, 2, std::nan(""))), std::string(13, '*'));
     EXPECT_EQ(std::string(format_number(7, 2, INFINITY)), std::string(13, '*'));
     EXPECT_EQ(std::string(format_number(3, 30, 1.0)), std::string(23, '*'));   // decimals beyond the cap
+}
+
+namespace {
+
+// Random and edge values for the number forms: ties in binary (halves,
+// quarters, eighths), decimal near-ties that are not exact, cents, both
+// signs, zeros, the tiniest and the edges of the shown range and beyond.
+std::vector<double> number_table() {
+    std::vector<double> v = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 1.005, 2.675, 0.045,
+                             1e-300, -1e-300, 5e-324, -5e-324, 1e-10, 0.0049999999, 0.995, 999.995, 9.5,
+                             2147483647.0, -2147483647.0, 2147483647.5, 2147483647.99, 2147483648.0, -2147483648.0,
+                             4294967296.5, 1e15, -1e20, 123456789.123456789, 99999.999999, 0.1, 0.7, 1.0 / 3.0};
+    std::mt19937_64 random(1994);
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = static_cast<double>(static_cast<int64_t>(random() % 4294967296u) - 2147483648);
+        v.push_back(whole);
+        v.push_back(whole / 2);   // halves
+        v.push_back(static_cast<double>(static_cast<int64_t>(random() % 200000001) - 100000000) / 100);   // cents
+        v.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 84)));   // any scale
+        const double tie = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, random() % 10);
+        v.push_back(random() % 2 ? tie : -tie);   // near-ties in decimal
+        double any;
+        const uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);   // every exponent, NaNs and infinities
+        v.push_back(any);
+    }
+    return v;
+}
+
+// format_number's form built from printf's text: commas every third whole
+// digit, right-aligned in the width, stars when it does not fit.
+std::string number_by_printf(int digits, int decimals, double value) {
+    const int w = number_width(digits, decimals);
+    const std::string stars(static_cast<size_t>(w), '*');
+    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0 || decimals >= w) return stars;
+    char plain[400];
+    std::snprintf(plain, sizeof plain, "%.*f", decimals, value);
+    std::string text = plain;
+    const size_t first = text[0] == '-' ? 1 : 0;
+    size_t point = text.find('.');
+    if (point == std::string::npos) point = text.size();
+    for (size_t at = point; at > first + 3; at -= 3) text.insert(at - 3, ",");
+    if (text.size() > static_cast<size_t>(w)) return stars;
+    return std::string(static_cast<size_t>(w) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+TEST(DisplayFormats, FixedPointTextIsPrintfs) {
+    char ours[400], theirs[400];
+    for (double value : number_table()) {
+        for (int decimals = 0; decimals <= 12; ++decimals) {
+            const int n = fixed_point_text(value, decimals, ours, sizeof ours);
+            std::snprintf(theirs, sizeof theirs, "%.*f", decimals, value);
+            ASSERT_STREQ(ours, theirs) << "%.*f of " << decimals << " decimals";
+            ASSERT_EQ(n, static_cast<int>(std::strlen(theirs)));
+        }
+    }
+}
+
+TEST(DisplayFormats, NumberFormsMatchPrintfWithCommas) {
+    const std::vector<double> values = number_table();
+    for (size_t i = 0; i < values.size(); i += 7) {
+        for (int digits = 0; digits <= 15; ++digits) {
+            for (int decimals = 0; decimals <= 9; ++decimals) {
+                ASSERT_EQ(format_number(digits, decimals, values[i]), number_by_printf(digits, decimals, values[i]))
+                    << digits << "," << decimals << " " << values[i];
+            }
+        }
+    }
 }
 
 TEST(DisplayFormats, KeepNumberCharsDropsTheRest) {
