@@ -109,11 +109,7 @@ protected:
 
     std::vector<Stored> activities(const char* number) {
         std::vector<Stored> out;
-        const int p4 = open_stored_file("db\\DEMO\\P4.DAT");
-        const std::string id = stored_record_number(number);
-        start_read(p4, 0, id.c_str());
-        ActivityRecord a{};
-        while (read_forward(p4, 0, &a, sizeof a) == 0 && std::string(a.record_number, 10) == id) {
+        for (const ActivityRecord& a : read_stored_activities("db\\DEMO", number)) {
             Stored s;
             s.key = std::string(a.activity_date, 8) + "/" + std::to_string(a.sequence);
             s.code = std::string(a.activity_code, 3);
@@ -123,9 +119,7 @@ protected:
             for (int n = 0; n < kNoteLines; ++n)
                 if (!note_line(a, n).empty()) s.notes.push_back(std::to_string(n) + ":" + std::string(note_line(a, n)));
             out.push_back(s);
-            std::memset(&a, 0, sizeof a);
         }
-        close_all_files();
         return out;
     }
     std::vector<std::string> keys_of(const char* number) {

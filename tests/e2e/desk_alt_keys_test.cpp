@@ -104,13 +104,8 @@ protected:
     // The company number of each of the contact's activities.
     std::vector<std::string> activity_companies(const char* number) {
         std::vector<std::string> out;
-        const int h = open_stored_file(db() + "/DEMO/P4.DAT");
-        const std::string key = stored_record_number(number);
-        ActivityRecord a{};
-        start_read(h, 0, key.c_str());
-        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0)
+        for (const ActivityRecord& a : read_stored_activities(db() + "/DEMO", number))
             out.emplace_back(a.company_number, sizeof a.company_number);
-        close_all_files();
         return out;
     }
     static bool shown(const RunResult& r, int row, const std::string& text) {

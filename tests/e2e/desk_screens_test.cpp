@@ -164,30 +164,17 @@ protected:
         return found;
     }
     int activities_of(const char* number) {
-        const int h = open_stored_file(db() + "/DEMO/P4.DAT");
-        const std::string key = stored_record_number(number);
-        ActivityRecord a{};
-        int n = 0;
-        start_read(h, 0, key.c_str());
-        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) ++n;
-        close_all_files();
-        return n;
+        return static_cast<int>(read_stored_activities(db() + "/DEMO", number).size());
     }
     // The contact's activities as "date/sequence code completed", in key order.
     std::vector<std::string> activity_lines(const char* number) {
         std::vector<std::string> out;
-        const int h = open_stored_file(db() + "/DEMO/P4.DAT");
-        const std::string key = stored_record_number(number);
-        ActivityRecord a{};
-        start_read(h, 0, key.c_str());
-        while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) {
+        for (const ActivityRecord& a : read_stored_activities(db() + "/DEMO", number)) {
             std::string line = std::string(a.activity_date, 8) + "/" + std::to_string(a.sequence) + " " +
                                std::string(a.activity_code, 3);
             if (!field_is_blank(a.completed_on)) line += " " + std::string(a.completed_on, 8) + std::string(a.completed_by, 3);
             out.push_back(line);
-            a = ActivityRecord{};
         }
-        close_all_files();
         return out;
     }
     CounterRecord counter() {

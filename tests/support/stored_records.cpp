@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
@@ -36,4 +37,18 @@ bool read_stored_contact(const std::string& data_dir, const char* number, Contac
     const bool found = read_contact(h, stored_record_number(number), *out) == 0;
     close_all_files();
     return found;
+}
+
+std::vector<ActivityRecord> read_stored_activities(const std::string& data_dir, const char* number) {
+    std::vector<ActivityRecord> out;
+    const int h = open_stored_file(data_dir + "/P4.DAT");
+    const std::string key = stored_record_number(number);
+    ActivityRecord a{};
+    start_read(h, 0, key.c_str());
+    while (read_forward(h, 0, &a, sizeof a) == 0 && std::memcmp(a.record_number, key.data(), kRecordIdSize) == 0) {
+        out.push_back(a);
+        a = ActivityRecord{};
+    }
+    close_all_files();
+    return out;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 
 // Closes every file, resets the run settings and the file table, and opens
@@ -18,3 +20,7 @@ std::string stored_record_number(const char* number);
 // when it is not there.
 bool read_stored_company(const std::string& data_dir, const char* number, CompanyRecord* out);
 bool read_stored_contact(const std::string& data_dir, const char* number, ContactRecord* out);
+
+// The contact's activities (P4.DAT in the data directory) in key order,
+// each read into a cleared record since activities vary in length.
+std::vector<ActivityRecord> read_stored_activities(const std::string& data_dir, const char* number);
