@@ -104,7 +104,7 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
     // A missing fax printer or form: shown already, the run goes on.
     if (!load_fax_output(run)) return StepOutcome::kDone;
     take_letter_layout(s);
-    if (fax_batch_path().size() > kDosCommandChars) {
+    if (batch_word(fax_batch_path()).size() > kDosCommandChars) {
         letter_note(("The fax batch's path is longer than a command line may be: " + fax_batch_path()).c_str());
         return StepOutcome::kFailed;
     }
