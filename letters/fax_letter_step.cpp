@@ -40,7 +40,7 @@ bool load_fax_output(FaxRun& run) {
     out.destination = kToFile;
     std::memcpy(out.printer_code, run.settings.printer_code, sizeof run.settings.printer_code);
     clear_area(4, 1, 20, 78);
-    show_message_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
+    show_label_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
     show_letter_title(*s.letter);
     StepFile parm;
     if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;

@@ -260,6 +260,12 @@ contacts:
     EXPECT_NE(file("CALL1/ARGS").substr(0, 40), file("CALL3/ARGS").substr(0, 40));   // a document each
     EXPECT_NE(r.err.find("9105 has no fax number that can be dialled"), std::string::npos) << r.err;
     EXPECT_TRUE(leftovers().empty());
+    // Unattended, the step's progress line comes once, with its letter.
+    const std::regex printing("(^|\n)Printing letters([^\n]*)\n");
+    std::vector<std::string> told;
+    for (auto m = std::sregex_iterator(r.err.begin(), r.err.end(), printing); m != std::sregex_iterator(); ++m)
+        told.push_back((*m)[2]);
+    EXPECT_EQ(told, std::vector<std::string>{" HELLO  Hello"}) << r.err;
 }
 
 // Run in a directory whose DOS path holds blanks and a shell's command
