@@ -252,7 +252,7 @@ int select_for_list(Chain& c, int ask) {
 }
 
 // The list's steps read into `buffer` and the run's context over them;
-// false (message 218 shown when `tell`) when the record is missing.
+// false (the missing-steps message shown when `tell`) when the record is missing.
 bool read_list_steps(Chain& c, const TaskFileKey& restart_key, int ask, std::unique_ptr<unsigned char[]>& buffer,
                      TaskStepList& steps, TaskRunContext& ctx, bool tell) {
     const TaskFileKey steps_key = task_record_key(c.header.name, kTaskStepsKind);
