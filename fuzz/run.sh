@@ -1,11 +1,13 @@
 #!/bin/sh
 # Builds the fuzz targets with clang through CMake (the whole build
-# instrumented for libFuzzer, with AddressSanitizer) and runs each for a
-# while, starting from its corpus in the tree.
+# instrumented for libFuzzer, with the address and undefined-behaviour
+# sanitizers) and runs each for a while, starting from its corpus in the tree.
 #   fuzz/run.sh [seconds] [build-dir]      default: 60 seconds a target, build-fuzz
-# Exits non-zero when the build fails or a fuzzer finds a crash or leak; the
-# input that failed is left in the build directory as crash-*/leak-*. Add
-# it to fuzz/corpus/<target>/ once mended, so the CTest replay keeps it.
+# Every target runs even when one before it failed; the script exits
+# non-zero when the build fails or any fuzzer found a crash, a leak or
+# undefined behaviour. The input that failed is left in
+# <build-dir>/fuzz-run/<target>/ as crash-*/leak-*; add it to
+# fuzz/corpus/<target>/ once mended, so the CTest replay keeps it.
 set -eu
 
 seconds=${1:-60}
@@ -20,12 +22,21 @@ targets=$(sed -n 's/^pellmark_fuzz_target(\([a-z_0-9]*\) .*/\1/p' "$root/fuzz/CM
 # shellcheck disable=SC2086
 cmake --build "$out" -j"$jobs" --target $targets
 
+failed=""
 for target in $targets; do
     work="$out/fuzz-run/$target"
     mkdir -p "$work/corpus"
     cp "$root/fuzz/corpus/$target"/* "$work/corpus/"
     echo "== $target: $seconds seconds"
     # Screen and keyboard stay headless while the target runs.
-    (cd "$work" && PELLMARK_KEYS=/dev/null "$out/bin/$target" -max_total_time="$seconds" -max_len=1024 \
-        -print_final_stats=1 corpus)
+    if ! (cd "$work" && PELLMARK_KEYS=/dev/null \
+          UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+          "$out/bin/$target" -max_total_time="$seconds" -max_len=1024 -print_final_stats=1 corpus); then
+        echo "== $target FAILED (its input is in $work)"
+        failed="$failed $target"
+    fi
 done
+if [ -n "$failed" ]; then
+    echo "== fuzz targets that failed:$failed"
+    exit 1
+fi

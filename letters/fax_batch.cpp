@@ -4,6 +4,7 @@
 // and deleted however the run ends.
 #include "letters/fax_batch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -107,12 +108,20 @@ std::string fax_name(const ContactRecord& c) {
     if (name.empty()) name = trimmed(c.last_name, sizeof c.last_name);
     for (char& ch : name)
         if (!name_character(ch)) ch = '-';
+    // The fax program would read a leading '-' as an option.
+    if (!name.empty() && name[0] == '-') name[0] = 'X';
     return name;
+}
+
+std::string batch_word(const std::string& path) {
+    if (path.find_first_of(" \t<>") == std::string::npos) return path;
+    return '"' + path + '"';
 }
 
 std::string fill_fax_command(const char* line, const std::string& document, const std::string& dial,
                              const std::string& name) {
-    const std::string* values[] = {&document, &dial, &name};
+    const std::string word = batch_word(document);
+    const std::string* values[] = {&word, &dial, &name};
     const std::string text(line, strnlen(line, kFaxCommandWidth));
     std::string out;
     for (size_t i = 0; i < text.size();) {
@@ -120,7 +129,9 @@ std::string fill_fax_command(const char* line, const std::string& document, cons
         for (const Placeholder& p : kPlaceholders) {
             const size_t n = std::strlen(p.text);
             if (text.compare(i, n, p.text) != 0) continue;
-            out += *values[p.which];
+            // Inside quotes the line's writer already made the path one word.
+            const bool quoted = std::count(out.begin(), out.end(), '"') % 2 == 1;
+            out += p.which == 0 && quoted ? document : *values[p.which];
             i += n;
             replaced = true;
             break;
@@ -147,6 +158,10 @@ std::string fax_batch_path() {
 
 bool fax_batch_text(const std::string& document, const std::string& dial, const std::string& name,
                     const FaxSettings& settings, std::string& out) {
+    if (document.find('"') != std::string::npos) {
+        letter_note(("A fax document's path cannot hold a '\"': " + document).c_str());
+        return false;
+    }
     out = "@echo off\r\ncls\r\n";
     for (const auto& line : settings.command_lines) {
         if (field_is_blank(line, kFaxCommandWidth)) continue;
@@ -164,10 +179,15 @@ bool fax_batch_text(const std::string& document, const std::string& dial, const 
 int write_fax_batch(const std::string& document, const std::string& dial, const std::string& name,
                     const FaxSettings& settings, FaxRunner runner) {
     const std::string path = fax_batch_path();
+    const std::string command = batch_word(path);
     const size_t room = runner == FaxRunner::kTaskrun ? kDosCommandChars : kCompdeskDosCommandChars;
-    if (path.size() > room) {
+    if (command.size() > room) {
         letter_note(("The fax batch's path is longer than a command line may be: " + path).c_str());
         return kFaxBatchTooLong;
+    }
+    if (path.find('"') != std::string::npos) {
+        letter_note(("The fax batch's path cannot hold a '\"': " + path).c_str());
+        return kFaxBatchNotWritten;
     }
     std::string text;
     if (!fax_batch_text(document, dial, name, settings, text)) return kFaxBatchTooLong;
@@ -177,8 +197,8 @@ int write_fax_batch(const std::string& document, const std::string& dial, const 
         return kFaxBatchNotWritten;
     }
     batch.close_fd();
-    if (runner == FaxRunner::kTaskrun) run_dos_command(path.c_str(), "");
-    else run_dos_command(path.c_str(), "", 0);
+    const int ran = runner == FaxRunner::kTaskrun ? run_dos_command(command.c_str(), "")
+                                                  : run_dos_command(command.c_str(), "", 0);
     batch.remove();
-    return kFaxBatchRan;
+    return ran == kDosCommandDone ? kFaxBatchRan : kFaxBatchNotStarted;
 }

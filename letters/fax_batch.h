@@ -26,11 +26,17 @@ void append_nonblank_chars(std::string& text, const char* field, size_t length);
 std::string build_fax_dial_string(const ContactRecord& contact, int code_handle);
 
 // The company name, or the last name when it is blank, every character
-// other than a letter, digit, '-', '.' or '_' turned into '-'.
+// other than a letter, digit, '-', '.' or '_' turned into '-'; a leading
+// '-' becomes 'X', so that the name is never read as an option.
 std::string fax_name(const ContactRecord& contact);
 
+// A path as one word of a batch line: in double quotes when it holds a
+// blank, a tab, '<' or '>'.
+std::string batch_word(const std::string& path);
+
 // One 50-character command line with "[doc]", "[fax]" and "[name]"
-// replaced and "%%" made "%"; every other character is text.
+// replaced and "%%" made "%"; every other character is text. The document
+// path is one word (batch_word) unless the line has it in quotes already.
 std::string fill_fax_command(const char* line, const std::string& document, const std::string& dial,
                              const std::string& name);
 
@@ -46,11 +52,14 @@ enum class FaxRunner {
 
 // Why a batch was not run.
 constexpr int kFaxBatchRan = 0;            // run, or written and deleted unrun (DOS commands not allowed)
-constexpr int kFaxBatchTooLong = 1;        // a command longer than the command line allows
-constexpr int kFaxBatchNotWritten = 2;     // the batch file could not be made
+constexpr int kFaxBatchTooLong = 1;        // a command longer than the command line allows (or a
+                                           // document path with a '"', which no batch word holds)
+constexpr int kFaxBatchNotWritten = 2;     // the batch file could not be made (or a path holds a '"')
+constexpr int kFaxBatchNotStarted = 3;     // written, but the command runner could not start it
 
 // Writes the batch (CR LF lines: "@echo off", "cls", the command lines
-// that are not blank), runs it by its whole path and deletes it. A batch
+// that are not blank), runs it by its whole path (one word, quoted where
+// it holds a blank: the batch runner takes it, never a shell) and deletes it. A batch
 // path or an expanded line beyond its room is refused with a note.
 int write_fax_batch(const std::string& document, const std::string& dial, const std::string& name,
                     const FaxSettings& settings, FaxRunner runner = FaxRunner::kTaskrun);

@@ -40,7 +40,7 @@ bool load_fax_output(FaxRun& run) {
     out.destination = kToFile;
     std::memcpy(out.printer_code, run.settings.printer_code, sizeof run.settings.printer_code);
     clear_area(4, 1, 20, 78);
-    show_message_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
+    show_label_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
     show_letter_title(*s.letter);
     StepFile parm;
     if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;
@@ -104,7 +104,7 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
     // A missing fax printer or form: shown already, the run goes on.
     if (!load_fax_output(run)) return StepOutcome::kDone;
     take_letter_layout(s);
-    if (fax_batch_path().size() > kDosCommandChars) {
+    if (batch_word(fax_batch_path()).size() > kDosCommandChars) {
         letter_note(("The fax batch's path is longer than a command line may be: " + fax_batch_path()).c_str());
         return StepOutcome::kFailed;
     }

@@ -50,7 +50,9 @@ bool passed_to_word_processor(const StepCall& call) {
 bool start_letter_step(LetterStepState& s, int message) {
     const RunSettings& rs = run_settings();
     clear_area(10, 1, 20, 78);
-    show_message_at(10, 10, rs.prompt_colour, message);
+    // "Printing letters" is a label: read_step_letter tells it with its letter.
+    if (message == kMsgPrintingLetters) show_label_at(10, 10, rs.prompt_colour, message);
+    else show_message_at(10, 10, rs.prompt_colour, message);
     s.letter.reset(new (std::nothrow) LetterDefinition());
     s.contact.reset(new (std::nothrow) ContactRecord());
     s.page.reset(new (std::nothrow) LetterPage());
@@ -78,6 +80,10 @@ bool read_step_letter(LetterStepState& s, const char* code, int missing) {
         return false;
     }
     show_letter_title(*s.letter);
+    // Unattended, the step's progress line once, with the letter it prints.
+    char title[48];
+    std::snprintf(title, sizeof title, "%6.6s %30.30s", s.letter->code, s.letter->title);
+    tell_label(kMsgPrintingLetters, title);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Private work files: the exclusive create of platform/dos, a stale file of
 // a killed run replaced only when it is a plain file of this user, and a
-// list of the files alive, deleted by an exit handler when the program
-// ends before their owners could.
+// list of the files alive, deleted by an exit handler or on a terminating
+// signal when the program ends before their owners could.
 #include "letters/work_files.h"
 
 #include <sys/stat.h>
@@ -28,10 +28,13 @@ void delete_alive_files() {
     alive().clear();
 }
 
-void note_alive(const std::string& linux_path) {
+// Also named to the platform's list, which a terminating signal (SIGTERM,
+// SIGHUP, SIGINT) empties too: atexit handlers do not run then.
+void note_alive(const std::string& dos_path, const std::string& linux_path) {
     static std::once_flag installed;
     std::call_once(installed, [] { std::atexit(delete_alive_files); });
     alive().insert(linux_path);
+    dos::remove_at_process_end(dos_path);
 }
 
 // A file a killed run of this user left: a plain file, not a link, ours.
@@ -58,7 +61,7 @@ int WorkFile::create(const std::string& dos_path, bool replace_stale) {
     fd_ = fd;
     dos_path_ = dos_path;
     linux_path_ = linux_path;
-    note_alive(linux_path_);
+    note_alive(dos_path_, linux_path_);
     return fd_;
 }
 
@@ -108,6 +111,7 @@ void WorkFile::remove() {
     if (linux_path_.empty()) return;
     ::unlink(linux_path_.c_str());
     alive().erase(linux_path_);
+    dos::let_go_at_process_end(dos_path_);
     linux_path_.clear();
     dos_path_.clear();
 }

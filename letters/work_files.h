@@ -1,7 +1,8 @@
 // The letter steps' private work files (fax documents, fax batches): made
 // new with an exclusive 0600 create in the current directory and deleted
 // on every way out (the step's end, Esc, an error, the fatal file-error
-// report and Ctrl-C, which end the program through exit). Owns the list
+// report and Ctrl-C, which end the program through exit, and SIGTERM,
+// SIGHUP and SIGINT, which end it without). Owns the list
 // of files still to delete.
 #pragma once
 

@@ -4,6 +4,7 @@
 // of company task lists, for taskrun's and compdesk's tables alike.
 #pragma once
 
+#include "reports/empty_report_output.h"
 #include "tasks/step_type.h"
 
 // kDone when the report printed; kFailed when it could not start or its
@@ -12,4 +13,5 @@
 StepOutcome run_company_report(StepCall& call);
 
 inline constexpr StepType kCompanyReportStep{"REPORT", StepParams::kOutputRequired, "Print activity records if",
-                                             false, run_company_report};
+                                             false, run_company_report,
+                                             empty_report_file_output};

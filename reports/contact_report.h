@@ -4,6 +4,7 @@
 // report's totals. Exports the REPORT entry of contact task lists.
 #pragma once
 
+#include "reports/empty_report_output.h"
 #include "tasks/step_type.h"
 
 // Prints the report whose code is the step's parameter over the run's
@@ -14,4 +15,5 @@
 StepOutcome run_contact_report(StepCall& call);
 
 inline constexpr StepType kContactReportStep{"REPORT", StepParams::kOutputRequired, "Print activity records if",
-                                             false, run_contact_report};
+                                             false, run_contact_report,
+                                             empty_report_file_output};

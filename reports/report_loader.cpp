@@ -46,12 +46,15 @@ struct LoadFiles {
     }
 };
 
-void show_loading(const ReportRun& run) {
+// Told once when unattended (the first time the title is known), not
+// again when a prompt or the printer set-up draws it afresh.
+void show_loading(const ReportRun& run, bool tell = false) {
     const RunSettings& rs = run_settings();
-    const int length = show_message_at(10, 10, rs.prompt_colour, kMsgReportLoading);
+    const int length = show_label_at(10, 10, rs.prompt_colour, kMsgReportLoading);
     char title[48];
     std::snprintf(title, sizeof title, "%6.6s %30.30s", run.header.code, run.header.title);
-    write_text_at(10, 10 + length + 1, rs.data_colour, title, 0);
+    write_text_at(10, 10 + length, rs.data_colour, title, 0);
+    if (tell) tell_label(kMsgReportLoading, title);
 }
 
 // A stop: its message shown; esc_flag stays set from the start.
@@ -72,7 +75,7 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
     const KeyText key = KeyText().add_byte(kReportKind).add_padded(request.code, 6);
     int16_t st = read_record(files.header.handle, key.c_str(), &run.header, sizeof run.header);
     if (check_file_error("read", files.header.handle, st) != 0) return stop(kMsgReportMissing);
-    show_loading(run);
+    show_loading(run, true);
     std::unique_ptr<ReportLayout> layout(new (std::nothrow) ReportLayout());
     if (!layout) return stop(kMsgNoMemory);
     const KeyText layout_key = KeyText(key.bytes()).add(kLayoutSuffix);
@@ -178,7 +181,7 @@ bool alignment_test(ReportRun& run, const FormRecord& form) {
 bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     RunSettings& rs = run_settings();
     rs.esc_flag = 1;
-    show_message_at(10, 10, rs.prompt_colour, kMsgReportLoading);
+    show_label_at(10, 10, rs.prompt_colour, kMsgReportLoading);
     LoadFiles files;
     FormRecord form{};
     if (!read_definition(run, request, files) || !read_paper_form(run, files, form) ||

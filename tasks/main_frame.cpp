@@ -63,9 +63,10 @@ void draw_main_frame(const char* title, FrameClearing clearing) {
     if (title == nullptr || title[0] == '\0') return;
     centred(1, title, frame);
     centred(2, rs.company_name, frame);
-    const int length = show_message_at(2, 2, frame, kMsgDatabaseLabel);
+    const int length = show_label_at(2, 2, frame, kMsgDatabaseLabel);
     char name[12];
     std::snprintf(name, sizeof name, " %-10.10s", rs.database_name);
     write_text_at(2, 2 + length, rs.data_colour, name, 0);
+    tell_label(kMsgDatabaseLabel, name);
     show_weekday_and_date();
 }

@@ -217,6 +217,28 @@ int run_task_steps(TaskRunContext& ctx) {
     return result;
 }
 
+void run_nothing_selected_steps(TaskRunContext& ctx) {
+    for (int n = 1; n <= kTaskStepCount; ++n) {
+        const TaskStep& step = ctx.steps->steps[n - 1];
+        const StepType* type = find_step_type(step, ctx.types);
+        if (type == nullptr || type->nothing_selected == nullptr) continue;
+        StepCall call;
+        call.context = &ctx;
+        call.step = &step;
+        call.step_index = n - 1;
+        call.company = ctx.company;
+        std::unique_ptr<OutputStepParams> output;
+        if (type->params == StepParams::kOutputOptional || type->params == StepParams::kOutputRequired) {
+            output.reset(new (std::nothrow) OutputStepParams());
+            const TaskFileKey key = step_parameter_key(ctx.header->name, n);
+            if (!output || read_record(ctx.task_handle, key.text, output.get(), sizeof(OutputStepParams)) != 0)
+                continue;
+            call.output = output.get();
+        }
+        type->nothing_selected(call);
+    }
+}
+
 int run_contact_task_steps(TaskRunContext& context) {
     context.company = false;
     return run_task_steps(context);

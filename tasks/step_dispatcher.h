@@ -20,6 +20,12 @@ int run_task_steps(TaskRunContext& context);
 int run_contact_task_steps(TaskRunContext& context);
 int run_company_task_steps(TaskRunContext& context);
 
+// A list whose selection chose nothing: each step that has a
+// nothing_selected entry gets it (the parameter record read as for its
+// handler; a missing record passes the step over). No restart record is
+// written.
+void run_nothing_selected_steps(TaskRunContext& context);
+
 // Whether a sort field is an activity field (12 to 20): one entry per activity.
 bool is_activity_sorted(const TaskListHeader& header);
 

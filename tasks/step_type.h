@@ -96,6 +96,10 @@ struct StepType {
     const char* formula_prompt;             // nullptr: no activity formula; else the date prompts' prefix
     bool passed_over_when_activity_sorted;
     StepHandler handler;                    // nullptr: "step type NAME is not available in this build"
+    // Called instead of the handler when the list's selection chose
+    // nothing (with the parameter record read, no formula, no walk); a
+    // step whose output an uninterrupted run replaces empties it here.
+    StepHandler nothing_selected = nullptr;
 };
 
 // The handler of the steps that do nothing in a task list (CONTACT, and

@@ -62,10 +62,11 @@ const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer,
 void show_running_list(const TaskListHeader& header) {
     const RunSettings& rs = run_settings();
     clear_area(4, 1, 20, 78);
-    const int length = show_message_at(8, 10, rs.prompt_colour, kMsgRunningTaskList);
+    const int length = show_label_at(8, 10, rs.prompt_colour, kMsgRunningTaskList);
     char text[48];
     std::snprintf(text, sizeof text, " %-10.10s %-30.30s", header.name, header.description);
     write_text_at(8, 10 + length, rs.data_colour, text, 0);
+    tell_label(kMsgRunningTaskList, text);
 }
 
 int open_task_file(const Side& side, const char* operation) {
@@ -234,21 +235,60 @@ bool sort_file_is_the_runs(const TaskRestart& restart, const char* sort_path) {
     return kept != 0 && sort_path[0] != '\0' && sort_file_digest(sort_path) == kept;
 }
 
-// The selection of one list; false when its steps are not to run.
-bool select_for_list(Chain& c, int ask) {
+// The selection of one list: kSelectionMade when its steps are to run.
+int select_for_list(Chain& c, int ask) {
     RunSettings& rs = run_settings();
     rs.esc_flag = 0;
     resolve_start_key_date(c.header);
-    if (rs.esc_flag) return false;
+    if (rs.esc_flag) return kSelectionNone;
     const int selected =
         c.side.company
             ? select_companies(c.task_handle, c.header, c.sort_path, *c.dicts.companies, ask)
             : select_contacts(c.task_handle, c.header, c.sort_path, *c.dicts.contacts, c.dicts.companies.get(), ask);
     c.last_selection_failed = selected != kSelectionMade;
     if (selected == kSelectionFailed) note_run_failure(kExitSelectionFailed);
-    if (selected != kSelectionMade) return false;
-    store_sort_digest(c.restart, sort_file_digest(c.sort_path));
+    if (selected == kSelectionMade) store_sort_digest(c.restart, sort_file_digest(c.sort_path));
+    return selected;
+}
+
+// The list's steps read into `buffer` and the run's context over them;
+// false (the missing-steps message shown when `tell`) when the record is missing.
+bool read_list_steps(Chain& c, const TaskFileKey& restart_key, int ask, std::unique_ptr<unsigned char[]>& buffer,
+                     TaskStepList& steps, TaskRunContext& ctx, bool tell) {
+    const TaskFileKey steps_key = task_record_key(c.header.name, kTaskStepsKind);
+    if (read_record(c.task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(c.side.step_list_buffer)) != 0) {
+        if (tell) show_message_box(kMsgStepsMissing);
+        return false;
+    }
+    std::memcpy(&steps, buffer.get(), sizeof steps);
+    ctx.task_handle = c.task_handle;
+    ctx.sort_path = c.sort_path;
+    ctx.restart_key = restart_key.text;
+    ctx.restart = &c.restart;
+    ctx.steps = &steps;
+    ctx.contacts = c.dicts.contacts.get();
+    ctx.companies = c.dicts.companies.get();
+    ctx.header = &c.header;
+    ctx.types = c.types;
+    ctx.ask = ask;
+    ctx.desk_range = c.form.desk_range;
+    ctx.company = c.side.company;
     return true;
+}
+
+// Nothing chosen: said where an unattended run's messages go, and each
+// step's output that an uninterrupted run would replace is replaced empty,
+// so that no earlier run's report stands for this one.
+void nothing_selected(Chain& c, const TaskFileKey& restart_key, int ask) {
+    std::string name(c.header.name, strnlen(c.header.name, sizeof c.header.name));
+    name.erase(name.find_last_not_of(' ') + 1);
+    char text[96];
+    std::snprintf(text, sizeof text, "Task list %s selected no record: its steps are not run", name.c_str());
+    tell_unattended(text);
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[c.side.step_list_buffer]());
+    TaskStepList steps{};
+    TaskRunContext ctx;
+    if (buffer && read_list_steps(c, restart_key, ask, buffer, steps, ctx, false)) run_nothing_selected_steps(ctx);
 }
 
 // One list of the chain, whose lock the chain holds: its restart record
@@ -270,7 +310,11 @@ ListRun run_one_list(Chain& c, const char* head) {
     const Taken taken = take_restart_record(c, restart_key.text, head);
     const bool same_selection =
         taken == Taken::kResumeNow || (taken == Taken::kResumed && sort_file_is_the_runs(c.restart, c.sort_path));
-    if (!same_selection && !select_for_list(c, ask)) return run;
+    if (!same_selection) {
+        const int selected = select_for_list(c, ask);
+        if (selected == kSelectionEmpty) nothing_selected(c, restart_key, ask);
+        if (selected != kSelectionMade) return run;
+    }
     // The restart record is on disk before any step runs; each write is
     // whole on disk once it returns.
     check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key.text, &c.restart));
@@ -282,26 +326,10 @@ ListRun run_one_list(Chain& c, const char* head) {
         run.kept = kStopList;
         return run;
     }
-    const TaskFileKey steps_key = task_record_key(header.name, kTaskStepsKind);
-    if (read_record(c.task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(side.step_list_buffer)) != 0) {
-        show_message_box(kMsgStepsMissing);
-    } else {
-        TaskStepList steps{};
-        std::memcpy(&steps, buffer.get(), sizeof steps);
-        TaskRunContext ctx;
-        ctx.task_handle = c.task_handle;
-        ctx.sort_path = c.sort_path;
-        ctx.restart_key = restart_key.text;
-        ctx.restart = &c.restart;
-        ctx.steps = &steps;
-        ctx.contacts = c.dicts.contacts.get();
-        ctx.companies = c.dicts.companies.get();
-        ctx.header = &header;
-        ctx.types = c.types;
-        ctx.ask = ask;
-        ctx.desk_range = c.form.desk_range;
+    TaskStepList steps{};
+    TaskRunContext ctx;
+    if (read_list_steps(c, restart_key, ask, buffer, steps, ctx, true))
         run.kept = side.company ? run_company_task_steps(ctx) : run_contact_task_steps(ctx);
-    }
     clear_area(4, 1, 20, 78);
     return run;
 }

@@ -45,13 +45,6 @@ void fallback_text(std::string_view raw) {
     g_text[keep + note] = '\0';
 }
 
-// With nobody at the keyboard, what is shown goes to standard error too.
-void tell_unattended(const char* text) {
-    if (!keyboard_unattended() || *text == '\0') return;
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text);
-}
-
 // The message box over rows 22 and 23. Run unattended, a box that only
 // informs goes on at once as if Enter had been pressed; one that needs an
 // answer ends the run after saying so.
@@ -79,6 +72,12 @@ uint16_t message_box(const char* shown, bool needs_answer) {
 
 }  // namespace
 
+void tell_unattended(const char* text) {
+    if (!keyboard_unattended() || *text == '\0') return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text);
+}
+
 const char* message_text(int number, MessageArgs args) {
     std::memset(g_text, 0, sizeof g_text);
     int handle = 0;
@@ -104,6 +103,22 @@ int show_message_at_with(int row, int column, int colour, int number, MessageArg
     write_text_at(row, column, colour, text, 0);
     if (number != kMsgPressAKey) tell_unattended(text);
     return static_cast<int>(std::strlen(text));
+}
+
+int show_label_at(int row, int column, int colour, int number) {
+    const char* text = message_text(number, {});
+    write_text_at(row, column, colour, text, 0);
+    return static_cast<int>(std::strlen(text));
+}
+
+void tell_label(int number, const char* figures) {
+    const std::string_view more(figures);
+    const size_t first = more.find_first_not_of(' ');
+    // A label without its figures says nothing.
+    if (!keyboard_unattended() || first == std::string_view::npos) return;
+    std::string line = message_text(number, {});
+    line.append(" ").append(more.substr(first, more.find_last_not_of(' ') - first + 1));
+    tell_unattended(line.c_str());
 }
 
 uint16_t show_message_box_with(int number, MessageArgs args) {

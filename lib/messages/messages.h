@@ -26,6 +26,19 @@ const char* message_text(int number, MessageArgs args);
 // length of its text.
 int show_message_at_with(int row, int column, int colour, int number, MessageArgs args);
 
+// With no terminal and no key script (nobody at the keyboard): the text as
+// one line on standard error. What is shown goes there this way.
+void tell_unattended(const char* text);
+
+// A label whose figures the caller writes after it: on the screen as
+// show_message_at, but never told on its own. Run unattended, the caller
+// tells the line once its figures are known, with tell_label.
+int show_label_at(int row, int column, int colour, int number);
+// With no terminal and no key script: the message's text, a blank and the
+// figures (outer blanks removed) as one line on standard error; nothing
+// while the figures are blank.
+void tell_label(int number, const char* figures);
+
 // Shows the message on row 22 and message 0 on row 23 in the error colour,
 // waits for a key with the clock running, restores rows 22 and 23 and
 // returns the key. Run with no terminal and no key script, every message

@@ -54,6 +54,17 @@ std::string batch_of(const CommandLine& line) {
     return is_batch_path(found) ? found : std::string();
 }
 
+// A command that is one path to a .BAT file, blanks and all, as a caller
+// that did not quote it wrote it: the whole text, when that file exists.
+std::string whole_text_batch(std::string_view command) {
+    const size_t first = command.find_first_not_of(" \t");
+    const size_t last = command.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::string();
+    const std::string_view text = command.substr(first, last - first + 1);
+    if (!is_batch_path(text) || text.find('"') != std::string_view::npos) return std::string();
+    return find_program(text);
+}
+
 RunOutcome run_loader(const CommandLine& line, const std::vector<std::string>* environment) {
     const std::string loader = find_loader(line.words[0]);
     if (loader.empty()) return not_started(kProgramNotFound, line.words[0] + ": program not found");
@@ -94,6 +105,10 @@ RunOutcome run_command(std::string_view command, const std::vector<std::string>*
     if (is_internal_command(line)) return run_internal_command(line);
     if (is_loader(line)) return run_loader(line, environment);
     if (std::string batch = batch_of(line); !batch.empty()) return run_batch_file(batch, environment);
+    if (std::string batch = whole_text_batch(command); !batch.empty()) return run_batch_file(batch, environment);
+    // A batch file is the batch runner's alone: one that is not found is
+    // not handed to the shell, which would read its path as commands.
+    if (is_batch_path(line.words[0])) return not_started(kProgramNotFound, line.words[0] + ": batch file not found");
     return run_through_processor(command, environment);
 }
 

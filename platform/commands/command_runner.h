@@ -1,5 +1,6 @@
 // The command processor and the one way a DOS command is run: internal
-// commands through their table, batch files through the batch runner, the
+// commands through their table, batch files through the batch runner (by
+// a quoted path, or a whole command that is one path; never the shell), the
 // record manager's loader "btrieve" as a program (reloading the engine when
 // it succeeds), and every other command as `$COMSPEC -c "command"`.
 #pragma once

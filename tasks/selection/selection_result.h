@@ -3,5 +3,6 @@
 #pragma once
 
 constexpr int kSelectionMade = 0;     // the steps are to run
-constexpr int kSelectionNone = 1;     // nothing selected, or the user abandoned it
+constexpr int kSelectionNone = 1;     // the user abandoned it (or picked nothing by hand)
 constexpr int kSelectionFailed = 2;   // refused (a message said why): the steps do not run, the run failed
+constexpr int kSelectionEmpty = 3;    // the scan ran to its end and chose nothing: the steps do not run

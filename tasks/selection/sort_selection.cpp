@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "lib/dates/date_messages.h"
 #include "lib/dos/path_building.h"
@@ -51,11 +52,16 @@ std::unique_ptr<unsigned char[]> allocate_record() {
     return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[kRecordBufferSize]());
 }
 
+int read_label(const SelectionRun& s) { return s.company ? kMsgCompaniesReadLabel : kMsgContactsReadLabel; }
+int selected_label(const SelectionRun& s) { return s.company ? kMsgCompaniesSelectedLabel : kMsgContactsSelectedLabel; }
+
+// The labels go on the screen only; run unattended, the counts are told
+// with their labels when the scan ends (tell_counts).
 void show_progress_labels(const SelectionRun& s) {
     const int colour = run_settings().prompt_colour;
-    show_message_at(12, 10, colour, kMsgSelectingLabel);
-    show_message_at(14, 10, colour, s.company ? kMsgCompaniesReadLabel : kMsgContactsReadLabel);
-    show_message_at(15, 10, colour, s.company ? kMsgCompaniesSelectedLabel : kMsgContactsSelectedLabel);
+    show_label_at(12, 10, colour, kMsgSelectingLabel);
+    show_label_at(14, 10, colour, read_label(s));
+    show_label_at(15, 10, colour, selected_label(s));
 }
 
 // `text` (up to its first NUL, at most `width`) right-aligned in `width`
@@ -101,6 +107,11 @@ void show_count(int row, long n) {
 void show_counts(const SelectionRun& s) {
     show_count(14, s.read);
     show_count(15, s.selected);
+}
+
+void tell_counts(const SelectionRun& s) {
+    tell_label(read_label(s), std::to_string(s.read).c_str());
+    tell_label(selected_label(s), std::to_string(s.selected).c_str());
 }
 
 // While the record manager filters a walk in file order, the progress goes
@@ -374,9 +385,10 @@ int select_records(SelectionRun& s, int task_handle) {
     end_file_order_walk(s);
     if (broken_off != 0) return broken_off;
     if (file_order) finish_progress(s);
+    tell_counts(s);
     s.close_files();
     if (s.ask && report_message(kMsgPressAnyKey) == keys::kEsc) return kSelectionNone;
-    return s.selected > 0 ? kSelectionMade : kSelectionNone;
+    return s.selected > 0 ? kSelectionMade : kSelectionEmpty;
 }
 
 }  // namespace

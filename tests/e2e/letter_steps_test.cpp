@@ -260,6 +260,64 @@ contacts:
     EXPECT_NE(file("CALL1/ARGS").substr(0, 40), file("CALL3/ARGS").substr(0, 40));   // a document each
     EXPECT_NE(r.err.find("9105 has no fax number that can be dialled"), std::string::npos) << r.err;
     EXPECT_TRUE(leftovers().empty());
+    // Unattended, the step's progress line comes once, with its letter.
+    const std::regex printing("(^|\n)Printing letters([^\n]*)\n");
+    std::vector<std::string> told;
+    for (auto m = std::sregex_iterator(r.err.begin(), r.err.end(), printing); m != std::sregex_iterator(); ++m)
+        told.push_back((*m)[2]);
+    EXPECT_EQ(told, std::vector<std::string>{" HELLO  Hello"}) << r.err;
+}
+
+// Run in a directory whose DOS path holds blanks and a shell's command
+// separators: the batch and the document paths reach the batch runner and
+// the fax program whole, and nothing of the directory's name runs.
+TEST_F(LetterSteps, FaxLetterInADirectoryNamedLikeCommands) {
+    build();
+    const std::string odd = "x y;touch INJECTED;z";
+    std::filesystem::rename(tmp_.file("db"), tmp_.file(odd));
+    std::filesystem::create_directory(tmp_.file("db"));   // where leftovers() looks: nothing may come here
+    RunRequest req;
+    req.program = "taskrun";
+    req.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP ZZFAX"};
+    req.directory = tmp_.file(odd);
+    req.env = {{"PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin"}, {"COMSPEC", "/bin/sh"}};
+    req.faketime = kToday;
+    const RunResult r = run_program(req);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const std::string here = tmp_.file(odd);
+    EXPECT_EQ(read_file(here + "/CALL1/DOC"), "<START>To Smith & Sons\nDear Sam Smith:\nA short note.\n\n<FF>\n");
+    const std::string args = read_file(here + "/CALL1/ARGS");
+    EXPECT_EQ(args.substr(0, args.find('\n')).find(odd + "\\FF"), ("C:" + here).size() - odd.size()) << args;
+    EXPECT_EQ(args.substr(args.find('\n') + 1), "15085550101\nSmith---Sons\n");
+    EXPECT_TRUE(std::filesystem::exists(here + "/CALL3/DOC"));
+    for (const std::string& dir : {tmp_.path(), here})
+        EXPECT_FALSE(std::filesystem::exists(dir + "/INJECTED")) << dir;
+    for (const auto& e : std::filesystem::directory_iterator(here)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.rfind("FF", 0) != 0 && name.rfind("FAX", 0) != 0) << name;
+    }
+}
+
+// A run ended by a signal while the fax program has the batch and the
+// document: neither is left behind. (SIGINT reaches only the fax program,
+// as with system(): the run goes on and removes them itself.)
+TEST_F(LetterSteps, ASignalDuringTheFaxProgramLeavesNoWorkFiles) {
+    const struct {
+        const char* signal;
+        int exit_code;
+    } cases[] = {{"TERM", 128 + 15}, {"HUP", 128 + 1}, {"INT", 0}};
+    for (const auto& c : cases) {
+        build();
+        write_file(tmp_.file("db/recfax"), std::string("#!/bin/sh\nls FF* FAX* >> SEEN\nkill -") + c.signal +
+                                               " $PPID\nsleep 1\n");
+        const RunResult r = taskrun("ZZFAX");
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.signal << r.describe();
+        const std::string seen = file("SEEN");
+        EXPECT_NE(seen.find("FAXANN.BAT"), std::string::npos) << c.signal << seen;
+        EXPECT_NE(seen.find("FF"), std::string::npos) << c.signal << seen;
+        EXPECT_TRUE(leftovers().empty()) << c.signal << " " << (leftovers().empty() ? "" : leftovers()[0]);
+        std::filesystem::remove_all(tmp_.file("db"));
+    }
 }
 
 TEST_F(LetterSteps, AnOutsideWordProcessorIsNotInThisBuild) {

@@ -80,6 +80,10 @@ TEST_F(FaxBatch, TheFaxNameKeepsOnlyPlainWordCharacters) {
         {"", "O'Brien", "O-Brien"},
         {"J.R._Hall-Lee", "", "J.R._Hall-Lee"},
         {"Caf\x82 Noir", "", "Caf--Noir"},
+        // Never an option of the fax program.
+        {"-f /etc/passwd", "", "Xf--etc-passwd"},
+        {"&Co", "", "XCo"},
+        {"", "--help", "X-help"},
     };
     for (const auto& c : cases) {
         put_text(contact_.address_block.company_name, c.company);
@@ -105,6 +109,21 @@ TEST_F(FaxBatch, CommandLinesAreFilledNotFormatted) {
         const std::string filled = fill_fax_command(line, "C:\\W\\FF1", "16175550199", "Acme-Tool-Co");
         // The line's 50 characters are used, its trailing blanks too.
         EXPECT_EQ(filled, c.filled + std::string(kFaxCommandWidth - std::strlen(c.tmpl), ' ')) << c.tmpl;
+    }
+    // A document path with a blank stays one word, quoted once.
+    const struct {
+        const char* tmpl;
+        const char* filled;
+    } blank_cases[] = {
+        {"SEND [doc] [fax]", "SEND \"C:\\x y;z\\FF1\" 1"},
+        {"SEND \"[doc]\" [fax]", "SEND \"C:\\x y;z\\FF1\" 1"},
+        {"SEND \"[doc]\" [doc]", "SEND \"C:\\x y;z\\FF1\" \"C:\\x y;z\\FF1\""},
+    };
+    for (const auto& c : blank_cases) {
+        put_text(line, sizeof line, c.tmpl);
+        std::string filled = fill_fax_command(line, "C:\\x y;z\\FF1", "1", "N");
+        while (!filled.empty() && filled.back() == ' ') filled.pop_back();
+        EXPECT_EQ(filled, c.filled) << c.tmpl;
     }
 }
 

@@ -79,6 +79,26 @@ TEST_F(BatchRunner, ABatchNamedOnALineTakesOverFromTheRest) {
     EXPECT_EQ(read_file(log_), "inner|" + dir_.path() + "|\n");
 }
 
+// Quotes make one argument of a path with blanks, ';', '<' or '>', on a
+// program line, its program's own path and cd; nothing of it is a command.
+TEST_F(BatchRunner, QuotedWordsAreOneArgumentEach) {
+    const std::string odd = "x y;touch INJECTED;z";
+    fs::create_directories(odd);
+    write_stand_in(dir_.file(odd + "/fax prog"), log_);
+    write_stand_in(dir_.file("bin/faxer"), log_);
+    const std::string here = dir_.path();
+    const dos::RunOutcome o = run("@echo off\r\n"
+                                  "faxer \"C:" + here + "\\" + odd + "\\FF1\" 5551234 \"\" a\"<b>\"c\r\n"
+                                  "cd \"" + odd + "\"\r\n"
+                                  "\"fax prog\" \"two words\"\r\n");
+    fs::current_path(here);
+    EXPECT_EQ(o.status, dos::kRan) << o.reason;
+    EXPECT_EQ(read_file(log_), "faxer|" + here + "|[C:" + here + "\\" + odd + "\\FF1][5551234][][a<b>c]\n"
+                               "fax prog|" + here + "/" + odd + "|[two words]\n");
+    EXPECT_FALSE(fs::exists("INJECTED"));
+    EXPECT_FALSE(fs::exists(odd + "/INJECTED"));
+}
+
 TEST_F(BatchRunner, AnUnreadableBatchIsNotStarted) {
     EXPECT_EQ(dos::run_batch_file(dir_.file("NONE.BAT")).status, dos::kProgramNotFound);
 }

@@ -73,6 +73,25 @@ TEST_F(DosCommandRunner, ABatchFileRunsByItsNameWithOrWithoutBat) {
     EXPECT_EQ(read_file(log_), "faxer|" + dir_.path() + "|[[doc]][5551234]\nfaxer|" + dir_.path() + "|[[doc]][5551234]\n");
 }
 
+// A batch in a directory whose name a shell would read as commands: by
+// its quoted path, or as the whole command, it goes to the batch runner;
+// a batch that is not there is not started. No shell sees any of it.
+TEST_F(DosCommandRunner, ABatchPathWithBlanksNeverReachesTheShell) {
+    write_stand_in(dir_.file("bin/faxer"), log_);
+    ScopedEnv path("PATH", path_with(dir_.file("bin")).c_str());
+    ScopedEnv comspec("COMSPEC", "/bin/sh");
+    const std::string odd = "x y;touch INJECTED;z";
+    fs::create_directories(odd);
+    write_file(odd + "/FAXABC.BAT", "@echo off\r\nfaxer sent\r\n");
+    const std::string batch = "C:" + dir_.path() + "\\" + odd + "\\FAXABC.BAT";
+    EXPECT_EQ(dos::run_command("\"" + batch + "\"").status, dos::kRan);
+    EXPECT_EQ(dos::run_command(batch).status, dos::kRan);
+    EXPECT_EQ(dos::run_command("\"" + batch.substr(0, batch.size() - 5) + "X.BAT\"").status, dos::kProgramNotFound);
+    EXPECT_EQ(read_file(log_), "faxer|" + dir_.path() + "|[sent]\nfaxer|" + dir_.path() + "|[sent]\n");
+    EXPECT_FALSE(fs::exists("INJECTED"));
+    EXPECT_FALSE(fs::exists(odd + "/INJECTED"));
+}
+
 // The loader beside this program runs directly, even without a processor
 // (stopping and reloading the engine is tested with the file layer).
 TEST_F(DosCommandRunner, TheLoaderRunsAsAProgramWithItsOutputDiscarded) {

@@ -262,7 +262,7 @@ TEST_F(Selection, TheClosingQuestionOfTheDeskCanAbandon) {
 TEST_F(Selection, NothingSelectedOrNoSortFile) {
     TaskListHeader h = header("NONE", 'F');
     write_selection(h, "A", {{kState, "EQ", "XX"}});
-    EXPECT_EQ(select(h), 1);
+    EXPECT_EQ(select(h), kSelectionEmpty);
     sort_path_[0] = '\0';
     EXPECT_EQ(select(h), 0);   // the steps walk the data file itself
     EXPECT_TRUE(g_shown.empty());
