@@ -2,12 +2,16 @@
 // width, company blocks kept on one page, code descriptions whole), and
 // definitions added to the built demo with sampledb --add: refused when
 // their code exists, replaced when asked, run by taskrun, the contacts
-// untouched; a company list that walks the company file from a start key.
+// untouched; a company list that walks the company file from a start key;
+// the examples of the guide for writing reports and letters print what
+// the guide shows.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <yaml-cpp/yaml.h>
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -149,6 +153,54 @@ TEST_F(DemoDefinitions, AnAddedReportRunsAndAnExistingCodeIsReplacedOnlyWhenAske
     ASSERT_EQ(taskrun("ZZPHON", {"/C"}).exit_code, 0);
     EXPECT_NE(file("PHONES.TXT").find("PENOBSCOT LUMBER CO."), std::string::npos) << file("PHONES.TXT");
     EXPECT_EQ(read_file(tmp_.file("db/DEMO/P1.DAT")), contacts);
+}
+
+// The guide shows its examples' layouts and letter lines as the examples
+// file has them, and the lines it quotes from what they and the demo print
+// (none that holds today's date) are lines of the printed files.
+TEST_F(DemoDefinitions, TheGuidesExamplesPrintWhatTheGuideShows) {
+    const std::string source = PELLMARK_SOURCE_DIR;
+    const std::string examples = read_file(source + "/docs/examples/guide-examples.yaml");
+    const std::string guide = read_file(source + "/docs/reports-and-letters.md");
+    const YAML::Node described = YAML::Load(examples);
+    for (const YAML::Node& report : described["reports"])
+        for (const std::string& line : split(report["layout"].as<std::string>(), '\n'))
+            EXPECT_NE(guide.find(line + "\n"), std::string::npos) << "guide: " << line;
+    for (const YAML::Node& line : described["letters"][0]["pages"][0]["lines"])
+        EXPECT_NE(guide.find("- \"" + line.as<std::string>() + "\"\n"), std::string::npos) << "guide: " << line;
+
+    RunResult added = add(examples, false);
+    ASSERT_EQ(added.exit_code, 0) << added.describe();
+    struct Quoted {
+        const char* list;
+        bool company;
+        const char* file;
+        std::vector<std::string> lines;
+    };
+    const Quoted quoted[] = {
+        {"BYSTATE", false, "STATES.TXT",
+         {"Mr. Ian I Abbott            Hartford                 49,400          9,332.67",
+          "              Total for CT                   18     570,700        171,864.59"}},
+        {"REPS", false, "REPS.TXT",
+         {"BOUCHARD     Joan       Penobscot Realty Group    Legal services",
+          "   since December 18, 1993   1993   (207) 555-7093   visits      20",
+          "      Rep HQS          11 contacts           discounts          161,330.34",
+          "      All reps         56 contacts           discounts          865,055.38"}},
+        {"THANKS", false, "THANKS.TXT",
+         {"         Thank  you  for your order, and for being our customer since",
+          "         Senior Account Manager, (207) 555-0110"}},
+        {"PHONES", true, "PHONES.TXT",
+         {"Penobscot Dental Co.            (603) 555-8577", "Companies:       8"}},
+    };
+    for (const Quoted& q : quoted) {
+        RunResult r = q.company ? taskrun(q.list, {"/C"}) : taskrun(q.list);
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        const std::string printed = "\n" + file(q.file);
+        for (const std::string& line : q.lines) {
+            EXPECT_NE(printed.find("\n" + line + "\n"), std::string::npos) << q.file << ": " << line;
+            EXPECT_NE(guide.find("    " + line + "\n"), std::string::npos) << "guide: " << line;
+        }
+    }
 }
 
 }  // namespace

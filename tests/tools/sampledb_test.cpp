@@ -173,7 +173,11 @@ protected:
 TEST_F(AddToDatabase, ALetterIsAddedAndReplacedWithItsPages) {
     const std::string contacts = read_file("db/DATA/P1.DAT");
     std::vector<std::string> errors;
-    ASSERT_EQ(add("letters: [{code: NEW, pages: [{lines: [One]}, {lines: [Two]}, {lines: [Three]}]}]", false, &errors), 0)
+    // A database without dictionaries takes a task list too.
+    ASSERT_EQ(add("letters: [{code: NEW, pages: [{lines: [One]}, {lines: [Two]}, {lines: [Three]}]}]\n"
+                  "task_lists: [{name: SEND, steps: [{type: LETTER, code: NEW}]}]",
+                  false, &errors),
+              0)
         << (errors.empty() ? "" : errors[0]);
     EXPECT_EQ(pages_of("NEW"), "1 2 3 ");
     EXPECT_EQ(pages_of("OLD"), "1 ");
@@ -193,6 +197,7 @@ TEST_F(AddToDatabase, RefusesWhatItDoesNotAddAndWritesNothing) {
     const Case cases[] = {
         {"letters: [{code: NEW, pages: [{lines: [x]}]}, {code: OLD, pages: [{lines: [y]}]}]", "letter OLD is in"},
         {"letters: [{code: NEW, pages: [{lines: [x]}]}]\ncontacts: [{number: \"2\", last: Bell}]", "not contacts"},
+        {"letters: [{code: NEW, pages: [{lines: [x]}]}, {code: FAR, database: NOPE}]", "letter FAR names no database"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

@@ -89,12 +89,20 @@ std::vector<Writer> writers_in_order() {
     return writers;
 }
 
-// Runs the checks, then the writers `chosen` admits, inside the current
-// directory; stops at the first writer that fails.
+// The checks that refuse a description before anything is written.
+void run_checks(const YAML::Node& description, BuildContext& ctx) {
+    try {
+        for (CheckFunction check : check_registry()) check(description, ctx);
+    } catch (const YAML::Exception& e) {
+        ctx.fail(std::string("description: ") + e.what());
+    }
+}
+
+// Runs the writers `chosen` admits inside the current directory; stops at
+// the first writer that fails.
 template <typename Chosen>
 void run_writers(const YAML::Node& description, BuildContext& ctx, Chosen chosen) {
     try {
-        for (CheckFunction check : check_registry()) check(description, ctx);
         for (const Writer& w : writers_in_order()) {
             if (!ctx.errors.empty()) break;
             if (chosen(w)) w.write(description, ctx);
@@ -110,8 +118,9 @@ const AddableSection* addable(const std::string& section) {
     return nullptr;
 }
 
-// Before --add writes anything: every section is one it takes, and no
-// definition is there already unless it is to be replaced.
+// Before --add writes anything: every section is one it takes, every
+// entry has its code and database, and no definition is there already
+// unless it is to be replaced.
 bool may_add(const YAML::Node& description, bool replace, BuildContext& ctx) {
     for (const auto& kv : description) {
         const std::string section = kv.first.as<std::string>();
@@ -121,11 +130,12 @@ bool may_add(const YAML::Node& description, bool replace, BuildContext& ctx) {
             ctx.fail("--add takes the sections " + known + "; not " + section);
         }
     }
-    if (!ctx.errors.empty() || replace) return ctx.errors.empty();
+    if (!ctx.errors.empty()) return false;
+    run_checks(description, ctx);
     for (const AddableSection& a : addable_registry())
         for (const YAML::Node& entry : description[a.section]) {
             StoredHeader h;
-            if (!a.header(entry, ctx, &h)) continue;
+            if (!a.header(entry, ctx, &h) || replace) continue;
             int handle = 0;
             const int16_t st = open_file(&handle, h.file.c_str(), kModeReadOnly);
             if (st != 0 && st != kAlreadyOpen) {
@@ -156,11 +166,11 @@ int build(const std::string& yaml, const std::string& dir, std::vector<std::stri
     BuildContext ctx;
     try {
         read_databases(description, ctx);
-        // A description the checks refuse writes nothing, not even DIR.
-        for (CheckFunction check : check_registry()) check(description, ctx);
     } catch (const YAML::Exception& e) {
         ctx.fail(std::string("description: ") + e.what());
     }
+    // A description the checks refuse writes nothing, not even DIR.
+    if (ctx.errors.empty()) run_checks(description, ctx);
     if (!ctx.errors.empty()) return ctx.handed_on(errors);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -188,7 +198,13 @@ int add(const std::string& yaml, const std::string& dir, bool replace, std::vect
         CurrentDirectory here(dir);
         // Stations may have the files open: every change is a record operation.
         init_file_table(2);
-        if (read_existing_databases(ctx) && may_add(description, replace, ctx))
+        bool may = false;
+        try {
+            may = read_existing_databases(ctx) && may_add(description, replace, ctx);
+        } catch (const YAML::Exception& e) {
+            ctx.fail(std::string("description: ") + e.what());
+        }
+        if (may)
             run_writers(description, ctx, [](const Writer& w) {
                 for (const AddableSection& a : addable_registry())
                     if (std::strcmp(a.writer, w.name) == 0) return true;

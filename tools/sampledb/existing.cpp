@@ -12,6 +12,7 @@
 
 #include "desk/field_picker.h"
 #include "lib/files/file_table.h"
+#include "lib/files/record_manager.h"
 #include "lib/settings/settings_records.h"
 #include "platform/dos/path_mapping.h"
 #include "tools/sampledb/sampledb.h"
@@ -45,7 +46,7 @@ const char* const kSystemFields[] = {
 void list_dictionary(const DatabaseDirs& db, bool contact, std::string& out, BuildContext& ctx) {
     auto dictionary = std::make_unique<FieldDictionary>();
     std::vector<char> tables;
-    if (!read_stored_dictionary(db, contact, *dictionary, ctx, &tables)) return;
+    if (read_stored_dictionary(db, contact, *dictionary, ctx, &tables) != Stored::kRead) return;
     const int count = dictionary->field_count;
     char line[160];
     std::snprintf(line, sizeof line, "%s %s (%s, fields 21 to %d)\n", db.name.c_str(),
@@ -100,15 +101,16 @@ bool read_existing_databases(BuildContext& ctx) {
     return !ctx.databases.empty();
 }
 
-bool read_stored_dictionary(const DatabaseDirs& db, bool contact, FieldDictionary& out, BuildContext& ctx,
-                            std::vector<char>* tables) {
+Stored read_stored_dictionary(const DatabaseDirs& db, bool contact, FieldDictionary& out, BuildContext& ctx,
+                              std::vector<char>* tables) {
     const std::string path = BuildContext::join(db.data_dir, contact ? kContactDictionaryFile : kCompanyDictionaryFile);
     std::memset(&out, 0, sizeof out);
+    if (!std::filesystem::exists(dos::to_linux_path(path))) return Stored::kNone;
     int handle = 0;
     const int16_t opened = open_file(&handle, path.c_str(), kModeReadOnly);
     if (opened != 0 && opened != kAlreadyOpen) {
         ctx.fail("cannot open " + path + ": status " + std::to_string(opened));
-        return false;
+        return Stored::kFailed;
     }
     const char* key = contact ? kContactDictionaryKey : kCompanyDictionaryKey;
     int16_t st = read_record(handle, key, &out, sizeof out);
@@ -119,14 +121,18 @@ bool read_stored_dictionary(const DatabaseDirs& db, bool contact, FieldDictionar
             (*tables)[static_cast<size_t>(n)] = code_table_of(handle, out.entries[n]);
     }
     if (opened == 0) close_file(handle);
-    if (st != 0) ctx.fail("cannot read the field list of " + path + ": status " + std::to_string(st));
-    return st == 0;
+    if (st == recman::kKeyNotFound) return Stored::kNone;
+    if (st != 0) {
+        ctx.fail("cannot read the field list of " + path + ": status " + std::to_string(st));
+        return Stored::kFailed;
+    }
+    return Stored::kRead;
 }
 
 std::vector<DictField> stored_fields(const DatabaseDirs& db, bool contact, BuildContext& ctx) {
     auto dictionary = std::make_unique<FieldDictionary>();
     std::vector<DictField> fields;
-    if (!read_stored_dictionary(db, contact, *dictionary, ctx)) return fields;
+    if (read_stored_dictionary(db, contact, *dictionary, ctx) != Stored::kRead) return fields;
     for (int n = kFirstStoredField; n < dictionary->field_count; ++n) {
         const FieldEntry& e = dictionary->entries[n];
         DictField f;
@@ -160,10 +166,7 @@ int list_fields(const std::string& dir, std::string* listing, std::vector<std::s
         if (read_existing_databases(ctx))
             for (const DatabaseDirs& db : ctx.databases) {
                 list_dictionary(db, true, *listing, ctx);
-                // A database without the company file has no DCB.SYS to list.
-                const std::string companies = BuildContext::join(db.data_dir, kCompanyDictionaryFile);
-                if (ctx.errors.empty() && std::filesystem::exists(dos::to_linux_path(companies)))
-                    list_dictionary(db, false, *listing, ctx);
+                if (ctx.errors.empty()) list_dictionary(db, false, *listing, ctx);
             }
         close_all_files();
     }

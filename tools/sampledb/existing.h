@@ -21,13 +21,17 @@ bool existing_directory(const std::string& dir, BuildContext& ctx, std::vector<s
 bool read_existing_databases(BuildContext& ctx);
 
 // The stored dictionary of a database as the programs load it (fields
-// numbered from 21, a contact dictionary's activity fields 12 to 20);
-// false (reason in ctx) when it cannot be read. The code-table letter of
-// each coded field, by field number, goes to *tables when given.
-bool read_stored_dictionary(const DatabaseDirs& db, bool contact, FieldDictionary& out, BuildContext& ctx,
-                            std::vector<char>* tables = nullptr);
+// numbered from 21, a contact dictionary's activity fields 12 to 20).
+// kNone when the database has no such dictionary (no file, or a file
+// without its field list), kFailed (reason in ctx) when it cannot be read.
+// The code-table letter of each coded field, by field number, goes to
+// *tables when given.
+enum class Stored { kRead, kNone, kFailed };
+Stored read_stored_dictionary(const DatabaseDirs& db, bool contact, FieldDictionary& out, BuildContext& ctx,
+                              std::vector<char>* tables = nullptr);
 
-// The stored fields 21 on as the writers use them (UPDATE steps of --add).
+// The stored fields 21 on as the writers use them (UPDATE steps of --add);
+// none when the database has no such dictionary.
 std::vector<DictField> stored_fields(const DatabaseDirs& db, bool contact, BuildContext& ctx);
 
 }  // namespace sampledb

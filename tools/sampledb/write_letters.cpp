@@ -101,9 +101,13 @@ std::string letter_key(const std::string& code) {
 bool letter_header(const YAML::Node& l, BuildContext& ctx, StoredHeader* out) {
     const std::string code = text(l, "code");
     const DatabaseDirs* db = database_named(ctx, text(l, "database"));
-    if (code.empty() || code.size() > 6) return false;   // the writer says why
+    if (code.empty() || code.size() > 6 || db == nullptr) {
+        ctx.fail(db == nullptr ? "letters: letter " + code + " names no database of " + ctx.root
+                               : "a letter needs a code of 1 to 6 characters");
+        return false;
+    }
     out->what = "letter " + code;
-    out->file = BuildContext::join(db ? db->definitions_dir : std::string(), "P5.DAT");
+    out->file = BuildContext::join(db->definitions_dir, "P5.DAT");
     out->key = letter_key(code);
     return true;
 }

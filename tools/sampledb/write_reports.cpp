@@ -120,7 +120,11 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
 bool report_header(const YAML::Node& r, BuildContext& ctx, StoredHeader* out) {
     const std::string code = text(r, "code");
     const DatabaseDirs* db = database_named(ctx, text(r, "database"));
-    if (code.empty() || code.size() > 6 || db == nullptr) return false;   // the writer says why
+    if (code.empty() || code.size() > 6 || db == nullptr) {
+        ctx.fail(db == nullptr ? "reports: report " + code + " names no database of " + ctx.root
+                               : "reports: a report needs a code of 1 to 6 characters");
+        return false;
+    }
     const bool company = r["company"] && r["company"].as<bool>();
     out->what = std::string(company ? "company report " : "report ") + code;
     out->file = BuildContext::join(db->definitions_dir, company ? "CP5.DAT" : "P5.DAT");

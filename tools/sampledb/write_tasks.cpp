@@ -33,7 +33,6 @@
 //            layout: 118}}                               # layout: an older length word
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,7 +48,6 @@
 #include "tasks/task_list_records.h"
 #include "tools/sampledb/existing.h"
 #include "tools/sampledb/writers.h"
-#include "platform/dos/path_mapping.h"
 
 namespace sampledb {
 namespace {
@@ -336,11 +334,15 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
 
 bool task_list_header(const YAML::Node& t, BuildContext& ctx, StoredHeader* out) {
     const std::string name = text(t, "name");
-    if (name.empty() || name.size() > 10) return false;   // the writer says why
-    const bool company = t["company"] && t["company"].as<bool>();
     const DatabaseDirs* db = database_named(ctx, text(t, "database"));
+    if (name.empty() || name.size() > 10 || db == nullptr) {
+        ctx.fail(db == nullptr ? "task list " + name + " names no database of " + ctx.root
+                               : "a task list needs a name of 1 to 10 characters");
+        return false;
+    }
+    const bool company = t["company"] && t["company"].as<bool>();
     out->what = std::string(company ? "company task list " : "task list ") + name;
-    out->file = BuildContext::join(db ? db->definitions_dir : std::string(), company ? "CP7.DAT" : "P7.DAT");
+    out->file = BuildContext::join(db->definitions_dir, company ? "CP7.DAT" : "P7.DAT");
     out->key = task_key(name, "");
     return true;
 }
@@ -351,8 +353,7 @@ void write_tasks(const YAML::Node& d, BuildContext& ctx) {
     const DatabaseDirs& db = ctx.databases.front();
     if (ctx.adding) {
         g_record_step_fields.contact = stored_fields(db, true, ctx);
-        if (std::filesystem::exists(dos::to_linux_path(BuildContext::join(db.data_dir, "DCB.SYS"))))
-            g_record_step_fields.company = stored_fields(db, false, ctx);
+        g_record_step_fields.company = stored_fields(db, false, ctx);
     } else {
         const YAML::Node dictionary = dictionary_section(d, db.name);
         g_record_step_fields.contact = dictionary_fields(dictionary, true, ctx);
