@@ -148,22 +148,27 @@ protected:
     static int add(const std::string& yaml, bool replace, std::vector<std::string>* errors) {
         return sampledb::add(yaml, "db", replace, errors);
     }
-    // Which of the pages 1 to 3 of letter `code` P6.DAT holds, as "1 2 ".
-    static std::string pages_of(const std::string& code) {
+    // Which of the keys the file of the database holds, as "A B ".
+    static std::string held(const char* file, const std::vector<std::string>& keys) {
         std::filesystem::current_path("db");
         init_file_table();
         int handle = 0;
-        std::string held;
-        if (open_file(&handle, "DATA\\P6.DAT", kModeReadOnly) == 0)
-            for (int n = 1; n <= 3; ++n) {
-                std::string letter = "L" + code;
-                letter.resize(kLetterKeyLength, ' ');
-                if (read_record(handle, letter_page_key(letter.c_str(), n).c_str(), nullptr) == 0)
-                    held += std::to_string(n) + " ";
-            }
+        std::string found;
+        if (open_file(&handle, (std::string("DATA\\") + file).c_str(), kModeReadOnly) == 0)
+            for (const std::string& key : keys)
+                if (read_record(handle, key.c_str(), nullptr) == 0) found += key + " ";
         close_all_files();
         std::filesystem::current_path("..");
-        return held;
+        return found;
+    }
+    // Which of the pages 1 to 3 of letter `code` P6.DAT holds, as "1 2 ".
+    static std::string pages_of(const std::string& code) {
+        std::string letter = "L" + code;
+        letter.resize(kLetterKeyLength, ' ');
+        std::string pages;
+        for (int n = 1; n <= 3; ++n)
+            if (!held("P6.DAT", {letter_page_key(letter.c_str(), n).c_str()}).empty()) pages += std::to_string(n) + " ";
+        return pages;
     }
     TempDir tmp_;
 };
@@ -186,6 +191,23 @@ TEST_F(AddToDatabase, ALetterIsAddedAndReplacedWithItsPages) {
     ASSERT_EQ(add("letters: [{code: NEW, pages: [{lines: [Only]}]}]", true, &errors), 0);
     EXPECT_EQ(pages_of("NEW"), "1 ");
     EXPECT_EQ(pages_of("OLD"), "1 ");
+}
+
+// A replaced task list keeps neither the selection nor the step parameters
+// that the new one does not have.
+TEST_F(AddToDatabase, AReplacedTaskListKeepsOnlyItsOwnRecords) {
+    const std::vector<std::string> keys = {"SEND      ", "SEND      01", "SEND      02", "SEND      10",
+                                           "SEND      11"};
+    std::vector<std::string> errors;
+    ASSERT_EQ(add("task_lists: [{name: SEND, selection: F, formula: A, conditions: [{line: A, field: 26, text: X}],\n"
+                  "  steps: [{type: DOS, command: one}, {type: DOS, command: two}]}]",
+                  false, &errors),
+              0)
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(held("P7.DAT", keys), "SEND       SEND      01 SEND      02 SEND      10 SEND      11 ");
+    ASSERT_EQ(add("task_lists: [{name: SEND, steps: [{type: PAUSE}, {type: DOS, command: two}]}]", true, &errors), 0)
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(held("P7.DAT", keys), "SEND       SEND      02 SEND      11 ");
 }
 
 // Nothing is written when one definition is refused, whichever it is.

@@ -170,7 +170,8 @@ std::string step_parameter_key(const std::string& name, int n) {
     return task_key(name, kind);
 }
 
-void write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
+// The step's parameter record, when its type has one; false when it has none.
+bool write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
                            BuildContext& ctx) {
     const std::string key = step_parameter_key(name, n);
     const std::string type = text(step, "type");
@@ -180,21 +181,21 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
         const size_t size = company ? kCompanyDosParamsSize : kContactDosParamsSize;
         std::memcpy(p.command, command.data(), std::min(command.size(), size - 15));
         put_record(ctx, handle, key, &p, size);
-        return;
+        return true;
     }
     if (type == "PAUSE" && step["text"]) {
         PauseStepParams p{};
         const std::string shown = text(step, "text");
         std::memcpy(p.text, shown.data(), std::min(shown.size(), sizeof p.text - 1));
         put_record(ctx, handle, key, &p, sizeof p);
-        return;
+        return true;
     }
     if (step["update"] || step["activity"]) {
         write_record_step_parameters(step, key, company, handle, ctx);
-        return;
+        return true;
     }
     const YAML::Node out = step["output"];
-    if (!out) return;
+    if (!out) return false;
     OutputStepParams p{};
     p.activity_order = text(out, "order", " ")[0];
     p.output_device = text(out, "device", " ")[0];
@@ -202,9 +203,10 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
     put_text(p.output_file, sizeof p.output_file, text(out, "file"));
     p.copies = static_cast<uint16_t>(number(out, "copies", 1));
     put_text(p.activity_formula, sizeof p.activity_formula, text(out, "formula"));
-    if (!fill_conditions(out["conditions"], p.conditions, ctx)) return;
+    if (!fill_conditions(out["conditions"], p.conditions, ctx)) return true;
     if (const YAML::Node listing = out["listing"]) write_listing_range(listing, p);
     put_record(ctx, handle, key, &p, sizeof p);
+    return true;
 }
 
 // A WAIT UNTIL time: "HH:MM" as given, or "+N" for N minutes after now.
@@ -321,9 +323,8 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
         }
         put_text(steps.steps[n].type_name, 10, text(step, "type"));
         put_text(steps.steps[n].parameter, 6, step["time"] ? wait_time(text(step, "time")) : text(step, "code"));
-        const size_t before = ctx.errors.size();
-        write_step_parameters(step, name, n + 1, company, h, ctx);
-        if (ctx.errors.size() == before) written.push_back(step_parameter_key(name, n + 1));
+        if (write_step_parameters(step, name, n + 1, company, h, ctx))
+            written.push_back(step_parameter_key(name, n + 1));
         ++n;
     }
     put_record(ctx, h, task_key(name, "02"), &steps, sizeof steps);
@@ -349,13 +350,12 @@ bool task_list_header(const YAML::Node& t, BuildContext& ctx, StoredHeader* out)
 
 void write_tasks(const YAML::Node& d, BuildContext& ctx) {
     g_record_step_fields = RecordStepFields{};
-    if (ctx.databases.empty() || !d["task_lists"]) return;
-    const DatabaseDirs& db = ctx.databases.front();
+    if (!d["task_lists"]) return;
     if (ctx.adding) {
-        g_record_step_fields.contact = stored_fields(db, true, ctx);
-        g_record_step_fields.company = stored_fields(db, false, ctx);
-    } else {
-        const YAML::Node dictionary = dictionary_section(d, db.name);
+        g_record_step_fields.contact = stored_fields(ctx.databases.front(), true, ctx);
+        g_record_step_fields.company = stored_fields(ctx.databases.front(), false, ctx);
+    } else if (!ctx.databases.empty()) {
+        const YAML::Node dictionary = dictionary_section(d, ctx.databases.front().name);
         g_record_step_fields.contact = dictionary_fields(dictionary, true, ctx);
         g_record_step_fields.company = dictionary_fields(dictionary, false, ctx);
     }
