@@ -22,7 +22,11 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
-demo: build
+# The demo builds only the programs it runs, not the tests.
+DEMO_PROGRAMS = taskrun compdesk sampledb btrieve
+demo: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target $(DEMO_PROGRAMS)
 	@bash scripts/run-demo $(BUILD) $(DEMO)
 
 test: build

@@ -49,6 +49,12 @@ static_assert(offsetof(TaskListHeader, start_key) == 93);
 static_assert(offsetof(TaskListHeader, start_key) + offsetof(StartKey, key_number) == 94);
 static_assert(offsetof(TaskListHeader, start_key) + offsetof(StartKey, start_value) == 95);
 static_assert(offsetof(TaskListHeader, unused136) == 136);
+// Where the "no sort file" marker stands: in a contact list's key number,
+// in the second byte of a company list's start value (which then holds its
+// first character, the marker and the rest of the value).
+constexpr size_t kContactNoSortFileAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, key_number);
+constexpr size_t kCompanyNoSortFileAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, start_value) + 1;
+static_assert(kContactNoSortFileAt == 94 && kCompanyNoSortFileAt == 96);
 
 struct TaskStep {
     char type_name[10];

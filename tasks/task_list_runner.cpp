@@ -50,14 +50,8 @@ struct Side {
     size_t marker_offset;       // where the "no sort file" marker 254 stands
 };
 
-// Contact lists carry the marker in the start key's key number, company
-// lists in the second byte of its value.
-constexpr size_t kContactMarkerAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, key_number);
-constexpr size_t kCompanyMarkerAt = offsetof(TaskListHeader, start_key) + offsetof(StartKey, start_value) + 1;
-static_assert(kContactMarkerAt == 94 && kCompanyMarkerAt == 96);
-
-const Side kContactSide{false, "P7.DAT", "open p7.dat", kContactStepListBuffer, kContactMarkerAt};
-const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer, kCompanyMarkerAt};
+const Side kContactSide{false, "P7.DAT", "open p7.dat", kContactStepListBuffer, kContactNoSortFileAt};
+const Side kCompanySide{true, "CP7.DAT", "open CP7.dat", kCompanyStepListBuffer, kCompanyNoSortFileAt};
 
 void show_running_list(const TaskListHeader& header) {
     const RunSettings& rs = run_settings();
@@ -302,6 +296,12 @@ ListRun run_one_list(Chain& c, const char* head) {
     show_prior_task(c);
     const auto* raw = reinterpret_cast<const unsigned char*>(&header);
     const bool no_sort_file = header.selection_kind == 'A' && raw[side.marker_offset] == kNoSortFileMarker;
+    if (no_sort_file && side.company) {
+        // The marker is no part of the value the walk starts at.
+        char* value = header.start_key.start_value;
+        std::memmove(value + 1, value + 2, sizeof header.start_key.start_value - 2);
+        value[sizeof header.start_key.start_value - 1] = '\0';
+    }
     c.sort_path[0] = '\0';
     if (!no_sort_file) build_sort_file_path(c.sort_path);
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "lib/files/file_table.h"
+#include "tools/sampledb/existing.h"
 #include "tools/sampledb/writers.h"
 
 extern const char kDemoDescription[];
@@ -51,19 +52,6 @@ void merge(YAML::Node into, const YAML::Node& from) {
     }
 }
 
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~CurrentDirectory() {
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-    }
-private:
-    std::filesystem::path old_;
-};
-
 void read_databases(const YAML::Node& d, BuildContext& ctx) {
     for (const auto& db : d["databases"]) {
         DatabaseDirs dirs;
@@ -75,6 +63,92 @@ void read_databases(const YAML::Node& d, BuildContext& ctx) {
     }
 }
 
+// Merges the documents of `yaml` into `description`; false (with the
+// reason in errors) when it is not a map of sections.
+bool read_description(const std::string& yaml, YAML::Node description, std::vector<std::string>* errors) {
+    try {
+        for (const auto& doc : YAML::LoadAll(yaml)) {
+            if (doc.IsNull()) continue;
+            if (!doc.IsMap()) {
+                errors->push_back("the description must be a map of sections");
+                return false;
+            }
+            merge(description, doc);
+        }
+    } catch (const YAML::Exception& e) {
+        errors->push_back(std::string("description: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+std::vector<Writer> writers_in_order() {
+    std::vector<Writer> writers = writer_registry();
+    std::stable_sort(writers.begin(), writers.end(),
+                     [](const Writer& a, const Writer& b) { return a.order < b.order; });
+    return writers;
+}
+
+// The checks that refuse a description before anything is written.
+void run_checks(const YAML::Node& description, BuildContext& ctx) {
+    try {
+        for (CheckFunction check : check_registry()) check(description, ctx);
+    } catch (const YAML::Exception& e) {
+        ctx.fail(std::string("description: ") + e.what());
+    }
+}
+
+// Runs the writers `chosen` admits inside the current directory; stops at
+// the first writer that fails.
+template <typename Chosen>
+void run_writers(const YAML::Node& description, BuildContext& ctx, Chosen chosen) {
+    try {
+        for (const Writer& w : writers_in_order()) {
+            if (!ctx.errors.empty()) break;
+            if (chosen(w)) w.write(description, ctx);
+        }
+    } catch (const YAML::Exception& e) {
+        ctx.fail(std::string("description: ") + e.what());
+    }
+}
+
+const AddableSection* addable(const std::string& section) {
+    for (const AddableSection& a : addable_registry())
+        if (section == a.section) return &a;
+    return nullptr;
+}
+
+// Before --add writes anything: every section is one it takes, every
+// entry has its code and database, and no definition is there already
+// unless it is to be replaced.
+bool may_add(const YAML::Node& description, bool replace, BuildContext& ctx) {
+    for (const auto& kv : description) {
+        const std::string section = kv.first.as<std::string>();
+        if (addable(section) == nullptr) {
+            std::string known;
+            for (const AddableSection& a : addable_registry()) known += std::string(known.empty() ? "" : ", ") + a.section;
+            ctx.fail("--add takes the sections " + known + "; not " + section);
+        }
+    }
+    if (!ctx.errors.empty()) return false;
+    run_checks(description, ctx);
+    for (const AddableSection& a : addable_registry())
+        for (const YAML::Node& entry : description[a.section]) {
+            StoredHeader h;
+            if (!a.header(entry, ctx, &h) || replace) continue;
+            int handle = 0;
+            const int16_t st = open_file(&handle, h.file.c_str(), kModeReadOnly);
+            if (st != 0 && st != kAlreadyOpen) {
+                ctx.fail("cannot open " + h.file + ": status " + std::to_string(st));
+                continue;
+            }
+            if (read_record(handle, h.key.c_str(), nullptr) == 0)
+                ctx.fail(h.what + " is in " + h.file + " already (--replace writes over it)");
+            if (st == 0) close_file(handle);
+        }
+    return ctx.errors.empty();
+}
+
 }  // namespace
 
 std::string demo_description() { return kDemoDescription; }
@@ -84,45 +158,61 @@ int build(const std::string& yaml, const std::string& dir, std::vector<std::stri
     try {
         for (const auto& doc : YAML::LoadAll(kStandardLayout))
             if (doc.IsMap()) merge(description, doc);
-        for (const auto& doc : YAML::LoadAll(yaml)) {
-            if (doc.IsNull()) continue;
-            if (!doc.IsMap()) {
-                errors->push_back("the description must be a map of sections");
-                return 1;
-            }
-            merge(description, doc);
-        }
     } catch (const YAML::Exception& e) {
-        errors->push_back(std::string("description: ") + e.what());
+        errors->push_back(std::string("layout: ") + e.what());
         return 1;
     }
+    if (!read_description(yaml, description, errors)) return 1;
+    BuildContext ctx;
+    try {
+        read_databases(description, ctx);
+    } catch (const YAML::Exception& e) {
+        ctx.fail(std::string("description: ") + e.what());
+    }
+    // A description the checks refuse writes nothing, not even DIR.
+    if (ctx.errors.empty()) run_checks(description, ctx);
+    if (!ctx.errors.empty()) return ctx.handed_on(errors);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         errors->push_back("cannot make " + dir + ": " + ec.message());
         return 1;
     }
-    BuildContext ctx;
     ctx.root = std::filesystem::absolute(dir).string();
-    std::vector<Writer> writers = writer_registry();
-    std::stable_sort(writers.begin(), writers.end(),
-                     [](const Writer& a, const Writer& b) { return a.order < b.order; });
     {
         CurrentDirectory here(dir);
+        init_file_table();
+        run_writers(description, ctx, [](const Writer&) { return true; });
+        close_all_files();
+    }
+    return ctx.handed_on(errors);
+}
+
+int add(const std::string& yaml, const std::string& dir, bool replace, std::vector<std::string>* errors) {
+    YAML::Node description(YAML::NodeType::Map);
+    if (!read_description(yaml, description, errors)) return 1;
+    BuildContext ctx;
+    if (!existing_directory(dir, ctx, errors)) return 1;
+    ctx.adding = true;
+    {
+        CurrentDirectory here(dir);
+        // Stations may have the files open: every change is a record operation.
+        init_file_table(2);
+        bool may = false;
         try {
-            read_databases(description, ctx);
-            init_file_table();
-            for (const Writer& w : writers) {
-                w.write(description, ctx);
-                if (!ctx.errors.empty()) break;
-            }
+            may = read_existing_databases(ctx) && may_add(description, replace, ctx);
         } catch (const YAML::Exception& e) {
             ctx.fail(std::string("description: ") + e.what());
         }
+        if (may)
+            run_writers(description, ctx, [](const Writer& w) {
+                for (const AddableSection& a : addable_registry())
+                    if (std::strcmp(a.writer, w.name) == 0) return true;
+                return false;
+            });
         close_all_files();
     }
-    errors->insert(errors->end(), ctx.errors.begin(), ctx.errors.end());
-    return ctx.errors.empty() ? 0 : 1;
+    return ctx.handed_on(errors);
 }
 
 }  // namespace sampledb

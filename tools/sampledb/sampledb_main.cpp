@@ -1,42 +1,65 @@
 // sampledb: writes the built-in demo database, or the one a description
-// file gives, into a directory.
+// file gives, into a directory; adds definitions to an existing one; lists
+// the field numbers of a database's dictionaries.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/sampledb/sampledb.h"
 
 namespace {
 
 int usage() {
-    std::fputs("usage: sampledb DIR\n       sampledb --from FILE DIR\n", stderr);
+    std::fputs("usage: sampledb DIR\n"
+               "       sampledb --from FILE DIR\n"
+               "       sampledb --add [--replace] FILE DIR\n"
+               "       sampledb --fields DIR\n",
+               stderr);
     return 2;
+}
+
+bool read_file(const std::string& path, std::string* text) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "sampledb: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+int reported(int rc, const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) std::fprintf(stderr, "sampledb: %s\n", e.c_str());
+    return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string yaml;
-    std::string dir;
-    if (argc == 2 && argv[1][0] != '-') {
-        yaml = sampledb::demo_description();
-        dir = argv[1];
-    } else if (argc == 4 && std::string(argv[1]) == "--from") {
-        std::ifstream in(argv[2]);
-        if (!in) {
-            std::fprintf(stderr, "sampledb: cannot read %s\n", argv[2]);
-            return 1;
-        }
-        std::ostringstream s;
-        s << in.rdbuf();
-        yaml = s.str();
-        dir = argv[3];
-    } else {
-        return usage();
-    }
+    std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<std::string> errors;
-    const int rc = sampledb::build(yaml, dir, &errors);
-    for (const std::string& e : errors) std::fprintf(stderr, "sampledb: %s\n", e.c_str());
-    return rc;
+    std::string yaml;
+    if (args.size() == 1 && args[0][0] != '-')
+        return reported(sampledb::build(sampledb::demo_description(), args[0], &errors), errors);
+    if (args.size() == 3 && args[0] == "--from") {
+        if (!read_file(args[1], &yaml)) return 1;
+        return reported(sampledb::build(yaml, args[2], &errors), errors);
+    }
+    if (!args.empty() && args[0] == "--add") {
+        const bool replace = args.size() == 4 && args[1] == "--replace";
+        if (args.size() != (replace ? 4u : 3u)) return usage();
+        if (!read_file(args[args.size() - 2], &yaml)) return 1;
+        return reported(sampledb::add(yaml, args.back(), replace, &errors), errors);
+    }
+    if (args.size() == 2 && args[0] == "--fields") {
+        std::string listing;
+        const int rc = sampledb::list_fields(args[1], &listing, &errors);
+        std::fputs(listing.c_str(), stdout);
+        return reported(rc, errors);
+    }
+    return usage();
 }

@@ -11,7 +11,8 @@
 //        dial: {mode: T, access: "", card: "", suffix: "", prefix_1: "9", prefix_2: ""}}
 //   countries:
 //     - {code: US, name: United States, template: ["[32] [33] [34] [35]", ...]}   # 8 lines of 25
-//   All of them go to P3.DAT of the first database.
+//   All of them go to P3.DAT of the first database. A description longer
+//   than its table's field (20 characters; 30 in tables 7 and 9) is refused.
 #include <cstring>
 
 #include "lib/records/record_io.h"
@@ -111,8 +112,30 @@ void write_codes(const YAML::Node& description, BuildContext& ctx) {
     if (ctx.errors.empty()) write_countries(description["countries"], file);
 }
 
+void check_description(char table, const std::string& code, const std::string& description, BuildContext& ctx) {
+    const size_t width = description_width(table);
+    if (description.size() <= width) return;
+    ctx.fail("codes: the description of " + std::string(1, table) + " " + code + ", \"" + description + "\", has " +
+             std::to_string(description.size()) + " characters; table " + std::string(1, table) + " holds " +
+             std::to_string(width));
+}
+
+// Every description fits its field, before anything is written.
+void check_codes(const YAML::Node& d, BuildContext& ctx) {
+    for (const auto& table : d["codes"])
+        for (const YAML::Node& entry : table.second)
+            if (entry.size() > 1)
+                check_description(table.first.as<std::string>()[0], entry[0].as<std::string>(),
+                                  entry[1].as<std::string>(), ctx);
+    for (const YAML::Node& rep : d["reps"])
+        check_description('2', text(rep, "code"), text(rep, "description", text(rep, "name")), ctx);
+    for (const YAML::Node& country : d["countries"])
+        check_description('6', text(country, "code"), text(country, "name"), ctx);
+}
+
 }  // namespace
 
+SAMPLEDB_CHECK(codes, check_codes);
 SAMPLEDB_WRITER(codes, 30, write_codes);
 
 }  // namespace sampledb

@@ -75,6 +75,43 @@ bool write_page(int handle, const LetterDefinition& letter, const YAML::Node& pa
     return ctx.put(handle, key_text(&p, sizeof p.key), &p, "letter page " + std::string(p.key, sizeof p.key));
 }
 
+// A replaced letter's pages that the new one does not have.
+void delete_other_pages(const std::string& dir, const LetterDefinition& letter, const std::vector<int>& kept,
+                        BuildContext& ctx) {
+    const int texts = ctx.open(BuildContext::join(dir, "P6.DAT"));
+    if (texts == 0) return;
+    for (int n = 1; n <= kLastLetterPage; ++n) {
+        if (std::find(kept.begin(), kept.end(), n) != kept.end()) continue;
+        const KeyText key = letter_page_key(&letter.kind, n);
+        const int16_t st = delete_record(texts, key.c_str());
+        if (st != 0 && st != recman::kKeyNotFound) {
+            ctx.fail("cannot delete letter page " + std::string(key.c_str()) + ": status " + std::to_string(st));
+            break;
+        }
+    }
+    close_file(texts);
+}
+
+std::string letter_key(const std::string& code) {
+    std::string k = "L" + code.substr(0, 6);
+    k.resize(kLetterKeyLength, ' ');
+    return k;
+}
+
+bool letter_header(const YAML::Node& l, BuildContext& ctx, StoredHeader* out) {
+    const std::string code = text(l, "code");
+    const DatabaseDirs* db = database_named(ctx, text(l, "database"));
+    if (code.empty() || code.size() > 6 || db == nullptr) {
+        ctx.fail(db == nullptr ? "letters: letter " + code + " names no database of " + ctx.root
+                               : "a letter needs a code of 1 to 6 characters");
+        return false;
+    }
+    out->what = "letter " + code;
+    out->file = BuildContext::join(db->definitions_dir, "P5.DAT");
+    out->key = letter_key(code);
+    return true;
+}
+
 void write_letter(const YAML::Node& l, BuildContext& ctx) {
     const std::string code = text(l, "code");
     if (code.empty() || code.size() > 6) {
@@ -119,19 +156,23 @@ void write_letter(const YAML::Node& l, BuildContext& ctx) {
     letter.last_page = static_cast<int16_t>(numbers.empty() ? 0 : numbers.back());
     if (l["first_page"]) letter.first_page = static_cast<int16_t>(number(l, "first_page"));
 
+    // The pages first: a station that finds the header finds its text.
+    if (!numbers.empty() || ctx.adding) {
+        const int texts = ctx.open(BuildContext::join(dir, "P6.DAT"));
+        if (texts == 0) return;
+        for (size_t i = 0; i < numbers.size() && ctx.errors.empty(); ++i) {
+            const int previous = i > 0 ? numbers[i - 1] : 0;
+            const int following = static_cast<int>(number(pages[i], "next", i + 1 < numbers.size() ? numbers[i + 1] : 0));
+            write_page(texts, letter, pages[i], numbers[i], previous, following, ctx);
+        }
+        close_file(texts);
+    }
+    if (!ctx.errors.empty()) return;
     const int headers = ctx.open(BuildContext::join(dir, "P5.DAT"));
     if (headers == 0) return;
     ctx.put(headers, key_text(&letter, kLetterKeyLength), &letter, "letter " + code);
     close_file(headers);
-    if (numbers.empty() || !ctx.errors.empty()) return;
-    const int texts = ctx.open(BuildContext::join(dir, "P6.DAT"));
-    if (texts == 0) return;
-    for (size_t i = 0; i < numbers.size() && ctx.errors.empty(); ++i) {
-        const int previous = i > 0 ? numbers[i - 1] : 0;
-        const int following = static_cast<int>(number(pages[i], "next", i + 1 < numbers.size() ? numbers[i + 1] : 0));
-        write_page(texts, letter, pages[i], numbers[i], previous, following, ctx);
-    }
-    close_file(texts);
+    if (ctx.adding && ctx.errors.empty()) delete_other_pages(dir, letter, numbers, ctx);
 }
 
 void write_fax_settings(const YAML::Node& f, BuildContext& ctx) {
@@ -186,5 +227,6 @@ void write_letters(const YAML::Node& d, BuildContext& ctx) {
 }  // namespace
 
 SAMPLEDB_WRITER(letters, 75, write_letters);
+SAMPLEDB_ADDABLE(letters, letters, letter_header);
 
 }  // namespace sampledb

@@ -103,8 +103,8 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
     header.keep_field_37 = r["keep_field_37"] && r["keep_field_37"].as<bool>() ? 'Y' : 'N';
     if (!write_calculated(r["calculated"], header, ctx)) return;
     set_length(&header, offsetof(ReportDefinition, unused_641));
-    if (!ctx.put(headers, report_key(code), &header, "report " + code)) return;
 
+    // The layout first: a station that finds the header finds its layout.
     std::string lines;
     if (!layout_bytes(text(r, "layout"), &lines, ctx)) return;
     std::vector<unsigned char> layout(kLayoutTextOffset + lines.size(), 0);
@@ -113,7 +113,23 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
     std::memcpy(layout.data() + kLayoutTextOffset, lines.data(), lines.size());
     set_length(layout.data(), layout.size());
     if (layout.size() < 64) layout.resize(64, 0);   // the file's fixed length
-    ctx.put(layouts, key, layout.data(), layout.size(), "report layout " + code);
+    if (!ctx.put(layouts, key, layout.data(), layout.size(), "report layout " + code)) return;
+    ctx.put(headers, report_key(code), &header, "report " + code);
+}
+
+bool report_header(const YAML::Node& r, BuildContext& ctx, StoredHeader* out) {
+    const std::string code = text(r, "code");
+    const DatabaseDirs* db = database_named(ctx, text(r, "database"));
+    if (code.empty() || code.size() > 6 || db == nullptr) {
+        ctx.fail(db == nullptr ? "reports: report " + code + " names no database of " + ctx.root
+                               : "reports: a report needs a code of 1 to 6 characters");
+        return false;
+    }
+    const bool company = r["company"] && r["company"].as<bool>();
+    out->what = std::string(company ? "company report " : "report ") + code;
+    out->file = BuildContext::join(db->definitions_dir, company ? "CP5.DAT" : "P5.DAT");
+    out->key = report_key(code);
+    return true;
 }
 
 void write_reports(const YAML::Node& d, BuildContext& ctx) {
@@ -126,5 +142,6 @@ void write_reports(const YAML::Node& d, BuildContext& ctx) {
 }  // namespace
 
 SAMPLEDB_WRITER(reports, 72, write_reports);
+SAMPLEDB_ADDABLE(reports, reports, report_header);
 
 }  // namespace sampledb

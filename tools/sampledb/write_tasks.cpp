@@ -31,6 +31,7 @@
 //         - {type: ACTIVITY, activity: {date: "~~~~~~~~", code: CAL, follow_up: ["~~~~~~07", CAL],
 //            amount: 0, rep: "~~~", completed: ["", ""], company: "", note: "Called",
 //            layout: 118}}                               # layout: an older length word
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@
 #include "tasks/steps/update_step.h"
 #include "tools/sampledb/dictionary_fields.h"
 #include "tasks/task_list_records.h"
+#include "tools/sampledb/existing.h"
 #include "tools/sampledb/writers.h"
 
 namespace sampledb {
@@ -87,15 +89,19 @@ void put_record(BuildContext& ctx, int handle, const std::string& key, void* rec
 }
 
 // ---- UPDATE and ACTIVITY step parameters ----------------------------------
-// The dictionary the UPDATE parameters are laid out by: the first
-// database's, set by write_tasks for the description being written.
-YAML::Node g_record_step_dictionary;
+// The fields the UPDATE parameters are laid out by: the first database's
+// dictionary of the description, or (--add) the one the database has.
+struct RecordStepFields {
+    std::vector<DictField> contact;
+    std::vector<DictField> company;
+};
+RecordStepFields g_record_step_fields;
 
 // update: [{field: F, set: V | add: V | subtract: V}]: the action byte and
 // the value in the record image (a date's amount is an 8-character offset).
 void write_update_params(const YAML::Node& changes, const std::string& key, bool company, int handle,
                          BuildContext& ctx) {
-    const std::vector<DictField> fields = dictionary_fields(g_record_step_dictionary, !company, ctx);
+    const std::vector<DictField>& fields = company ? g_record_step_fields.company : g_record_step_fields.contact;
     UpdateStepParams p{};
     std::memset(p.actions, ' ', sizeof p.actions);
     unsigned char* image = reinterpret_cast<unsigned char*>(&p) + kUpdateImageOffset;
@@ -158,11 +164,16 @@ void write_listing_range(const YAML::Node& listing, OutputStepParams& p) {
         if (i < kListingCodes) put_text(c.activity_codes[i++], 3, code.as<std::string>());
 }
 
-void write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
-                           BuildContext& ctx) {
+std::string step_parameter_key(const std::string& name, int n) {
     char kind[12];
     std::snprintf(kind, sizeof kind, "%2d", (n + 9) % 100);
-    const std::string key = task_key(name, kind);
+    return task_key(name, kind);
+}
+
+// The step's parameter record, when its type has one; false when it has none.
+bool write_step_parameters(const YAML::Node& step, const std::string& name, int n, bool company, int handle,
+                           BuildContext& ctx) {
+    const std::string key = step_parameter_key(name, n);
     const std::string type = text(step, "type");
     if (type == "DOS") {
         DosStepParams p{};
@@ -170,21 +181,21 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
         const size_t size = company ? kCompanyDosParamsSize : kContactDosParamsSize;
         std::memcpy(p.command, command.data(), std::min(command.size(), size - 15));
         put_record(ctx, handle, key, &p, size);
-        return;
+        return true;
     }
     if (type == "PAUSE" && step["text"]) {
         PauseStepParams p{};
         const std::string shown = text(step, "text");
         std::memcpy(p.text, shown.data(), std::min(shown.size(), sizeof p.text - 1));
         put_record(ctx, handle, key, &p, sizeof p);
-        return;
+        return true;
     }
     if (step["update"] || step["activity"]) {
         write_record_step_parameters(step, key, company, handle, ctx);
-        return;
+        return true;
     }
     const YAML::Node out = step["output"];
-    if (!out) return;
+    if (!out) return false;
     OutputStepParams p{};
     p.activity_order = text(out, "order", " ")[0];
     p.output_device = text(out, "device", " ")[0];
@@ -192,9 +203,10 @@ void write_step_parameters(const YAML::Node& step, const std::string& name, int 
     put_text(p.output_file, sizeof p.output_file, text(out, "file"));
     p.copies = static_cast<uint16_t>(number(out, "copies", 1));
     put_text(p.activity_formula, sizeof p.activity_formula, text(out, "formula"));
-    if (!fill_conditions(out["conditions"], p.conditions, ctx)) return;
+    if (!fill_conditions(out["conditions"], p.conditions, ctx)) return true;
     if (const YAML::Node listing = out["listing"]) write_listing_range(listing, p);
     put_record(ctx, handle, key, &p, sizeof p);
+    return true;
 }
 
 // A WAIT UNTIL time: "HH:MM" as given, or "+N" for N minutes after now.
@@ -206,6 +218,46 @@ std::string wait_time(const std::string& given) {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour % 100, local.tm_min % 100);
     return text;
+}
+
+// start: {test, key, value} and the "no sort file" marker 254. A contact
+// list carries the marker in the key number; a company list in the second
+// byte of the value, so its value is stored with the marker after its
+// first character and the runner takes the marker out again.
+bool write_start_key(const YAML::Node& t, bool company, TaskListHeader& header, BuildContext& ctx) {
+    const YAML::Node start = t["start"];
+    StartKey& key = header.start_key;
+    key.start_test = static_cast<uint8_t>(number(start, "test", 0));
+    key.key_number = static_cast<char>('0' + number(start, "key", 0));
+    const bool no_sort_file = t["no_sort_file"] && t["no_sort_file"].as<bool>();
+    std::string value = text(start, "value");
+    if (no_sort_file && company) value.insert(std::min<size_t>(1, value.size()), 1, '\0');
+    if (value.size() > sizeof key.start_value - 1) {
+        ctx.fail("task list " + text(t, "name") + ": a start value holds at most " +
+                 std::to_string(sizeof key.start_value - (no_sort_file && company ? 2 : 1)) + " characters");
+        return false;
+    }
+    std::memcpy(key.start_value, value.data(), value.size());
+    if (no_sort_file) {
+        auto* raw = reinterpret_cast<unsigned char*>(&header);
+        raw[company ? kCompanyNoSortFileAt : kContactNoSortFileAt] = kNoSortFileMarker;
+    }
+    return true;
+}
+
+// A replaced list's selection and step parameters that the new one does not have.
+void delete_other_records(int handle, const std::string& name, const std::vector<std::string>& written,
+                          BuildContext& ctx) {
+    std::vector<std::string> keys{task_key(name, "01")};
+    for (int n = 1; n <= kTaskStepCount; ++n) keys.push_back(step_parameter_key(name, n));
+    for (const std::string& key : keys) {
+        if (std::find(written.begin(), written.end(), key) != written.end()) continue;
+        const int16_t st = delete_record(handle, key.c_str());
+        if (st != 0 && st != recman::kKeyNotFound) {
+            ctx.fail("cannot delete task record " + key + ": status " + std::to_string(st));
+            return;
+        }
+    }
 }
 
 void write_task_list(const YAML::Node& t, BuildContext& ctx) {
@@ -248,24 +300,18 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
     }
     put_text(header.next_list, sizeof header.next_list, text(t, "next"));
     header.unattended = t["unattended"] && t["unattended"].as<bool>() ? 'Y' : 'N';
-    const YAML::Node start = t["start"];
-    header.start_key.start_test = static_cast<uint8_t>(number(start, "test", 0));
-    header.start_key.key_number = static_cast<char>('0' + number(start, "key", 0));
-    const std::string value = text(start, "value");
-    std::memcpy(header.start_key.start_value, value.data(), std::min(value.size(), sizeof header.start_key.start_value - 1));
-    if (t["no_sort_file"] && t["no_sort_file"].as<bool>()) {
-        auto* raw = reinterpret_cast<unsigned char*>(&header);
-        raw[company ? 96 : 94] = kNoSortFileMarker;
-    }
+    if (!write_start_key(t, company, header, ctx)) return;
     set_length(&header, sizeof header);
-    ctx.put(h, task_key(name, "") , &header, "task list " + name);
 
+    // The header last: a station that finds the list finds its steps.
+    std::vector<std::string> written;
     if (t["conditions"] || t["formula"]) {
         TaskSelection sel{};
         put_text(sel.formula, sizeof sel.formula, text(t, "formula"));
         std::memset(sel.line_files, company ? kLineTestsCompany : kLineTestsContact, sizeof sel.line_files);
         if (!fill_conditions(t["conditions"], sel.lines, ctx)) return;
         put_record(ctx, h, task_key(name, "01"), &sel, sizeof sel);
+        written.push_back(task_key(name, "01"));
     }
     TaskStepList steps{};
     std::memset(steps.steps, ' ', sizeof steps.steps);
@@ -277,15 +323,42 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
         }
         put_text(steps.steps[n].type_name, 10, text(step, "type"));
         put_text(steps.steps[n].parameter, 6, step["time"] ? wait_time(text(step, "time")) : text(step, "code"));
-        write_step_parameters(step, name, n + 1, company, h, ctx);
+        if (write_step_parameters(step, name, n + 1, company, h, ctx))
+            written.push_back(step_parameter_key(name, n + 1));
         ++n;
     }
     put_record(ctx, h, task_key(name, "02"), &steps, sizeof steps);
+    if (!ctx.errors.empty()) return;
+    ctx.put(h, task_key(name, ""), &header, "task list " + name);
+    if (ctx.adding && ctx.errors.empty()) delete_other_records(h, name, written, ctx);
+}
+
+bool task_list_header(const YAML::Node& t, BuildContext& ctx, StoredHeader* out) {
+    const std::string name = text(t, "name");
+    const DatabaseDirs* db = database_named(ctx, text(t, "database"));
+    if (name.empty() || name.size() > 10 || db == nullptr) {
+        ctx.fail(db == nullptr ? "task list " + name + " names no database of " + ctx.root
+                               : "a task list needs a name of 1 to 10 characters");
+        return false;
+    }
+    const bool company = t["company"] && t["company"].as<bool>();
+    out->what = std::string(company ? "company task list " : "task list ") + name;
+    out->file = BuildContext::join(db->definitions_dir, company ? "CP7.DAT" : "P7.DAT");
+    out->key = task_key(name, "");
+    return true;
 }
 
 void write_tasks(const YAML::Node& d, BuildContext& ctx) {
-    g_record_step_dictionary =
-        ctx.databases.empty() ? YAML::Node() : dictionary_section(d, ctx.databases.front().name);
+    g_record_step_fields = RecordStepFields{};
+    if (!d["task_lists"]) return;
+    if (ctx.adding) {
+        g_record_step_fields.contact = stored_fields(ctx.databases.front(), true, ctx);
+        g_record_step_fields.company = stored_fields(ctx.databases.front(), false, ctx);
+    } else if (!ctx.databases.empty()) {
+        const YAML::Node dictionary = dictionary_section(d, ctx.databases.front().name);
+        g_record_step_fields.contact = dictionary_fields(dictionary, true, ctx);
+        g_record_step_fields.company = dictionary_fields(dictionary, false, ctx);
+    }
     for (const YAML::Node& t : d["task_lists"]) {
         write_task_list(t, ctx);
         if (!ctx.errors.empty()) return;
@@ -295,5 +368,6 @@ void write_tasks(const YAML::Node& d, BuildContext& ctx) {
 }  // namespace
 
 SAMPLEDB_WRITER(tasks, 70, write_tasks);
+SAMPLEDB_ADDABLE(task_lists, tasks, task_list_header);
 
 }  // namespace sampledb

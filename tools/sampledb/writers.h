@@ -6,6 +6,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -23,8 +24,12 @@ struct DatabaseDirs {
 
 struct BuildContext {
     std::string root;                      // Linux path being built; the current directory
-    std::vector<DatabaseDirs> databases;   // from the "databases" section
+    std::vector<DatabaseDirs> databases;   // from the "databases" section (--add: from VOLUME.SYS)
     std::vector<std::string> errors;
+    // --add: the files exist and stations may be using them. Writers then
+    // write a definition's header last (a station sees it whole or not at
+    // all) and delete the records a replaced definition no longer has.
+    bool adding = false;
 
     // DOS path of `file` in a directory ("" = the installation directory).
     static std::string join(const std::string& dir, const std::string& file);
@@ -50,6 +55,28 @@ struct BuildContext {
     // damaged record described on purpose).
     bool put_bytes(int handle, const std::string& key, const void* bytes, size_t length, const std::string& what);
     void fail(const std::string& message) { errors.push_back(message); }
+    // Hands the errors on: 0 when there were none, else 1.
+    int handed_on(std::vector<std::string>* out) const {
+        out->insert(out->end(), errors.begin(), errors.end());
+        return errors.empty() ? 0 : 1;
+    }
+};
+
+// The writers work inside the directory being written: the current
+// directory for as long as this lives.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~CurrentDirectory() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+    }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+private:
+    std::filesystem::path old_;
 };
 
 using WriterFunction = void (*)(const YAML::Node& description, BuildContext& context);
@@ -68,6 +95,15 @@ struct WriterRegistration {
     }
 };
 
+// A check runs over the whole description before anything is written, so
+// a description it refuses leaves no file behind. Record refusals with
+// ctx.fail; ctx has its databases but no open file.
+using CheckFunction = void (*)(const YAML::Node& description, BuildContext& context);
+std::vector<CheckFunction>& check_registry();
+struct CheckRegistration {
+    explicit CheckRegistration(CheckFunction f) { check_registry().push_back(f); }
+};
+
 // Small readers for description values.
 std::string text(const YAML::Node& n, const char* key, const std::string& fallback = "");
 long number(const YAML::Node& n, const char* key, long fallback = 0);
@@ -82,7 +118,32 @@ void put_text(void* field, size_t width, const std::string& value);
 // Stores a record's 16-bit length word (little-endian) in its first two bytes.
 void set_length(void* record, size_t length);
 
+// A section that --add brings to an existing database: the header record
+// of each of its entries, which --add refuses to write over unless asked
+// to replace it. `writer` is the name the section's writer registered.
+struct StoredHeader {
+    std::string what;   // "report STATES", for messages
+    std::string file;   // DOS path of the file that holds it
+    std::string key;
+};
+using HeaderFunction = bool (*)(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
+struct AddableSection {
+    const char* section;
+    const char* writer;
+    HeaderFunction header;
+};
+std::vector<AddableSection>& addable_registry();
+struct AddableRegistration {
+    AddableRegistration(const char* section, const char* writer, HeaderFunction f) {
+        addable_registry().push_back(AddableSection{section, writer, f});
+    }
+};
+
 }  // namespace sampledb
 
 #define SAMPLEDB_WRITER(name, order, function) \
     static const ::sampledb::WriterRegistration sampledb_writer_##name(#name, order, function)
+#define SAMPLEDB_CHECK(name, function) \
+    static const ::sampledb::CheckRegistration sampledb_check_##name(function)
+#define SAMPLEDB_ADDABLE(section, writer, function) \
+    static const ::sampledb::AddableRegistration sampledb_addable_##section(#section, #writer, function)
