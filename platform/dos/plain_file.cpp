@@ -3,6 +3,7 @@
 #include "platform/dos/plain_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,11 @@ long write_block(int fd, long offset, const void* buffer, size_t n, bool flush) 
 }
 
 bool truncate_block_file(int fd, long length) { return ::ftruncate(fd, length) == 0; }
+
+long block_file_length(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
 
 void close_block_file(int fd) {
     if (fd >= 0) ::close(fd);

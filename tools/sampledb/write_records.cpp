@@ -15,7 +15,7 @@
 //       prefix: Mr.                  # also first, middle, last, salutation, title,
 //       first: Daniel                # phone, extension, fax, country, owner, dial_type,
 //       last: Okafor                 # name/street/city/state/zip (own address),
-//       fields: {Budget: "12000"}    # next_letter: [code, date], changed
+//       fields: {Budget: "12000"}    # next_letter: [code, date], changed, remote
 //       activities:
 //         - {date: "19940312", code: CAL, follow_up: ["19940320", LTR], amount: 0,
 //            rep: JDS, completed: ["19940321", JDS], notes: ["first line", "second"]}
@@ -376,7 +376,7 @@ private:
         ::put_text(r.changed_date, text(c, "changed"));
         ::put_text(r.country, text(c, "country", "US"));
         ::put_text(r.fax, text(c, "fax"));
-        r.remote_changed = 'N';
+        r.remote_changed = text(c, "remote", "N")[0];   // "Y": changed since the last REMOTE
     }
 
     bool company(const YAML::Node& c, const std::string& number) {

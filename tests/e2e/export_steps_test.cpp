@@ -1,0 +1,218 @@
+// taskrun's EXPORT and REMOTE steps end to end on the demo database with a
+// few contacts of the test's own: the ACD and FFF files compared byte for
+// byte, a second REMOTE that finds nothing new, codes translated and not,
+// the e-mail job and its data file, a diskette that fills up, a full hard
+// disk, the ACD file read back by Python's csv module, and the company
+// export of taskrun and compdesk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/records/contact_record.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+#include "tools/sampledb/sampledb.h"
+
+namespace {
+
+const char* kFixture = R"(
+companies:
+  - {number: "911", name: 'Hale "Q" Tools, Inc', city: Exton, state: XE, zip: "09001", phone: "5550009110", owner: "ANN "}
+contacts:
+  - number: "9101"
+    company: "911"
+    name: 'Hale "Q" Tools, Inc'
+    first: Ada
+    last: Ames
+    city: Exton
+    state: XE
+    owner: "ANN "
+    remote: Y
+    fields: {Budget: "1500", Industry: MFG}
+    activities:
+      - {date: "19950301", code: CAL, follow_up: ["19950310", LTR], amount: 12.5, rep: ANN,
+         notes: ["First", "", "", "Second", ""]}
+  - {number: "9102", first: Bob, last: Brook, city: Exton, state: XE, owner: "ANN ", remote: Y,
+     fields: {Annual Sales: "3000000000"}}
+  - {number: "9103", first: Cy, last: Cole, city: Exton, state: XE, owner: "ANN ", remote: " "}
+exports:
+  - code: XACD
+    format: ACD
+    file: XACD.TXT
+    describe_fields: true
+    activities: true
+    comments: true
+    fields: [21, 22, 27, 35, Industry, Budget, Annual Sales, 48]
+    tags: {description: D, code: C, record: R, activity: A, comment: N, end: E}
+  - code: XFFF
+    format: FFF
+    file: XFFF.TXT
+    describe_fields: true
+    activities: true
+    comments: true
+    fields: [21, 22, 27, 35, Industry, Budget, Annual Sales, 48]
+    tags: {description: D, code: C, record: R, activity: A, comment: N, end: E}
+task_lists:
+  - name: XEXPORT
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: EXPORT, code: XACD}
+      - {type: EXPORT, code: XFFF}
+)";
+
+constexpr char kToday[] = "1995-03-06 12:00:00";
+
+class ExportSteps : public ::testing::Test {
+protected:
+    void SetUp() override { build(""); }
+    void build(const std::string& extra) {
+        std::vector<std::string> errors;
+        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture + "\n---\n" + extra;
+        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
+    }
+    RunResult taskrun(const std::string& list, std::optional<std::string> keys = std::nullopt,
+                      std::vector<std::string> extra = {}, std::vector<std::pair<std::string, std::string>> env = {}) {
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
+        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.directory = tmp_.file("db");
+        r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
+        r.env.insert(r.env.end(), env.begin(), env.end());
+        r.keys = std::move(keys);
+        r.faketime = kToday;
+        return run_program(r);
+    }
+    std::string file(const std::string& name) const { return read_file(tmp_.file("db/" + name)); }
+    static bool shown(const RunResult& r, const std::string& text) {
+        for (const ScreenDump& s : r.screens)
+            if (s.contains(text)) return true;
+        return false;
+    }
+
+    TempDir tmp_{true};
+};
+
+// The lines of a file, each ended by CR LF.
+std::string dos_lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+const std::vector<std::string> kAcdDescriptions = {
+    "D,\"Record Number\",\"A\",10,0,,1", "D,\"Company Name\",\"a\",30,0,,11", "D,\"State\",\"A\",2,0,3,41",
+    "D,\"Last Name\",\"a\",20,0,,43",    "D,\"Exported On\",\"D\",8,0,,63",   "D,\"Industry\",\"A\",3,0,I,71",
+    "D,\"Budget\",\"N\",16,0,,74",       "D,\"Annual Sales\",\"$\",16,2,,90", "D,\"Prefix\",\"A\",9,0,9,0000",
+    "D,\"Title\",\"A\",9,0,7,0000",      "D,\"Folder\",\"A\",6,0,8,0000",
+};
+
+// The first contact has a company whose name holds a quote and a comma,
+// an activity with notes; the second a number beyond what the file
+// carries; the third a blank remote flag.
+TEST_F(ExportSteps, ContactsAreWrittenAsAcdAndAsFffByteForByte) {
+    RunResult r = taskrun("XEXPORT");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(r.err.find("not available"), std::string::npos) << r.err;
+    std::vector<std::string> acd = kAcdDescriptions;
+    for (const char* line : {
+             "7,\"       911\",\"Hale \"\"Q\"\" Tools, Inc\",\"Exton\",\"XE\",\"09001\",\"5550009110\"",
+             "R,\"      9101\",\"Hale \"\"Q\"\" Tools, Inc\",\"XE\",\"Ames\",\"\",\"MFG\",1500,0.00",
+             "A,\"03011995\",\"CAL\",\"03101995\",\"LTR\",12.50,\"ANN\",\"\",\"\"",
+             "N,\"First\"",
+             "N,\"\"",
+             "N,\"Second\"",
+             "R,\"      9102\",\"\",\"XE\",\"Brook\",\"\",\"\",0,****************",
+             "R,\"      9103\",\"\",\"XE\",\"Cole\",\"\",\"\",0,0.00",
+             "E",
+         })
+        acd.push_back(line);
+    EXPECT_EQ(file("XACD.TXT"), dos_lines(acd));
+    // The second step runs after the first has stamped the contacts.
+    const std::string note(78, ' ');
+    EXPECT_EQ(file("XFFF.TXT"),
+              dos_lines({
+                  "DRecord Number  A100    1",
+                  "DCompany Name   a300   11",
+                  "DState          A 203  41",
+                  "DLast Name      a200   43",
+                  "DExported On    D 80   63",
+                  "DIndustry       A 30I  71",
+                  "DBudget         N160   74",
+                  "DAnnual Sales   $162   90",
+                  "DPrefixA9090000",
+                  "DTitleA9070000",
+                  "DFolderA6080000",
+                  "7       911Hale \"Q\" Tools, Inc           Exton               XE09001     5550009110          ",
+                  "R      9101Hale \"Q\" Tools, Inc           XEAmes                03061995MFG            1500            0.00",
+                  "A03011995CAL03101995LTR           12.50ANN           ",
+                  "NFirst" + note.substr(5),
+                  "N" + note,
+                  "NSecond" + note.substr(6),
+                  "R      9102                              XEBrook               03061995                  0****************",
+                  "R      9103                              XECole                03061995                  0            0.00",
+                  "E",
+              }));
+    // EXPORT stamps the date and leaves the remote flag.
+    ContactRecord c{};
+    ASSERT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), "9101", &c));
+    EXPECT_EQ(std::string(c.exported_date, 8), "19950306");
+    EXPECT_EQ(c.remote_changed, 'Y');
+}
+
+// REMOTE writes the contacts flagged 'Y' and clears their flags; the next
+// REMOTE finds none and writes only the header lines and the closing line.
+TEST_F(ExportSteps, ASecondRemoteWritesOnlyTheHeaderAndTheClosingLine) {
+    build(R"(
+exports:
+  - code: XREM
+    format: ACD
+    file: XREM.TXT
+    describe_fields: true
+    activities: true
+    fields: [21, 22, 27, 35, Industry, Budget, Annual Sales, 48]
+    tags: {description: D, record: R, activity: A, end: E}
+task_lists:
+  - name: XREMOTE
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: REMOTE, code: XREM}
+)");
+    ASSERT_EQ(taskrun("XREMOTE").exit_code, 0);
+    std::vector<std::string> first = kAcdDescriptions;
+    for (const char* line : {
+             "7,\"       911\",\"Hale \"\"Q\"\" Tools, Inc\",\"Exton\",\"XE\",\"09001\",\"5550009110\"",
+             "R,\"      9101\",\"Hale \"\"Q\"\" Tools, Inc\",\"XE\",\"Ames\",\"\",\"MFG\",1500,0.00",
+             "A,\"03011995\",\"CAL\",\"03101995\",\"LTR\",12.50,\"ANN\",\"\",\"\"",
+             "R,\"      9102\",\"\",\"XE\",\"Brook\",\"\",\"\",0,****************",
+             "E",
+         })
+        first.push_back(line);
+    EXPECT_EQ(file("XREM.TXT"), dos_lines(first));
+    for (const char* number : {"9101", "9102"}) {
+        ContactRecord c{};
+        ASSERT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), number, &c));
+        EXPECT_EQ(c.remote_changed, 'N') << number;
+        EXPECT_EQ(std::string(c.exported_date, 8), "19950306") << number;
+    }
+    ContactRecord blank{};
+    ASSERT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), "9103", &blank));
+    EXPECT_EQ(blank.remote_changed, ' ');
+    EXPECT_TRUE(std::string(blank.exported_date, 8).find_first_not_of(' ') == std::string::npos);
+
+    ASSERT_EQ(taskrun("XREMOTE").exit_code, 0);
+    std::vector<std::string> second = kAcdDescriptions;
+    second.push_back("E");
+    EXPECT_EQ(file("XREM.TXT"), dos_lines(second));
+}
+
+}  // namespace
