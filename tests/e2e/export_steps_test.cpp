@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <regex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -107,6 +109,8 @@ std::string dos_lines(const std::vector<std::string>& lines) {
     return out;
 }
 
+const char kCompanyLine[] = "7,\"       911\",\"Hale \"\"Q\"\" Tools, Inc\",\"Exton\",\"XE\",\"09001\",\"5550009110\"";
+
 const std::vector<std::string> kAcdDescriptions = {
     "D,\"Record Number\",\"A\",10,0,,1", "D,\"Company Name\",\"a\",30,0,,11", "D,\"State\",\"A\",2,0,3,41",
     "D,\"Last Name\",\"a\",20,0,,43",    "D,\"Exported On\",\"D\",8,0,,63",   "D,\"Industry\",\"A\",3,0,I,71",
@@ -123,7 +127,7 @@ TEST_F(ExportSteps, ContactsAreWrittenAsAcdAndAsFffByteForByte) {
     EXPECT_EQ(r.err.find("not available"), std::string::npos) << r.err;
     std::vector<std::string> acd = kAcdDescriptions;
     for (const char* line : {
-             "7,\"       911\",\"Hale \"\"Q\"\" Tools, Inc\",\"Exton\",\"XE\",\"09001\",\"5550009110\"",
+             kCompanyLine,
              "R,\"      9101\",\"Hale \"\"Q\"\" Tools, Inc\",\"XE\",\"Ames\",\"\",\"MFG\",1500,0.00",
              "A,\"03011995\",\"CAL\",\"03101995\",\"LTR\",12.50,\"ANN\",\"\",\"\"",
              "N,\"First\"",
@@ -190,7 +194,7 @@ task_lists:
     ASSERT_EQ(taskrun("XREMOTE").exit_code, 0);
     std::vector<std::string> first = kAcdDescriptions;
     for (const char* line : {
-             "7,\"       911\",\"Hale \"\"Q\"\" Tools, Inc\",\"Exton\",\"XE\",\"09001\",\"5550009110\"",
+             kCompanyLine,
              "R,\"      9101\",\"Hale \"\"Q\"\" Tools, Inc\",\"XE\",\"Ames\",\"\",\"MFG\",1500,0.00",
              "A,\"03011995\",\"CAL\",\"03101995\",\"LTR\",12.50,\"ANN\",\"\",\"\"",
              "R,\"      9102\",\"\",\"XE\",\"Brook\",\"\",\"\",0,****************",
@@ -213,6 +217,159 @@ task_lists:
     std::vector<std::string> second = kAcdDescriptions;
     second.push_back("E");
     EXPECT_EQ(file("XREM.TXT"), dos_lines(second));
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    return text.find("\n" + line + "\r\n") != std::string::npos || text.rfind(line + "\r\n", 0) == 0;
+}
+
+// Translated codes: coded fields and the activity's codes become their
+// descriptions (20 blanks when the code is not in its table), their
+// description lines are 20 wide and the three fixed lines are left out.
+// Untranslated: the codes as stored, the fixed lines, the same code lines.
+TEST_F(ExportSteps, CodesAreWrittenTranslatedOrAsTheyAre) {
+    build(R"(
+exports:
+  - {code: XTRN, file: XTRN.TXT, describe_fields: true, write_codes: true, translate_codes: true,
+     activities: true, fields: [27, Industry], tags: {description: D, code: C, record: R, activity: A, end: E}}
+  - {code: XRAW, file: XRAW.TXT, write_codes: true, activities: true, fields: [27, Industry],
+     tags: {description: D, code: C, record: R, activity: A, end: E}}
+task_lists:
+  - name: XCODES
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: EXPORT, code: XTRN}
+      - {type: EXPORT, code: XRAW}
+)");
+    ASSERT_EQ(taskrun("XCODES").exit_code, 0);
+    const std::string translated = file("XTRN.TXT");
+    EXPECT_TRUE(translated.rfind("D,\"State\",\"A\",20,0,3,1\r\nD,\"Industry\",\"A\",20,0,I,21\r\nC,", 0) == 0)
+        << translated;
+    EXPECT_EQ(translated.find("Prefix"), std::string::npos);
+    for (const char* line : {"C,\"0CAL\",\"Phone call\"", "C,\"1LTR\",\"Send a letter\"",
+                             "C,\"2JDS\",\"Janet D. Sorensen\"", "C,\"3ME\",\"Maine\"",
+                             "C,\"9MR\",\"Mr.\"", "C,\"IMFG\",\"Manufacturing\"",
+                             "R,\"\",\"Manufacturing\"",
+                             "A,\"03011995\",\"Phone call\",\"03101995\",\"Send a letter\",12.50,\"\",\"\",\"\""})
+        EXPECT_TRUE(has_line(translated, line)) << line << "\n" << translated;
+    EXPECT_EQ(translated.find("C,\"6"), std::string::npos) << "countries are no field's table here";
+
+    const std::string raw = file("XRAW.TXT");
+    for (const char* line : {"D,\"Prefix\",\"A\",9,0,9,0000", "D,\"Industry\",\"A\",3,0,I,3",
+                             "C,\"IMFG\",\"Manufacturing\"", "R,\"XE\",\"MFG\"",
+                             "A,\"03011995\",\"CAL\",\"03101995\",\"LTR\",12.50,\"ANN\",\"\",\"\""})
+        EXPECT_TRUE(has_line(raw, line)) << line << "\n" << raw;
+}
+
+// Two exports by e-mail: each data file is whole, numbered one after the
+// other, and its job is in the user's queue after it, recipients expanded.
+TEST_F(ExportSteps, AnExportByMailQueuesItsJobAfterItsDataFile) {
+    build(R"(
+exports:
+  - {code: XMAIL, file: NEVER.TXT, fields: [21, 35], tags: {record: R, end: E},
+     email: {recipients: [SALES, "", CAT], subject: "Exton contacts", lines: ["Here they are", "", "", ""]}}
+task_lists:
+  - name: XMAIL
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: EXPORT, code: XMAIL}
+      - {type: EXPORT, code: XMAIL}
+)");
+    ASSERT_EQ(taskrun("XMAIL").exit_code, 0);
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/NEVER.TXT")));
+    const std::string queue = file("EMAILANN.LOG");
+    const std::regex entry(
+        "F(.*)\\\\(EMS([0-9]{5})\\.ANN)\r\nTEXPORT\r\nSExton contacts {46}\r\nM1Here they are {17}\r\n"
+        "M2 {30}\r\nM3 {30}\r\nM4 {30}\r\nDANN .*\r\nDBOB .*\r\nDCAT .*\r\nZTerminate\r\n");
+    std::vector<int> numbers;
+    for (std::sregex_iterator it(queue.begin(), queue.end(), entry), end; it != end; ++it) {
+        numbers.push_back(std::stoi((*it)[3]));
+        EXPECT_EQ(file((*it)[2]), dos_lines({kCompanyLine, "R,\"      9101\",\"Ames\"", "R,\"      9102\",\"Brook\"",
+                                             "R,\"      9103\",\"Cole\"", "E"}));
+    }
+    ASSERT_EQ(numbers.size(), 2u) << queue;
+    EXPECT_EQ(numbers[1], numbers[0] + 1);
+}
+
+TEST_F(ExportSteps, WithoutTheAddressBookNoJobIsQueued) {
+    build(R"(
+exports:
+  - {code: XMAIL, file: NEVER.TXT, fields: [21], tags: {record: R, end: E}, email: {recipients: [CAT]}}
+task_lists:
+  - {name: XMAIL, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: "      9101"}, steps: [{type: EXPORT, code: XMAIL}]}
+)");
+    std::filesystem::remove(tmp_.file("db/EMAIL.SYS"));
+    RunResult r = taskrun("XMAIL", "Enter \"S\"");
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_TRUE(shown(r, "The mail address book EMAIL.SYS cannot be opened")) << r.describe();
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/EMAILANN.LOG")));
+    for (const auto& e : std::filesystem::directory_iterator(tmp_.file("db")))
+        EXPECT_NE(e.path().filename().string().rfind("EMS", 0), 0u) << e.path();
+}
+
+// The lists below walk the contact file from 9101 on without a selection,
+// whose walk would take a key of the script as a question; the first key
+// answers the step's message, the second the question after the step.
+
+// A step whose export has no header writes nothing: message 259.
+TEST_F(ExportSteps, AnExportWithoutItsHeaderEndsWithMessage259) {
+    build("task_lists:\n  - {name: XNONE, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: \"      9101\"}, steps: [{type: EXPORT, code: NOSUCH}]}\n");
+    RunResult r = taskrun("XNONE", "Enter \"S\"");
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_TRUE(shown(r, "The export file cannot be opened")) << r.describe();
+}
+
+// A diskette that fills up asks for the next one; Esc there ends the
+// export. On a hard disk a full disk fails the step without a prompt.
+TEST_F(ExportSteps, AFullDisketteAsksForTheNextAndAFullDiskFailsTheStep) {
+    build(R"(
+exports:
+  - {code: XDISK, drive: A, file: XDISK.TXT, describe_fields: true, fields: [21], tags: {description: D, record: R, end: E}}
+  - {code: XHARD, file: XHARD.TXT, describe_fields: true, fields: [21], tags: {description: D, record: R, end: E}}
+task_lists:
+  - {name: XDISK, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: "      9101"}, steps: [{type: EXPORT, code: XDISK}]}
+  - {name: XHARD, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: "      9101"}, steps: [{type: EXPORT, code: XHARD}]}
+)");
+    const std::string floppy = tmp_.file("db/FLOPPY");
+    std::filesystem::create_directory(floppy);
+    std::filesystem::create_symlink("/dev/full", floppy + "/XDISK.TXT");
+    RunResult disk = taskrun("XDISK", "Enter Enter Esc \"S\"", {}, {{"PELLMARK_DRIVE_A", floppy}});
+    EXPECT_TRUE(shown(disk, "Insert diskette 1")) << disk.describe();
+    EXPECT_TRUE(shown(disk, "Put the diskette in drive A")) << disk.describe();
+    EXPECT_TRUE(shown(disk, "Insert diskette 2")) << disk.describe();
+    EXPECT_FALSE(shown(disk, "The disk is full")) << disk.describe();
+
+    std::filesystem::create_symlink("/dev/full", tmp_.file("db/XHARD.TXT"));
+    RunResult hard = taskrun("XHARD", "Enter \"S\"");
+    EXPECT_EQ(hard.exit_code, 7) << hard.describe();
+    EXPECT_TRUE(shown(hard, "The disk is full")) << hard.describe();
+    EXPECT_FALSE(shown(hard, "Insert diskette")) << hard.describe();
+}
+
+// Python's csv module reads the ACD file back: every value a quoted text
+// field holds, quotes and commas included.
+TEST_F(ExportSteps, PythonsCsvReaderReadsTheAcdValues) {
+    ASSERT_EQ(taskrun("XEXPORT").exit_code, 0);
+    const std::string script =
+        "import csv,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='latin-1')))\n"
+        "r=[x for x in rows if x[0]=='R' and x[1].strip()=='9101'][0]\n"
+        "assert r[2]=='Hale \"Q\" Tools, Inc', r\n"
+        "assert r[4]=='Ames' and r[6]=='MFG' and r[7]=='1500', r\n"
+        "c=[x for x in rows if x[0]=='7'][0]\n"
+        "assert c[2]=='Hale \"Q\" Tools, Inc', c\n"
+        "print(len(rows))\n";
+    write_file(tmp_.file("read_acd.py"), script);
+    RunRequest r;
+    r.program = "/usr/bin/python3";
+    r.args = {tmp_.file("read_acd.py"), tmp_.file("db/XACD.TXT")};
+    RunResult py = run_program(r);
+    EXPECT_EQ(py.exit_code, 0) << py.describe();
+    EXPECT_EQ(py.out, "20\n");
 }
 
 }  // namespace
