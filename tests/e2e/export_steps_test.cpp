@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "desk/comm_block.h"
 #include "lib/records/contact_record.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/stored_records.h"
@@ -370,6 +371,61 @@ TEST_F(ExportSteps, PythonsCsvReaderReadsTheAcdValues) {
     RunResult py = run_program(r);
     EXPECT_EQ(py.exit_code, 0) << py.describe();
     EXPECT_EQ(py.out, "20\n");
+}
+
+// The company export: the company's own fields with its address lines as
+// the company report builds them, numbers in full, no activities; REMOTE
+// writes the companies flagged and clears the flag. compdesk runs the
+// same steps from its own table.
+TEST_F(ExportSteps, CompaniesAreExportedByTaskrunAndByTheDesk) {
+    build(R"(
+companies:
+  - {number: "912", name: Ivy Mills, street: [1 Mill Lane], city: Exton, state: XE, zip: "09002", owner: "ANN ",
+     remote: Y, fields: {Annual Sales: "3000000000"}}
+exports:
+  - {code: XCO, company: true, file: XCO.TXT, fields: [21, 4, 5, Annual Sales], tags: {record: R, end: E}}
+task_lists:
+  - name: XCOMP
+    company: true
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: REMOTE, code: XCO}
+  - name: XDESK
+    company: true
+    unattended: true
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XE"}]
+    steps:
+      - {type: EXPORT, code: XCO}
+)");
+    RunResult r = taskrun("XCOMP", std::nullopt, {"/C"});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(file("XCO.TXT"), dos_lines({"R,\"Ivy Mills\",\"1 Mill Lane\",\"       912\",3000000000.00", "E"}));
+    CompanyRecord c{};
+    ASSERT_TRUE(read_stored_company(tmp_.file("db/DEMO"), "912", &c));
+    EXPECT_EQ(c.remote_changed, 'N');
+    EXPECT_EQ(std::string(c.exported_date, 8), "19950306");
+
+    std::string bytes = file("ANN.CMM");
+    ASSERT_EQ(bytes.size(), sizeof(CommBlock));
+    CommBlock b{};
+    std::memcpy(&b, bytes.data(), sizeof b);
+    std::memset(b.task_list_key, 0, sizeof b.task_list_key);
+    std::memcpy(b.task_list_key, "XDESK", 5);
+    write_file(tmp_.file("db/XDESK.CMM"), std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    RunRequest d;
+    d.program = "compdesk";
+    d.args = {"XDESK.CMM"};
+    d.directory = tmp_.file("db");
+    d.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
+    d.faketime = kToday;
+    RunResult desk = run_program(d);
+    ASSERT_EQ(desk.exit_code, 0) << desk.describe();
+    EXPECT_EQ(file("XCO.TXT"), dos_lines({"R,\"Hale \"\"Q\"\" Tools, Inc\",\"Exton, XE 09001\",\"       911\",0.00",
+                                          "R,\"Ivy Mills\",\"1 Mill Lane\",\"       912\",3000000000.00", "E"}));
 }
 
 }  // namespace
