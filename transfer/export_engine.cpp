@@ -138,20 +138,8 @@ int open_output(ExportRun& run, const Resume& resume, ExportMailJob* mail, int d
         if (!create_export_mail_file(*mail, run.out)) return 1;
         return 0;
     }
-    ExportDefinition d = run.definition;
-    if (resume.resumed || resume.header_noted) {
-        const size_t n = strnlen(d.file_name, sizeof d.file_name);
-        if (std::memchr(d.file_name, '>', n) == nullptr) {
-            // '>' in front: the name keeps its place, the file is added to.
-            std::memmove(d.file_name + 1, d.file_name, sizeof d.file_name - 1);
-            d.file_name[0] = '>';
-            if (n >= sizeof d.file_name) {
-                show_text_box("The export file name is too long to be added to");
-                return 1;
-            }
-        }
-    }
-    return open_export_output(run.out, d);
+    run.out.adds_to_file = resume.resumed || resume.header_noted;
+    return open_export_output(run.out, run.definition);
 }
 
 // Header lines: field descriptions and code lines. 1 when the export ends.

@@ -111,6 +111,7 @@ int open_export_output(ExportOutput& out, const ExportDefinition& d) {
     rs.esc_flag = 0;
     std::string refused;
     if (!export_file_path(d, &out.path, &out.append, &refused)) return fail_open(refused);
+    if (out.adds_to_file) out.append = true;
     if (!out.sink.open_file(out.path, out.append)) return fail_open("");
     return 0;
 }

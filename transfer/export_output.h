@@ -17,6 +17,7 @@ struct ExportOutput {
     int volume = 0;                  // 0 before the first opening
     std::string path;                // the DOS path opened
     bool append = false;
+    bool adds_to_file = false;       // a resumed run: appends whatever the name says
     bool diskette = false;
     bool failed = false;             // a write came up short where no volume follows
     std::string pending;             // lines not yet written

@@ -29,6 +29,7 @@
 //     male_first_names: [...]        # also female_first_names, last_names,
 //     company_words: [[...], [...], [...]]   # streets, cities: [[city, state, zip, area]],
 //     notes: [...]                   # field_values: {Field: [choices]}
+//     remote: [Y, N]                 # the contacts' remote flags, in turn
 //   Codes for the generated records come from the "codes" and "reps" sections.
 #include <cctype>
 #include <cstring>
@@ -200,6 +201,9 @@ public:
             }
             place(r, c, cities, streets, reps);
             c["fields"] = field_choices(r, g, contact_fields_, kContactFixedLength);
+            // Remote flags in turn (no random draw: the rest stays as it was).
+            if (const YAML::Node remote = g["remote"]; remote && remote.size())
+                c["remote"] = remote[static_cast<size_t>(i) % remote.size()].as<std::string>();
             std::vector<ActivitySpec> acts = generated_activities(r, g, from, to, c["owner"].as<std::string>(), reps);
             if (!contact(c, std::to_string(++last_contact_), acts)) return;
         }
