@@ -33,8 +33,9 @@ struct ExportNote {
     char tag;
     char phase;
     int64_t before;
-    int64_t size;
+    uint32_t size;
     uint8_t volume;
+    uint32_t mail_file;              // the e-mail data file's number plus 1; 0: none
 };
 #pragma pack(pop)
 static_assert(sizeof(ExportNote) == sizeof(TaskRestart::in_flight_extra));
@@ -49,6 +50,7 @@ struct Resume {
     bool resumed = false;            // the header lines are in the file
     bool header_noted = false;       // the header was being written: cut back to its start
     ExportNote header{};
+    uint32_t mail_file = 0;          // the e-mail data file the run was writing
 };
 
 Resume resume_state(const TaskRunContext& ctx) {
@@ -56,12 +58,15 @@ Resume resume_state(const TaskRunContext& ctx) {
     if (ctx.restart == nullptr) return r;
     const TaskRestart& restart = *ctx.restart;
     InFlight in;
+    ExportNote note;
     if (in_flight_of(restart, &in)) {
         r.resumed = true;
+        if (note_of(in.extra, kRecordPhase, &note)) r.mail_file = note.mail_file;
         return r;
     }
     if (restart.length >= kRestartWithProgressSize && note_of(restart.in_flight_extra, kHeaderPhase, &r.header)) {
         r.header_noted = true;
+        r.mail_file = r.header.mail_file;
         return r;
     }
     r.resumed = restart.resume_key[0] != '\0';
@@ -73,11 +78,23 @@ void store_restart(const TaskRunContext& ctx) {
     check_file_error("write restart", ctx.task_handle, write_record(ctx.task_handle, ctx.restart_key, ctx.restart));
 }
 
-void note_header_start(const TaskRunContext& ctx, long length, int volume) {
+void note_header_start(const TaskRunContext& ctx, long length, int volume, uint32_t mail_file) {
     if (ctx.restart == nullptr) return;
-    const ExportNote note{kNoteTag, kHeaderPhase, length, 0, static_cast<uint8_t>(volume)};
+    const ExportNote note{kNoteTag, kHeaderPhase, length, 0, static_cast<uint8_t>(volume), mail_file};
     ctx.restart->length = kRestartWithProgressSize;
     note_in_flight_extra(*ctx.restart, &note, sizeof note);
+    store_restart(ctx);
+}
+
+// The data file belongs to the mail gateway once its job is queued: a run
+// of this step again (after R) starts a data file of its own.
+void forget_mail_file(const TaskRunContext& ctx) {
+    if (ctx.restart == nullptr) return;
+    ExportNote note;
+    std::memcpy(&note, ctx.restart->in_flight_extra, sizeof note);
+    if (note.tag != kNoteTag) return;
+    note.mail_file = 0;
+    std::memcpy(ctx.restart->in_flight_extra, &note, sizeof note);
     store_restart(ctx);
 }
 
@@ -135,7 +152,8 @@ bool format_known(ExportRun& run) {
 int open_output(ExportRun& run, const Resume& resume, ExportMailJob* mail, int details) {
     reset_export_output(run.out);
     if (read_mail_routing(details, run.header_key, *mail)) {
-        if (!create_export_mail_file(*mail, run.out)) return 1;
+        // A resumed run goes on in the data file it was writing.
+        if (!open_export_mail_file(*mail, run.out, resume.mail_file)) return 1;
         return 0;
     }
     run.out.adds_to_file = resume.resumed || resume.header_noted;
@@ -179,7 +197,13 @@ void show_progress(const unsigned char* record) {
 // false when they must be written again (the file cut back to before them).
 bool finish_resumed(ExportRun& run, const ExportKind& kind, WalkedRecord& r) {
     ExportNote note;
-    if (!note_of(r.resumed->extra, kRecordPhase, &note) || note.volume != run.out.volume) return false;
+    if (!note_of(r.resumed->extra, kRecordPhase, &note)) return false;
+    // Lines that went out with an e-mail job already: only the stamp may be missing.
+    if (note.mail_file != run.mail_file || !run.same_file) {
+        if (!stamped(run, kind, r.record)) return false;
+        return true;
+    }
+    if (note.volume != run.out.volume) return false;
     const long length = export_output_length(run.out);
     if (length >= note.before + note.size) {
         cut_export_output(run.out, static_cast<long>(note.before + note.size));
@@ -207,7 +231,8 @@ RecordWork export_record(ExportRun& run, const ExportKind& kind, WalkedRecord& r
     run.out.pending.clear();
     kind.record_lines(run, from);
     const ExportNote note{kNoteTag, kRecordPhase, export_output_length(run.out),
-                          static_cast<int64_t>(run.out.pending.size()), static_cast<uint8_t>(run.out.volume)};
+                          static_cast<uint32_t>(run.out.pending.size()), static_cast<uint8_t>(run.out.volume),
+                          run.mail_file};
     note_change_in_flight(r, record_digest(r.record, kRecordBufferSize), &note, sizeof note);
     if (flush_export_output(run.out, run.definition) != 0) return RecordWork::kStop;
     stamp(run, kind, r);
@@ -219,15 +244,17 @@ StepOutcome export_records(ExportRun& run, const ExportKind& kind, StepCall& cal
     const Resume resume = resume_state(ctx);
     ExportMailJob mail;
     if (open_output(run, resume, &mail, files.details.handle) != 0) return StepOutcome::kFailed;
+    run.mail_file = mail.active ? mail.number + 1 : 0;
     if (load_export_code_letters(run) != 0) return StepOutcome::kFailed;
     const RunSettings& rs = run_settings();
     if (!open_step_file(files.codes, rs.data_dir, "P3.DAT", kModeReadOnly, "open")) return StepOutcome::kFailed;
     run.code_handle = files.codes.handle;
     if (!kind.open_files(run)) return StepOutcome::kFailed;
+    run.same_file = !mail.active || (resume.mail_file != 0 && resume.mail_file == run.mail_file);
     bool ended = false;
-    if (!resume.resumed) {
-        if (resume.header_noted) cut_export_output(run.out, static_cast<long>(resume.header.before));
-        note_header_start(ctx, export_output_length(run.out), run.out.volume);
+    if (!resume.resumed || !run.same_file) {
+        if (resume.header_noted && run.same_file) cut_export_output(run.out, static_cast<long>(resume.header.before));
+        note_header_start(ctx, export_output_length(run.out), run.out.volume, run.mail_file);
         ended = write_header_lines(run) != 0;
     }
     StepOutcome outcome = StepOutcome::kDone;
@@ -255,7 +282,10 @@ StepOutcome export_records(ExportRun& run, const ExportKind& kind, StepCall& cal
     close_export_output(run.out);
     if (run.out.failed) return StepOutcome::kFailed;
     // The job goes to the queue once its data file is whole and closed.
-    if (mail.active && !ended && !queue_export_mail(mail)) return StepOutcome::kFailed;
+    if (mail.active && !ended) {
+        if (!queue_export_mail(mail)) return StepOutcome::kFailed;
+        forget_mail_file(ctx);
+    }
     if (ended || outcome == StepOutcome::kInterrupted || run_settings().esc_flag) return StepOutcome::kInterrupted;
     return outcome;
 }

@@ -15,6 +15,7 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/devices/output_sink.h"
+#include "platform/dos/file_system.h"
 #include "platform/dos/path_mapping.h"
 #include "platform/dos/private_file.h"
 #include "platform/dos/region_lock.h"
@@ -87,7 +88,7 @@ bool read_mail_routing(int details, const std::string& header_key, ExportMailJob
     return st == 0;
 }
 
-bool create_export_mail_file(ExportMailJob& job, ExportOutput& out) {
+bool open_export_mail_file(ExportMailJob& job, ExportOutput& out, uint32_t resumed) {
     bool opened_here = false;
     const int book = open_address_book(&opened_here);
     if (book == 0) {
@@ -101,6 +102,16 @@ bool create_export_mail_file(ExportMailJob& job, ExportOutput& out) {
         show_message_box(kMsgExportNotOpened);
         return false;
     }
+    if (resumed != 0 && dos::path_exists(export_mail_file_name(resumed - 1))) {
+        job.number = resumed - 1;
+        job.data_name = export_mail_file_name(job.number);
+        job.active = true;
+        out.volume = 1;
+        out.adds_to_file = true;
+        out.path = job.data_name;
+        if (out.sink.open_file(job.data_name, true)) return true;
+        job.active = false;
+    }
     const unsigned start = dos::process_id();
     for (unsigned i = 0; i < kFileNumbers; ++i) {
         const std::string name = export_mail_file_name(start + i);
@@ -108,6 +119,7 @@ bool create_export_mail_file(ExportMailJob& job, ExportOutput& out) {
         if (fd == -2) continue;
         if (fd < 0) break;
         job.data_name = name;
+        job.number = (start + i) % kFileNumbers;
         job.active = true;
         adopt_export_output(out, fd, name);
         return true;

@@ -51,6 +51,8 @@ struct ExportRun {
     bool company_line_loaded = false;
     OutputStepParams* params = nullptr;      // the activity conditions (contacts), or nullptr
     const CompiledCondition* formula = nullptr;
+    uint32_t mail_file = 0;          // the e-mail data file's number plus 1, kept in the restart notes
+    bool same_file = true;           // a resumed run writes the file the run cut off was writing
     char export_date[9] = {};        // YYYYMMDD, taken when the walk starts
     // The company export's address lines.
     std::unique_ptr<RecordFields> company_fields;

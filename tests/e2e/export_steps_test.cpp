@@ -316,6 +316,37 @@ task_lists:
 // whose walk would take a key of the script as a question; the first key
 // answers the step's message, the second the question after the step.
 
+// An e-mail export stopped with Esc and R: its job goes out with what it
+// wrote; run again, the step sends the rest in a data file of its own.
+TEST_F(ExportSteps, AStoppedMailExportSendsTheRestInItsOwnFileWhenRunAgain) {
+    build(R"(
+exports:
+  - {code: XMAIL, file: NEVER.TXT, fields: [21], tags: {record: R, end: E}, email: {recipients: [CAT]}}
+task_lists:
+  - {name: XMAIL, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: "      9101"},
+     steps: [{type: EXPORT, code: XMAIL}]}
+)");
+    RunResult stopped = taskrun("XMAIL", "\"x\" Esc \"R\"");
+    EXPECT_TRUE(shown(stopped, "Esc stops the export")) << stopped.describe();
+    ASSERT_EQ(taskrun("XMAIL").exit_code, 0);
+    const std::string queue = file("EMAILANN.LOG");
+    const std::regex data("F.*\\\\(EMS[0-9]{5}\\.ANN)\r\n");
+    std::string sent;
+    int jobs = 0;
+    for (std::sregex_iterator it(queue.begin(), queue.end(), data), end; it != end; ++it, ++jobs) {
+        const std::string text = file((*it)[1]);
+        EXPECT_TRUE(text.ends_with("E\r\n")) << text;
+        sent += text;
+    }
+    EXPECT_EQ(jobs, 2) << queue;
+    for (const char* number : {"9101", "9102", "9103"}) {
+        const std::string line = std::string("R,\"      ") + number + "\"\r\n";
+        const size_t at = sent.find(line);
+        EXPECT_NE(at, std::string::npos) << number << "\n" << sent;
+        EXPECT_EQ(sent.find(line, at + 1), std::string::npos) << number << "\n" << sent;
+    }
+}
+
 // A step whose export has no header writes nothing: message 259.
 TEST_F(ExportSteps, AnExportWithoutItsHeaderEndsWithMessage259) {
     build("task_lists:\n  - {name: XNONE, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: \"      9101\"}, steps: [{type: EXPORT, code: NOSUCH}]}\n");
@@ -426,6 +457,24 @@ task_lists:
     ASSERT_EQ(desk.exit_code, 0) << desk.describe();
     EXPECT_EQ(file("XCO.TXT"), dos_lines({"R,\"Hale \"\"Q\"\" Tools, Inc\",\"Exton, XE 09001\",\"       911\",0.00",
                                           "R,\"Ivy Mills\",\"1 Mill Lane\",\"       912\",3000000000.00", "E"}));
+}
+
+// The demo's export lists: the Maine contacts as ACD with their code and
+// activity lines and as FFF, the REMOTE list, the company export.
+TEST_F(ExportSteps, TheDemoListsWriteTheirFiles) {
+    ASSERT_EQ(taskrun("EXPMAINE").exit_code, 0);
+    ASSERT_EQ(taskrun("REMOTE").exit_code, 0);
+    ASSERT_EQ(taskrun("EXPCOMP", std::nullopt, {"/C"}).exit_code, 0);
+    const std::string maine = file("MAINE.ACD");
+    for (const char* kind : {"\r\nCOD,\"0CAL\",\"Phone call\"\r\n", "\r\nCON,", "\r\nACT,", "\r\nCMT,"})
+        EXPECT_NE(maine.find(kind), std::string::npos) << kind;
+    EXPECT_TRUE(maine.ends_with("\r\nEND\r\n"));
+    EXPECT_TRUE(file("MAINE.FFF").ends_with("\r\nZ\r\n"));
+    const std::string remote = file("REMOTE.ACD");
+    EXPECT_NE(remote.find("\r\nCON,"), std::string::npos);
+    EXPECT_TRUE(file("COMPANY.ACD").ends_with("\r\nEND\r\n"));
+    ASSERT_EQ(taskrun("REMOTE").exit_code, 0);
+    EXPECT_EQ(file("REMOTE.ACD").find("\r\nCON,"), std::string::npos);
 }
 
 }  // namespace
