@@ -18,15 +18,15 @@
 #include "tasks/steps/update_step.h"
 #include "tasks/taskrun.h"
 #include "tasks/wait_until.h"
+#include "transfer/company_export_step.h"
+#include "transfer/contact_export_step.h"
 
 namespace {
-
-constexpr char kExportPrompt[] = "Export activity records if";
 
 // In the order of the contact step types.
 constexpr StepType kContactStepTypes[] = {
     kDosStep,
-    missing_step("EXPORT", StepParams::kOutputOptional, kExportPrompt, true),
+    kContactExportStep,
     kContactReportStep,
     kLetterStep,
     kContactUpdateStep,
@@ -39,13 +39,13 @@ constexpr StepType kContactStepTypes[] = {
     kAutoLetterStep,
     kDeleteActivitiesStep,
     kFaxLetterStep,
-    missing_step("REMOTE", StepParams::kOutputOptional, kExportPrompt, true),
+    kContactRemoteStep,
 };
 
 // In the order of the company step types; "XXXXXXXXXX" holds a place.
 constexpr StepType kCompanyStepTypes[] = {
     kDosStep,
-    missing_step("EXPORT", StepParams::kNone, nullptr, false),
+    kCompanyExportStep,
     kCompanyReportStep,
     kContactsListingStep,
     kCompanyUpdateStep,
@@ -57,7 +57,7 @@ constexpr StepType kCompanyStepTypes[] = {
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,
-    missing_step("REMOTE", StepParams::kNone, nullptr, false),
+    kCompanyRemoteStep,
 };
 
 static_assert(std::size(kContactStepTypes) == 15);

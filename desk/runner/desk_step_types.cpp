@@ -1,7 +1,6 @@
 // The desk's step types, in their stored order; "XXXXXXXXXX" holds a
 // place. Types this build does not have keep their place without a
-// handler (import and export's company steps take these places when
-// they are built).
+// handler (the company import takes its place when it is built).
 #include "desk/runner/desk_step_types.h"
 
 #include <iterator>
@@ -14,12 +13,13 @@
 #include "tasks/steps/delete_steps.h"
 #include "tasks/steps/update_step.h"
 #include "tasks/wait_until.h"
+#include "transfer/company_export_step.h"
 
 namespace {
 
 constexpr StepType kDeskStepTypes[] = {
     kDeskDosStep,
-    missing_step("EXPORT", StepParams::kNone, nullptr, false),
+    kCompanyExportStep,
     kCompanyReportStep,
     kContactsListingStep,
     kCompanyUpdateStep,
@@ -31,7 +31,7 @@ constexpr StepType kDeskStepTypes[] = {
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,
-    missing_step("REMOTE", StepParams::kNone, nullptr, false),
+    kCompanyRemoteStep,
 };
 static_assert(std::size(kDeskStepTypes) == 14);
 

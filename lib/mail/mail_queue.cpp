@@ -69,19 +69,6 @@ void expand(const char* id, int handle, const MailChannel& channel, std::vector<
                     .c_str());
 }
 
-// Waits for the queue's first byte: 0 held, 1 the user gave up, -1 failed.
-int lock_queue(int fd) {
-    for (;;) {
-        const int r = dos::try_lock_region(fd, 0, 1);
-        if (r != 1) return r;
-        if (key_available()) {
-            get_key();
-            if (show_message_box(kMsgQueueBusy) == keys::kEsc) return 1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
-    }
-}
-
 // The first free message file from the process's start number, made new.
 // It is made with the queue file's mode and group: the mail gateway that
 // reads the queue must read the message too.
@@ -122,6 +109,18 @@ MailHeaderRecord blank_mail_header() {
     return h;
 }
 
+int lock_mail_queue(int fd) {
+    for (;;) {
+        const int r = dos::try_lock_region(fd, 0, 1);
+        if (r != 1) return r;
+        if (key_available()) {
+            get_key();
+            if (show_message_box(kMsgQueueBusy) == keys::kEsc) return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+    }
+}
+
 void set_mail_header_editor(MailHeaderEditor editor) { g_editor = editor ? editor : edit_mail_header_form; }
 
 std::string mail_queue_name() {
@@ -144,7 +143,7 @@ MailOutcome queue_mail_message(const MailHeaderRecord& header, int email_handle,
     if (!sink.open_file(mail_queue_name(), true)) return MailOutcome::kNotQueued;
     const int queue_fd = sink.fd();
     const bool locking = rs.multi_user > 1;
-    if (locking && lock_queue(queue_fd) != 0) {
+    if (locking && lock_mail_queue(queue_fd) != 0) {
         sink.close();
         return MailOutcome::kNotQueued;
     }

@@ -45,6 +45,9 @@ void expand_mail_address(const char* id, int email_handle, const MailChannel& ch
 // file does not open.
 MailOutcome queue_mail_message(const MailHeaderRecord& header, int email_handle, const MailChannel& channel);
 
+// Waits for the queue file's first byte, a key answered with message 80:
+// 0 held, 1 the user gave up (Esc), -1 failed.
+int lock_mail_queue(int fd);
 // The user's queue file and the message file with number n.
 std::string mail_queue_name();
 std::string mail_message_name(int number);

@@ -74,6 +74,11 @@ long write_block(int fd, long offset, const void* buffer, size_t n, bool flush) 
 
 bool truncate_block_file(int fd, long length) { return ::ftruncate(fd, length) == 0; }
 
+long block_file_length(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
 void close_block_file(int fd) {
     if (fd >= 0) ::close(fd);
 }

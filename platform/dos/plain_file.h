@@ -27,6 +27,8 @@ long read_block(int fd, long offset, void* buffer, size_t n);
 long write_block(int fd, long offset, const void* buffer, size_t n, bool flush = true);
 // Cuts the file to its first `length` bytes; false when that failed.
 bool truncate_block_file(int fd, long length);
+// The file's length in bytes; -1 when it cannot be told.
+long block_file_length(int fd);
 void close_block_file(int fd);
 
 // The file's text as DOS text mode reads it. false when it cannot be read.

@@ -96,6 +96,13 @@ protected:
     }
     virtual std::string description() const { return kChain; }
     virtual const char* head() const { return "KILLACT"; }
+    // Whether a run killed once its restart record was gone had finished
+    // the chain; `activities_before` the base's activity count.
+    virtual bool finished(const std::string& dir, size_t activities_before) const {
+        return !restart_left(dir) && records(dir, "P4.DAT").size() > activities_before;
+    }
+    // What else a killed run must leave as the reference left it (its output files).
+    virtual void expect_same_output(const std::string&, const std::string&, const std::string&) const {}
     std::string copy_of_base(const std::string& name) {
         const std::string dir = tmp_.file(name);
         std::filesystem::remove_all(dir);
@@ -134,7 +141,7 @@ protected:
                 ++kills;
                 moments += " " + std::to_string(ms);
                 // Killed after its last restart record went: the chain was done.
-                if (!restart_left(dir) && records(dir, "P4.DAT").size() > before) {
+                if (finished(dir, before)) {
                     last = RunResult{};
                     last.exit_code = 0;
                     break;
@@ -152,6 +159,7 @@ protected:
             for (size_t i = 0; i < activities.size(); ++i)
                 ASSERT_EQ(got_activities[i], activities[i]) << "activity " << activities[i].substr(2, 19)
                                                             << ", seed " << seed << ", killed at" << moments;
+            expect_same_output(reference, dir, "seed " + std::to_string(seed) + ", killed at" + moments);
             // A run that ended leaves no restart record behind.
             EXPECT_FALSE(restart_left(dir));
         }
@@ -298,6 +306,66 @@ TEST_F(SequenceResumeAfterKill, EveryContactMovesOnOnceWithOneActivityHoweverOft
     // The kills fall anywhere in a whole run's time, selections included.
     expect_killed_runs_end_as(reference, kSequenceKills, kSequenceKillsPerTrial,
                               std::max(100, static_cast<int>(took.count())));
+}
+
+// REMOTE over two thirds of some 2,000 contacts, with their activities
+// and notes, to one file: a run killed at any moment and run again writes
+// each contact once, no line doubled or cut, and clears each flag once.
+const char* kRemoteChain = R"(
+generated_office:
+  contacts: 2000
+  companies: 100
+  max_activities: 2
+  remote: [Y, Y, N]
+exports:
+  - code: KREM
+    format: ACD
+    file: KILLREM.TXT
+    describe_fields: true
+    activities: true
+    comments: true
+    fields: [21, 22, 35, 48, 53]
+    tags: {description: D, record: R, activity: A, comment: N, end: E}
+task_lists:
+  - name: KILLREM
+    description: "Changed contacts to the other office"
+    selection: A
+    sort: [{field: 35}]
+    steps:
+      - {type: REMOTE, code: KREM}
+)";
+
+class RemoteResumeAfterKill : public ResumeAfterKill {
+protected:
+    std::string description() const override { return kRemoteChain; }
+    const char* head() const override { return "KILLREM"; }
+    bool finished(const std::string& dir, size_t) const override {
+        const std::string text = read_file(dir + "/KILLREM.TXT");
+        return !restart_left(dir) && text.size() >= 3 && text.compare(text.size() - 3, 3, "E\r\n") == 0;
+    }
+    void expect_same_output(const std::string& reference, const std::string& dir,
+                            const std::string& context) const override {
+        const std::string want = read_file(reference + "/KILLREM.TXT");
+        const std::string got = read_file(dir + "/KILLREM.TXT");
+        if (got == want) return;
+        size_t at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+        ADD_FAILURE() << context << ": the file differs from byte " << at << ": "
+                      << got.substr(at > 80 ? at - 80 : 0, 200) << "\n--- wanted ---\n"
+                      << want.substr(at > 80 ? at - 80 : 0, 200);
+    }
+};
+
+TEST_F(RemoteResumeAfterKill, EveryContactIsWrittenOnceHoweverOftenTheRunIsKilled) {
+    const std::string reference = copy_of_base("reference");
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult whole = chain(reference);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(whole.exit_code, 0) << whole.describe();
+    const std::string text = read_file(reference + "/KILLREM.TXT");
+    ASSERT_GT(std::count(text.begin(), text.end(), '\n'), 1000);
+    // Kills spread over the whole run, whatever the machine's speed.
+    expect_killed_runs_end_as(reference, 12, 6, std::max(200, static_cast<int>(took.count())));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 //       prefix: Mr.                  # also first, middle, last, salutation, title,
 //       first: Daniel                # phone, extension, fax, country, owner, dial_type,
 //       last: Okafor                 # name/street/city/state/zip (own address),
-//       fields: {Budget: "12000"}    # next_letter: [code, date], changed
+//       fields: {Budget: "12000"}    # next_letter: [code, date], changed, remote
 //       activities:
 //         - {date: "19940312", code: CAL, follow_up: ["19940320", LTR], amount: 0,
 //            rep: JDS, completed: ["19940321", JDS], notes: ["first line", "second"]}
@@ -29,6 +29,7 @@
 //     male_first_names: [...]        # also female_first_names, last_names,
 //     company_words: [[...], [...], [...]]   # streets, cities: [[city, state, zip, area]],
 //     notes: [...]                   # field_values: {Field: [choices]}
+//     remote: [Y, N]                 # the contacts' remote flags, in turn
 //   Codes for the generated records come from the "codes" and "reps" sections.
 #include <cctype>
 #include <cstring>
@@ -200,6 +201,9 @@ public:
             }
             place(r, c, cities, streets, reps);
             c["fields"] = field_choices(r, g, contact_fields_, kContactFixedLength);
+            // Remote flags in turn (no random draw: the rest stays as it was).
+            if (const YAML::Node remote = g["remote"]; remote && remote.size())
+                c["remote"] = remote[static_cast<size_t>(i) % remote.size()].as<std::string>();
             std::vector<ActivitySpec> acts = generated_activities(r, g, from, to, c["owner"].as<std::string>(), reps);
             if (!contact(c, std::to_string(++last_contact_), acts)) return;
         }
@@ -376,7 +380,7 @@ private:
         ::put_text(r.changed_date, text(c, "changed"));
         ::put_text(r.country, text(c, "country", "US"));
         ::put_text(r.fax, text(c, "fax"));
-        r.remote_changed = 'N';
+        r.remote_changed = text(c, "remote", "N")[0];   // "Y": changed since the last REMOTE
     }
 
     bool company(const YAML::Node& c, const std::string& number) {

@@ -1,0 +1,68 @@
+// The company form of the export: the company's own fields and address
+// lines (as the company report builds them), no company lines, no
+// activities, numbers always in full.
+#include "transfer/company_export_step.h"
+
+#include <new>
+
+#include "lib/merge/address_block.h"
+#include "lib/messages/messages.h"
+#include "reports/company_address.h"
+#include "reports/report_run.h"
+#include "tasks/selection/selection_iterator.h"
+#include "tasks/selection/sort_key.h"
+#include "tasks/selection/start_key.h"
+#include "transfer/export_engine.h"
+
+namespace {
+
+constexpr int kMsgExportingCompanies = 557;
+constexpr int kMsgExportKeyQuestion = 256;
+
+const ScanForm kCompanyExportScan{"start", "start", false, kMsgExportKeyQuestion, true, kCompanyOwnerOffset,
+                                  true, true, true, false, 10};
+const StepWalkForm kCompanyExportWalk{true, kModeReadOnly, true, &kCompanyExportScan, false, 0, false,
+                                      nullptr, nullptr, false, false, true, 1, nullptr, true};
+
+bool open_company_files(ExportRun& run) {
+    bind_record_fields(run.refs, run.dictionary, run.record);
+    if (!run.uses_address) return true;
+    run.company_fields.reset(new (std::nothrow) RecordFields());
+    run.company_view.reset(new (std::nothrow) CompanyAddressView());
+    if (!run.company_fields || !run.company_view) {
+        show_message_box(kMsgNoMemory);
+        return false;
+    }
+    RecordFields& fields = *run.company_fields;
+    load_report_dictionary(fields.dictionary, run.dictionary);
+    bind_no_values(fields.refs, fields.none);
+    fields.record = run.record;
+    fields.country_offset = kCompanyCountryOffset;
+    bind_record_fields(fields.refs, fields.dictionary.fields, fields.record);
+    build_company_address_view(*run.company_view, fields, kCompanyReportFields);
+    return true;
+}
+
+void close_company_files(ExportRun&) {}
+
+void company_lines(ExportRun& run, const char*) {
+    if (run.uses_address) build_company_address_block(run.address, *run.company_view, run.record, run.code_handle);
+    write_record_line(run);
+}
+
+const ExportKind kCompanyExport{true,
+                                "CP5.DAT",
+                                "CP6.DAT",
+                                kMsgExportingCompanies,
+                                &kCompanyExportWalk,
+                                offsetof(CompanyRecord, remote_changed),
+                                offsetof(CompanyRecord, exported_date),
+                                open_company_files,
+                                close_company_files,
+                                company_lines};
+
+}  // namespace
+
+StepOutcome run_company_export(StepCall& call) { return run_export_step(call, kCompanyExport, false); }
+
+StepOutcome run_company_remote(StepCall& call) { return run_export_step(call, kCompanyExport, true); }
