@@ -56,14 +56,7 @@ bool number_blank(const unsigned char* record) {
     return field_is_blank(reinterpret_cast<const char*>(record) + 2, kRecordIdSize);
 }
 
-std::string id_in_message(const char* id, size_t width) {
-    const size_t n = strnlen(id, width);
-    size_t from = 0;
-    while (from < n && id[from] == ' ') ++from;
-    size_t to = n;
-    while (to > from && id[to - 1] == ' ') --to;
-    return std::string(id + from, to - from);
-}
+std::string id_in_message(const char* id, size_t width) { return std::string(record_id_text(id, width)); }
 
 int16_t claim_record(int handle, const char* key) {
     if (run_settings().multi_user > 1) return take_record_lock(handle, key, nullptr);
