@@ -551,6 +551,33 @@ TEST_F(DeskScreensE2E, AContactHeldAtAnotherStationStopsTheCompanyDeleteWithNoth
     EXPECT_EQ(activities_of("3"), 2);
 }
 
+// A desk in single-user mode takes no locks: a record the stand-in
+// station holds shows only at the delete, which then deletes nothing.
+TEST_F(DeskScreensE2E, ASingleUserDeskDeletesNothingOfARecordHeldAtAnotherStation) {
+    {   // the contact: it keeps its activities
+        SecondStation other(db(), "DEMO\\P1.DAT", "         3");
+        ASSERT_TRUE(other.holding());
+        RunResult r = desk(R"("2" Enter F3 F2 "y" "x" Esc Esc Esc Esc)");
+        EXPECT_TRUE(other.release());
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
+        EXPECT_TRUE(contact("3"));
+        EXPECT_EQ(activities_of("3"), 2);
+    }
+    fresh_database();
+    {   // the company with that contact: nothing of it goes
+        SecondStation other(db(), "DEMO\\P1.DAT", "         3");
+        ASSERT_TRUE(other.holding());
+        RunResult r = desk(R"("2" Enter F2 "y" "x" Esc Esc)");
+        EXPECT_TRUE(other.release());
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
+        EXPECT_TRUE(company("2"));
+        EXPECT_TRUE(contact("3"));
+        EXPECT_EQ(activities_of("3"), 2);
+    }
+}
+
 TEST_F(DeskScreensE2E, TheCounterHeldAtAnotherStationGivesNoNumber) {
     const int32_t before = counter().last_company_number;
     SecondStation other(db(), "VOLUME.SYS", "06DEMO      ");
