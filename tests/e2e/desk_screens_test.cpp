@@ -554,21 +554,16 @@ TEST_F(DeskScreensE2E, AContactHeldAtAnotherStationStopsTheCompanyDeleteWithNoth
 // A desk in single-user mode takes no locks: a record the stand-in
 // station holds shows only at the delete, which then deletes nothing.
 TEST_F(DeskScreensE2E, ASingleUserDeskDeletesNothingOfARecordHeldAtAnotherStation) {
-    {   // the contact: it keeps its activities
+    const char* deletes[] = {
+        R"("2" Enter F3 F2 "y" "x" Esc Esc Esc Esc)",   // the contact: it keeps its activities
+        R"("2" Enter F2 "y" "x" Esc Esc)",              // its company: nothing of it goes
+    };
+    for (const char* keys : deletes) {
+        SCOPED_TRACE(keys);
+        fresh_database();
         SecondStation other(db(), "DEMO\\P1.DAT", "         3");
         ASSERT_TRUE(other.holding());
-        RunResult r = desk(R"("2" Enter F3 F2 "y" "x" Esc Esc Esc Esc)");
-        EXPECT_TRUE(other.release());
-        ASSERT_EQ(r.exit_code, 0) << r.describe();
-        EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
-        EXPECT_TRUE(contact("3"));
-        EXPECT_EQ(activities_of("3"), 2);
-    }
-    fresh_database();
-    {   // the company with that contact: nothing of it goes
-        SecondStation other(db(), "DEMO\\P1.DAT", "         3");
-        ASSERT_TRUE(other.holding());
-        RunResult r = desk(R"("2" Enter F2 "y" "x" Esc Esc)");
+        RunResult r = desk(keys);
         EXPECT_TRUE(other.release());
         ASSERT_EQ(r.exit_code, 0) << r.describe();
         EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
