@@ -312,15 +312,16 @@ bool CompanyScreen::key_f10() {
     if (!saved_for_f10()) return false;
     // Asked only of a company the selection holds: one typed or found
     // on screen may lie outside it.
-    if (pair_[kBrowseEntry].kind != kWalkSelection || !shown_present() || !in_selection(handles_, *company_))
-        return true;
+    if (pair_[kBrowseEntry].kind != kWalkSelection || !shown_present()) return true;
+    const std::string entry = selection_entry_of(handles_, *company_);
+    if (entry.empty()) return true;
     const uint16_t answer = show_message_box(kMsgDropFromSelection);
     if (answer == keys::kEsc) {
         if (page_state_ != 0) main_page(true);
         paint_all();
         return false;
     }
-    if (yes(answer)) drop_from_selection(handles_, *company_);
+    if (yes(answer)) delete_selection_entry(handles_, entry);
     return true;
 }
 

@@ -155,9 +155,11 @@ int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, Fin
     }
     if (!delete_company_activities(h, shown, *activity)) return stopped(kMsgDeleteStoppedHeld, which);
 
+    // The selection's entry is found through the company: before it goes.
+    const std::string entry = pair[kBrowseEntry].kind == kWalkSelection ? selection_entry_of(h, shown) : "";
     if (held_at_delete(companies, number)) return stopped(kMsgCompanyHeldNotDeleted, number);
     check_file_error("unlock", companies, unlock_name(companies, number.c_str()));
-    if (pair[kBrowseEntry].kind == kWalkSelection) drop_from_selection(h, shown);
+    delete_selection_entry(h, entry);
     std::memset(reinterpret_cast<unsigned char*>(&shown) + 2, 0, kRecordBufferSize - 2);
     return 1;
 }

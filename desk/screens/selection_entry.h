@@ -3,10 +3,13 @@
 // the browse, so F10 and F2 take out the company the user sees.
 #pragma once
 
+#include <string>
+
 #include "desk/screens/desk_context.h"
 
-// True when the selection holds an entry of the shown company.
-bool in_selection(const DeskHandles& handles, const CompanyRecord& shown);
-// Deletes the shown company's entry from the selection; false when it has
-// none (or no selection is open).
-bool drop_from_selection(const DeskHandles& handles, const CompanyRecord& shown);
+// The sort key of the shown company's entry, found through the company
+// record (so before the record is deleted); empty when the selection holds
+// none or none is open.
+std::string selection_entry_of(const DeskHandles& handles, const CompanyRecord& shown);
+// Deletes the entry of that key; an empty key deletes nothing.
+void delete_selection_entry(const DeskHandles& handles, const std::string& key);

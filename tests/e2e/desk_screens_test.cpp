@@ -186,6 +186,10 @@ protected:
         CompanyRecord c{};
         start_read(sort, 0, "");
         while (read_forward(data, sort, &c, sizeof c) == 0) out.emplace_back(c.company_number + 7, 3);
+        // An entry left of a deleted company is passed over by the walk: counted here.
+        EXPECT_EQ(stat_file(sort), 0);
+        const FileControlBlock* fcb = file_block(sort);
+        EXPECT_EQ(fcb != nullptr ? fcb->record_count : 0u, out.size()) << "entries without their company";
         close_all_files();
         return out;
     }
@@ -502,16 +506,18 @@ TEST_F(DeskScreensE2E, F10OverASelectionDropsTheCompanyFromItAndKeepsTheCompany)
     EXPECT_TRUE(company("901"));   // the company itself stays
 }
 
-// The entry F10 takes out is the shown company's, whatever the browse
-// reached last: Quay 02 reached by PgDn, then 905 typed. 902 is still in
-// the selection, so F10 asks (Esc stays); 930 never was, so F10 asks
-// nothing.
+// The entry F10 (or F2's delete) takes out is the shown company's,
+// whatever the browse reached last: Quay 02 reached by PgDn, then 905
+// typed. 902 is still in the selection, so F10 asks (Esc stays); 930 never
+// was, so F10 asks nothing.
 TEST_F(DeskScreensE2E, F10TakesTheShownCompanyOutOfTheSelectionNotTheOneBrowsedLast) {
-    // Y at the end keeps the selection file, to be read.
-    RunResult r = desk(R"(Esc "905" Enter F10 "y" "902" Enter F10 Esc Esc "930" Enter F10 Esc "x" "y")",
+    // F2 on 903 deletes it with its entry. Y at the end keeps the
+    // selection file, to be read.
+    RunResult r = desk(R"(Esc "905" Enter F10 "y" "902" Enter F10 Esc Esc "930" Enter F10 "903" Enter F2 "y" Esc "x" "y")",
                        R"(Wait "x" Wait PgDn Wait PgDn Wait)", false, false, "SEL.CMM");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_EQ(selected_companies(), (std::vector<std::string>{"901", "902", "903", "904", "906", "907", "908", "909"}));
+    EXPECT_FALSE(company("903"));
+    EXPECT_EQ(selected_companies(), (std::vector<std::string>{"901", "902", "904", "906", "907", "908", "909"}));
     const ScreenDump* dropped = screen_showing(r, 22, "Remove this company from the selection?", 1);
     ASSERT_NE(dropped, nullptr) << r.describe();
     EXPECT_NE(dropped->row(4).find("Companies:          8"), std::string::npos) << dropped->text();
