@@ -11,6 +11,7 @@
 #include "lib/files/closed_file.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ private:
         handles_[c.slot] = back.slot;
         // The record the screen showed is held again; another station may
         // have taken it meanwhile.
-        if (st == recman::kRecordLocked) show_message_box(kMsgRecordInUse, back.lock_key);
+        if (st == recman::kRecordLocked) show_message_box(kMsgRecordInUse, record_id_text(back.lock_key, sizeof back.lock_key));
         else if (st != kAlreadyOpen) check_file_error("lock", back.slot, st);
     }
 

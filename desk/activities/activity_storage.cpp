@@ -104,7 +104,7 @@ private:
 };
 
 void report_held(const ContactRecord& c) {
-    show_message_box(kMsgRecordInUse, std::string(c.record_number, kRecordIdSize).c_str());
+    show_message_box(kMsgRecordInUse, record_id_text(c.record_number));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "desk/screens/record_numbers.h"
 #include "desk/screens/record_screen.h"
 #include "desk/screens/screen_pages.h"
+#include "desk/screens/selection_entry.h"
 #include "desk/desk_settings.h"
 #include "lib/dos/path_building.h"
 #include "lib/fatal/file_error.h"
@@ -309,16 +310,18 @@ void CompanyScreen::key_f6() {
 // F10: false when the screen stays on the company.
 bool CompanyScreen::key_f10() {
     if (!saved_for_f10()) return false;
-    if (pair_[kBrowseEntry].kind != kWalkSelection || !has_selection(handles_) || !shown_present()) return true;
+    // Asked only of a company the selection holds: one typed or found
+    // on screen may lie outside it.
+    if (pair_[kBrowseEntry].kind != kWalkSelection || !shown_present()) return true;
+    const std::string entry = selection_entry_of(handles_, *company_);
+    if (entry.empty()) return true;
     const uint16_t answer = show_message_box(kMsgDropFromSelection);
     if (answer == keys::kEsc) {
         if (page_state_ != 0) main_page(true);
         paint_all();
         return false;
     }
-    if (yes(answer))
-        check_file_error("delete", handles_[kDeskSelection],
-                         delete_record(handles_[kDeskSelection], pair_[kBrowseEntry].start_key));
+    if (yes(answer)) delete_selection_entry(handles_, entry);
     return true;
 }
 

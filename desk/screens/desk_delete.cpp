@@ -11,6 +11,7 @@
 
 #include "desk/contact_name.h"
 #include "desk/screens/screen_state.h"
+#include "desk/screens/selection_entry.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -37,7 +38,7 @@ std::string id_of(const char* field) { return std::string(field, kRecordIdSize);
 
 // Stops the delete: the message, and the key bar back in rows 22 and 23.
 int stopped(int message, const std::string& number) {
-    show_message_box(message, number);
+    show_message_box(message, id_in_message(number.c_str()));
     clear_area(22, 1, 23, 78);
     draw_key_bar();
     return 0;
@@ -84,11 +85,19 @@ int first_refusal(const DeskHandles& h, const CompanyDependants& d, ContactRecor
     for (const auto* list : {&d.contacts, &d.others}) {
         for (const std::string& n : *list) {
             *which = n;
-            if (take_record_lock(contacts, n.c_str(), nullptr) != 0) return kMsgDeleteStoppedHeld;
-            release_record_lock(contacts, n.c_str());
+            if (test_record_lock(contacts, n.c_str()) == recman::kRecordLocked) return kMsgDeleteStoppedHeld;
         }
     }
     return 0;
+}
+
+// A delete another station's hold refused: true. Every other status goes
+// to the fatal report as usual.
+bool held_at_delete(int handle, const std::string& key) {
+    const int16_t st = delete_record(handle, key.c_str());
+    if (st == recman::kRecordLocked) return true;
+    check_file_error("delete", handle, st);
+    return false;
 }
 
 // The activities that still carry the company's number, each deleted
@@ -103,11 +112,11 @@ bool delete_company_activities(const DeskHandles& h, const CompanyRecord& compan
             std::memcmp(a.company_number, company.company_number, kRecordIdSize) != 0)
             return true;
         const std::string owner = id_of(a.record_number);
-        if (take_record_lock(contacts, owner.c_str(), nullptr) != 0) return false;
-        char key[kActivityKeyLength + 1] = {};
-        std::memcpy(key, a.record_number, kActivityKeyLength);
-        check_file_error("delete", activities, delete_record(activities, key));
+        if (claim_record(contacts, owner.c_str()) != 0) return false;
+        const std::string key(a.record_number, kActivityKeyLength);
+        const bool held = held_at_delete(activities, key);
         release_record_lock(contacts, owner.c_str());
+        if (held) return false;
     }
 }
 
@@ -115,8 +124,13 @@ bool delete_company_activities(const DeskHandles& h, const CompanyRecord& compan
 
 int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, FindCriteria pair[2]) {
     if (!confirmed()) return 0;
-    // Deleted under the company's own named lock, like every write.
-    if (!hold_shown_lock(h[kDeskCompanies], id_of(shown.company_number).c_str())) return 0;
+    const int companies = h[kDeskCompanies];
+    const std::string number = id_of(shown.company_number);
+    // Deleted under the company's own named lock, like every write; in
+    // single-user mode a station beside this one may still hold it.
+    if (!hold_shown_lock(companies, number.c_str())) return 0;
+    if (test_record_lock(companies, number.c_str()) == recman::kRecordLocked)
+        return stopped(kMsgCompanyHeldNotDeleted, number);
     show_working(kMsgDeletingCompany);
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
@@ -130,33 +144,35 @@ int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, Fin
 
     const int contacts = h[kDeskContacts];
     for (const std::string& n : d.contacts) {
-        // Taken by another station since the check: what is gone stays gone.
-        if (take_record_lock(contacts, n.c_str(), nullptr) != 0) return stopped(kMsgDeleteStoppedHeld, n);
-        delete_contact_activities(h[kDeskActivities], n.c_str());
-        check_file_error("delete", contacts, delete_record(contacts, n.c_str()));
+        // Taken by another station since the check: what is gone stays
+        // gone. A contact goes before its activities, so that one met in
+        // use keeps them.
+        if (claim_record(contacts, n.c_str()) != 0) return stopped(kMsgDeleteStoppedHeld, n);
+        const bool held = held_at_delete(contacts, n);
+        if (!held) delete_contact_activities(h[kDeskActivities], n.c_str());
         release_record_lock(contacts, n.c_str());
+        if (held) return stopped(kMsgDeleteStoppedHeld, n);
     }
     if (!delete_company_activities(h, shown, *activity)) return stopped(kMsgDeleteStoppedHeld, which);
 
-    const int companies = h[kDeskCompanies];
-    const std::string number = id_of(shown.company_number);
-    check_file_error("delete", companies, delete_record(companies, number.c_str()));
+    // The selection's entry is found through the company: before it goes.
+    const std::string entry = pair[kBrowseEntry].kind == kWalkSelection ? selection_entry_of(h, shown) : "";
+    if (held_at_delete(companies, number)) return stopped(kMsgCompanyHeldNotDeleted, number);
     check_file_error("unlock", companies, unlock_name(companies, number.c_str()));
+    delete_selection_entry(h, entry);
     std::memset(reinterpret_cast<unsigned char*>(&shown) + 2, 0, kRecordBufferSize - 2);
-    const FindCriteria& browse = pair[kBrowseEntry];
-    if (browse.kind == kWalkSelection && has_selection(h))
-        check_file_error("delete", h[kDeskSelection], delete_record(h[kDeskSelection], browse.start_key));
     return 1;
 }
 
 int delete_contact_with_activities(const DeskHandles& h, ContactRecord& shown, char* full_name) {
     if (!confirmed()) return 0;
-    if (!hold_shown_lock(h[kDeskContacts], id_of(shown.record_number).c_str())) return 0;
-    show_working(kMsgDeletingContact);
-    const std::string number = id_of(shown.record_number);
-    delete_contact_activities(h[kDeskActivities], number.c_str());
     const int contacts = h[kDeskContacts];
-    check_file_error("delete", contacts, delete_record(contacts, number.c_str()));
+    const std::string number = id_of(shown.record_number);
+    if (!hold_shown_lock(contacts, number.c_str())) return 0;
+    show_working(kMsgDeletingContact);
+    // The contact first: one another station holds keeps its activities.
+    if (held_at_delete(contacts, number)) return stopped(kMsgDeleteStoppedHeld, number);
+    delete_contact_activities(h[kDeskActivities], number.c_str());
     check_file_error("unlock", contacts, unlock_name(contacts, number.c_str()));
     std::memset(reinterpret_cast<unsigned char*>(&shown) + 2, 0, kRecordBufferSize - 2);
     std::memset(full_name, 0, kFullNameWidth);

@@ -78,6 +78,12 @@ bool looks_empty(const SaveForm& form, const unsigned char* shown) {
 
 bool yes(uint16_t key) { return key == 'Y' || key == 'y'; }
 
+// Another station holds the record: it stays on screen unsaved.
+int in_use(const std::string& number) {
+    show_message_box(kMsgRecordInUse, id_in_message(number.c_str()));
+    return 1;
+}
+
 // Multi-user mode: the stored record read back. 0 go on and write; 1 the
 // record stays on screen (merged, or the stored record could not be read).
 int merge_from_store(const SaveForm& form, int handle, unsigned char* shown, unsigned char* saved, size_t length) {
@@ -90,7 +96,7 @@ int merge_from_store(const SaveForm& form, int handle, unsigned char* shown, uns
     const int16_t st = read_record(handle, number.c_str(), stored.get(), kRecordBufferSize);
     if (st == recman::kKeyNotFound) return 0;
     if (st != 0) {
-        show_message_box(kMsgStoredRecordUnread, number, static_cast<int>(st));
+        show_message_box(kMsgStoredRecordUnread, id_in_message(number.c_str()), static_cast<int>(st));
         return 1;
     }
     if (std::memcmp(stored.get(), saved, length) == 0) return 0;
@@ -105,7 +111,7 @@ int merge_from_store(const SaveForm& form, int handle, unsigned char* shown, uns
     }
     merge_stored_changes(shown, saved, stored.get(), merge_units(*dictionary, kMergeFrom, length));
     std::memcpy(saved, stored.get(), kRecordBufferSize);
-    show_message_box(kMsgChangedElsewhere, number);
+    show_message_box(kMsgChangedElsewhere, id_in_message(number.c_str()));
     return 1;
 }
 
@@ -128,8 +134,10 @@ int save_record(const DeskHandles& handles, const SaveForm& form, unsigned char*
     const int handle = handles[form.slot];
     const std::string number = number_of(shown);
     if (run_settings().multi_user > 1 && merge_from_store(form, handle, shown, saved, length) != 0) return 1;
-    // Written under the record's own named lock.
+    // Written under the record's own named lock; in single-user mode a
+    // station beside this one may still hold it. Nothing is written then.
     if (!hold_shown_lock(handle, number.c_str())) return 1;
+    if (test_record_lock(handle, number.c_str()) == recman::kRecordLocked) return in_use(number);
     char today[9];
     today_text(today);
     std::memcpy(shown + form.changed_at, today, kDateSize);
@@ -139,16 +147,18 @@ int save_record(const DeskHandles& handles, const SaveForm& form, unsigned char*
         if (std::memcmp(&c->address_block, &s->address_block, sizeof c->address_block) != 0 ||
             std::memcmp(c->country, s->country, sizeof c->country) != 0) {
             std::unique_ptr<ContactRecord> work(new (std::nothrow) ContactRecord());
-            if (work) propagate_company_address(handles, *c, *work);
-            else show_message_box(kMsgNoMemory);
+            std::string held;
+            if (!work) {
+                show_message_box(kMsgNoMemory);
+            } else if (propagate_company_address(handles, *c, *work, &held) < 0) {
+                show_message_box(kMsgContactHeldNotSaved, id_in_message(held.c_str()));
+                return 1;
+            }
         }
     }
     shown[form.remote_at] = 'Y';
     const int16_t st = check_file_error("write", handle, write_shown(handle, form, number, shown));
-    if (st == recman::kRecordLocked) {
-        show_message_box(kMsgRecordInUse, number);
-        return 1;
-    }
+    if (st == recman::kRecordLocked) return in_use(number);
     std::memcpy(saved, shown, kRecordBufferSize);
     return 0;
 }
@@ -183,44 +193,75 @@ int save_contact(const DeskHandles& handles, ContactRecord& shown, ContactRecord
                        reinterpret_cast<unsigned char*>(&saved));
 }
 
-int propagate_company_address(const DeskHandles& handles, const CompanyRecord& company, ContactRecord& work) {
-    const RunSettings& rs = run_settings();
+namespace {
+
+// The company's contacts that use its address and do not hold it yet, in
+// the order of the company-number key, each handed to `visit` (false ends
+// the walk). `work` holds the contact.
+template <typename Visit>
+void walk_contacts_to_carry(const DeskHandles& handles, const CompanyRecord& company, ContactRecord& work,
+                            Visit&& visit) {
     const int contacts = handles[kDeskContacts];
     char number[kRecordIdSize + 1];
     std::snprintf(number, sizeof number, "%10.10s", company.company_number);
-    check_file_error("start", contacts, start_read(contacts, rs.current_key_setup.key_count, number));
-    ProgressRows rows;
-    int read = 0;
-    int passed_over = 0;
-    for (;;) {
+    check_file_error("start", contacts, start_read(contacts, run_settings().current_key_setup.key_count, number));
+    for (int read = 1;; ++read) {
         const int16_t st = check_file_error("read forward", contacts, read_forward(contacts, 0, &work, sizeof work));
-        if (st != 0 || std::memcmp(work.company_number, company.company_number, kRecordIdSize) != 0) break;
-        if (++read == 2) rows.open();
+        if (st != 0 || std::memcmp(work.company_number, company.company_number, kRecordIdSize) != 0) return;
         if (work.use_company_address != 'Y') continue;
         if (std::memcmp(&work.address_block, &company.address_block, sizeof work.address_block) == 0 &&
             std::memcmp(work.country, company.country, sizeof work.country) == 0)
             continue;
+        if (!visit(read)) return;
+    }
+}
+
+}  // namespace
+
+int propagate_company_address(const DeskHandles& handles, const CompanyRecord& company, ContactRecord& work,
+                              std::string* held) {
+    const RunSettings& rs = run_settings();
+    const int contacts = handles[kDeskContacts];
+    // Every contact to be written is looked at first: one another station
+    // holds stops the change before any contact takes it.
+    int16_t refused = 0;
+    walk_contacts_to_carry(handles, company, work, [&](int) {
+        if (!can_change_record(&work, kContactOwnerAt)) return true;
+        const std::string key(work.record_number, kRecordIdSize);
+        refused = test_record_lock(contacts, key.c_str());
+        if (refused != recman::kRecordLocked) return true;
+        if (held) *held = key;
+        return false;
+    });
+    if (refused == recman::kRecordLocked) return -1;
+
+    ProgressRows rows;
+    int passed_over = 0;
+    walk_contacts_to_carry(handles, company, work, [&](int read) {
+        if (read >= 2) rows.open();
         char key[kRecordIdSize + 1];
         std::snprintf(key, sizeof key, "%.10s", work.record_number);
-        if (!can_change_record(&work, kContactOwnerAt)) {
+        if (!can_change_record(&work, kContactOwnerAt) || claim_record(contacts, key) != 0) {
             ++passed_over;
-            continue;
+            return true;
         }
-        if (take_record_lock(contacts, key, &passed_over) != 0) continue;
         // Under the lock, from the contact as it is stored now.
         check_file_error("read", contacts, read_record(contacts, key, &work, sizeof work));
         work.address_block = company.address_block;
         std::memcpy(work.country, company.country, sizeof work.country);
         work.remote_changed = 'Y';
-        check_file_error("write", contacts, write_record(contacts, key, &work));
+        const int16_t st = write_record(contacts, key, &work);
+        if (st == recman::kRecordLocked) ++passed_over;   // taken since it was looked at
+        else check_file_error("write", contacts, st);
         release_record_lock(contacts, key);
-        if (rows.is_open()) {
+        if (rows.is_open() && st == 0) {
             write_text_at(23, 2, rs.prompt_colour, "Updating Contact Record: ", 0);
             char line[40];
             std::snprintf(line, sizeof line, "%10.10s %20.20s", work.record_number, work.last_name);
             write_text_at(23, 27, rs.data_colour, line, 0);
         }
-    }
+        return true;
+    });
     if (passed_over > 0) show_message_box(kMsgContactsNotCarried, passed_over);
     return passed_over;
 }

@@ -10,11 +10,12 @@
 #include "lib/records/contact_record.h"
 #include "lib/records/record_text.h"
 #include "lib/settings/run_settings.h"
+#include "tasks/steps/step_walk.h"
 
 bool take_shown_lock(int handle, const char* number) {
     const int16_t st = lock_name(handle, number);
     if (st == recman::kRecordLocked) {
-        show_message_box(kMsgRecordInUse, number);
+        show_message_box(kMsgRecordInUse, id_in_message(number));
         return false;
     }
     check_file_error("lock", handle, st);
@@ -53,4 +54,12 @@ const char* shown_number(const unsigned char* record) {
 
 bool number_blank(const unsigned char* record) {
     return field_is_blank(reinterpret_cast<const char*>(record) + 2, kRecordIdSize);
+}
+
+std::string id_in_message(const char* id, size_t width) { return std::string(record_id_text(id, width)); }
+
+int16_t claim_record(int handle, const char* key) {
+    if (run_settings().multi_user > 1) return take_record_lock(handle, key, nullptr);
+    const int16_t st = test_record_lock(handle, key);
+    return st == recman::kRecordLocked ? st : 0;
 }

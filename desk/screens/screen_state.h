@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lib/records/contact_record.h"
 
 // The form engine's first field, last field (0: the form's last editable
 // one) and the two it reports back; the next field is where editing
@@ -38,3 +42,13 @@ void mark_saved_as_new(unsigned char* saved, const unsigned char* shown, size_t 
 // The record's number (offset 2, 10 characters) as a string.
 const char* shown_number(const unsigned char* record);
 bool number_blank(const unsigned char* record);
+
+// A record number as a message shows it: without the blanks that pad it
+// to its width.
+std::string id_in_message(const char* id, size_t width = kRecordIdSize);
+
+// 0 when the record of the data file may be deleted or written now, 84
+// when another station holds it, in either mode: in multi-user mode its
+// named lock is taken (release_record_lock lets it go), in single-user
+// mode it is only tested.
+int16_t claim_record(int handle, const char* key);

@@ -729,6 +729,29 @@ int16_t lock_name(int handle, const char* key) { return lock_record(handle, key,
 
 int16_t lock_name_and_wait(int handle, const char* key) { return lock_record(handle, key, true); }
 
+int16_t test_record_lock(int handle, const char* key) {
+    if (!valid_handle(handle)) return kBadHandle;
+    FileControlBlock* fcb = g_table.slots[handle];
+    if (fcb == nullptr) return recman::kFileNotOpen;
+    unsigned char padded[kKeyBufferSize];
+    pad_key(padded, key, fcb->key_length);
+    if (fcb->lock_held && std::memcmp(padded, fcb->lock_key, kKeyBufferSize) == 0) return 0;
+    WorkBuffer buf(fcb->max_record_length);
+    if (!buf.ok()) return kNoWorkBuffer;
+    std::memcpy(fcb->key_buffer, padded, kKeyBufferSize);
+    uint16_t len = fcb->max_record_length;
+    // A lock of the several kind, so that the one lock lock_name keeps on
+    // this handle stays as it is; then that one record let go again.
+    int16_t st = rm(static_cast<uint16_t>(recman::kGetEqual + recman::kMultiNoWaitLock), fcb, buf.data, &len, 0);
+    if (st != 0) return st;
+    unsigned char pos[4] = {};
+    uint16_t plen = sizeof pos;
+    st = rm(recman::kGetPosition, fcb, pos, &plen, 0);
+    if (st != 0) return st;
+    plen = sizeof pos;
+    return rm(recman::kUnlock, fcb, pos, &plen, -1);
+}
+
 int16_t unlock_name(int handle, const char*) {
     if (!multi_user()) return 0;
     if (!valid_handle(handle)) return kBadHandle;

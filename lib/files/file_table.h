@@ -145,6 +145,11 @@ int16_t lock_name(int handle, const char* key);
 // then 84; a lock held by this same program answers 84 at once.
 int16_t lock_name_and_wait(int handle, const char* key);
 int16_t unlock_name(int handle, const char* key);
+// Whether another station holds the record of key 0 `key`, in every mode
+// (single-user mode takes no locks, but a station beside it may): 84 when
+// one does, 0 when none does or this handle holds it, else the get's status
+// (4: no such record). Nothing stays locked.
+int16_t test_record_lock(int handle, const char* key);
 int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t close_all_files();

@@ -91,8 +91,10 @@ bool help_label_set(uint16_t key) {
 void draw_f7_label() {
     const FormDefinition* form = current_form();
     if (form == nullptr) return;
+    char label[kKeyLabelShown + 1];
+    shown_key_label(form->key_labels[6], label);
     char shown[kFormLabelWidth + 1];
-    std::snprintf(shown, sizeof shown, "%-12.12s", form->key_labels[6]);
+    std::snprintf(shown, sizeof shown, "%-12.12s", label);
     write_text_at(kLabelRow, kLabelColumn, run_settings().frame_colour, shown, 0);
 }
 
@@ -123,7 +125,8 @@ uint16_t edit_form_field(FormField* field, FormRecords records, int row, int col
     for (;;) {
         uint16_t key = edit_by_type(field, value, row, column, echo);
         if (key == keys::kF1) {
-            show_help(id_text(field->help_id).c_str());
+            // A field without a page says so rather than doing nothing.
+            if (show_help(id_text(field->help_id).c_str()) == 0) show_message_box(kMsgNoFieldHelp);
             continue;
         }
         if (is_shift_function_key(key) && help_label_set(key)) {

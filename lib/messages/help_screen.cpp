@@ -102,7 +102,7 @@ int show_help(const char* help_id) {
         std::memcpy(cells, screens.drawn, sizeof(uint16_t) * kScreenCells);
         mark_screen_changed();
         shown = 1;
-        clear_area(22, 0, 23, kScreenColumns - 1);
+        clear_area(22, 1, 23, 78);   // the frame's sides stay
         const bool has_previous = !is_blank(page->previous, kHelpIdLength);
         const bool has_next = !is_blank(page->next, kHelpIdLength);
         const uint16_t answer = show_message_box(link_prompt(has_previous, has_next));

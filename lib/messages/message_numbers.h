@@ -25,6 +25,7 @@ constexpr int kMsgWrongDate = 38;
 constexpr int kMsgWrongTime = 39;
 constexpr int kMsgTooManyDigits = 45;          // (digits)
 constexpr int kMsgListEndChoose = 73;
+constexpr int kMsgNoFieldHelp = 582;           // F1 on a field without a help page
 
 // Report output, printers and the e-mail queue.
 constexpr int kMsgReportEnd = 40;
@@ -191,3 +192,5 @@ constexpr int kMsgDeleteStoppedHeld = 572;     // (contact number) nothing was d
 constexpr int kMsgContactsNotCarried = 573;    // (count) the company's address was not carried to them
 constexpr int kMsgCounterInUse = 574;          // no new number was given
 constexpr int kMsgCounterFull = 575;           // (prefix) no room for more numbers after it
+constexpr int kMsgCompanyHeldNotDeleted = 580; // (company number) nothing was deleted
+constexpr int kMsgContactHeldNotSaved = 581;   // (contact number) the company's change was not written

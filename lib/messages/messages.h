@@ -88,6 +88,13 @@ using KeyBarSource = KeyBarForm (*)();
 void set_key_bar_source(KeyBarSource source);
 KeyBarForm current_key_bar_form();
 
+// The text a 12-character key label (a NUL may end it early) is drawn
+// with: at most 11 characters, so that a blank always parts it from the
+// next key. A label longer than that loses one character: an apostrophe,
+// else the last vowel inside its longest word, else its last character.
+constexpr int kKeyLabelShown = 11;
+void shown_key_label(const char* label, char out[kKeyLabelShown + 1]);
+
 // Draws the current form's ten key labels on rows 22 and 23 (F1-F5 on 22,
 // F6-F10 on 23, 15 columns apart from column 2), or clears columns 1 to 78
 // of both rows when no form is held.

@@ -16,6 +16,13 @@ std::string_view field_text(const char* field, size_t width) {
     return {field, width};
 }
 
+std::string_view record_id_text(const char* field, size_t width) {
+    width = strnlen(field, width);
+    std::string_view text = field_text(field, width);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
 bool field_is_blank(const char* field, size_t width) {
     return field_text(field, width).empty();
 }

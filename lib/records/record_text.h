@@ -19,6 +19,12 @@ std::string_view field_text(const char* field, size_t width);
 template <size_t N>
 std::string_view field_text(const char (&field)[N]) { return field_text(field, N); }
 
+// The field's text without its leading blanks as well: a record number,
+// right-aligned in its field, as a message shows it.
+std::string_view record_id_text(const char* field, size_t width);
+template <size_t N>
+std::string_view record_id_text(const char (&field)[N]) { return record_id_text(field, N); }
+
 // True when the field holds only blanks and zero bytes (no date, no code).
 bool field_is_blank(const char* field, size_t width);
 template <size_t N>

@@ -1,10 +1,13 @@
 // The curses drawing of the 80 x 25 cells. Keys are not read through
 // curses (the keyboard decodes the bytes itself, so Esc comes at once);
 // curses only draws. A cell's attribute: bits 0-3 foreground, 4-6
-// background, 7 blink. Colour pairs are made on first use.
+// background, 7 blink. Colour pairs are made on first use. A window
+// smaller than 80 x 25 shows a notice of the size needed instead.
 #include "platform/video/terminal_screen.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -85,6 +88,38 @@ void draw_cell(int row, int column, uint16_t cell) {
     mvaddch(row, column, out | attrs | static_cast<attr_t>(COLOR_PAIR(pair)));
 }
 
+// A window smaller than the 80 x 25 screen would cut it off: instead it
+// says what the program needs, until the window grows (a resize draws
+// everything again).
+bool g_size_notice = false;
+
+bool window_too_small() { return LINES < kScreenRows || COLS < kScreenColumns; }
+
+void draw_size_notice() {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s needs a window of %d columns and %d rows; this one has %d columns and %d rows. "
+                  "Make the window larger.", program_invocation_short_name, kScreenColumns, kScreenRows, COLS, LINES);
+    erase();
+    attrset(A_NORMAL);
+    // Word-wrapped to the window's width.
+    int row = 0;
+    const char* at = text;
+    while (*at != '\0' && row < LINES && COLS > 0) {
+        size_t n = std::strlen(at);
+        if (n > static_cast<size_t>(COLS)) {
+            n = static_cast<size_t>(COLS);
+            while (n > 1 && at[n] != ' ') --n;
+            if (n == 1) n = static_cast<size_t>(COLS);
+        }
+        mvaddnstr(row++, 0, at, static_cast<int>(n));
+        at += n;
+        while (*at == ' ') ++at;
+    }
+    curs_set(0);
+    refresh();
+    g_size_notice = true;
+}
+
 void place_cursor() {
     int row = 0, column = 0;
     get_cursor(0, &row, &column);
@@ -130,11 +165,18 @@ bool terminal_open() {
 
 void terminal_draw(bool full) {
     if (!g_open) return;
+    if (window_too_small()) {
+        if (!g_size_notice || full) draw_size_notice();
+        return;
+    }
+    if (g_size_notice) {
+        g_size_notice = false;
+        erase();
+        full = true;
+    }
     const uint16_t* cells = screen_cells();
-    int rows = LINES < kScreenRows ? LINES : kScreenRows;
-    int shown_columns = COLS < kScreenColumns ? COLS : kScreenColumns;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < shown_columns; ++c) {
+    for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenColumns; ++c) {
             int i = r * kScreenColumns + c;
             if (full || cells[i] != g_shown[i]) draw_cell(r, c, cells[i]);
         }

@@ -346,7 +346,7 @@ TEST_F(ActivityStations, AHeldContactOrActivityIsReportedAndNotWritten) {
         bool is_new = true;
         EXPECT_EQ(save_activity(handles_, w, contact_, is_new), kSaveStay);
         EXPECT_TRUE(is_new);
-        EXPECT_NE(seen_row(0, 22).find("Record          1 is in use at another station"), std::string::npos);
+        EXPECT_NE(seen_row(0, 22).find("Record 1 is in use at another station"), std::string::npos);
         ASSERT_TRUE(keyboard_use_script("\"x\""));
         ActivityRecord held{};
         ASSERT_EQ(read_activity(handles_[kDeskActivities], "         1", "19940601", 1, held), 0);

@@ -2,8 +2,9 @@
 // merge of a change another station stored meanwhile (its edge cases as a
 // table), a stored record that cannot be read back, the rights and empty
 // tests, the address carried to contacts (passing over those that are not
-// the user's or are held elsewhere), the company delete that stops before
-// anything goes, and the number counter with its lock.
+// the user's), a record held at another station that stops a save or a
+// delete before anything is written or deleted, in either mode, and the
+// number counter with its lock.
 //
 // The other station here is the test writing the stored record while the
 // desk holds no lock on it (a station in single-user mode, a task step or
@@ -83,6 +84,8 @@ messages:
   573: "%d contacts kept their address"
   574: "The counter is in use"
   575: "No room after %s"
+  580: "Company %s is in use: nothing deleted"
+  581: "Contact %s is in use: the company was not saved"
 )yaml";
 
 CalendarDate fixed_today() { return {2024, 5, 6}; }
@@ -91,9 +94,16 @@ class DeskFiles : public ScreenFixture {
 protected:
     void SetUp() override {
         build(kFixture);
-        init_file_table(2);
+        open_desk_files(2);
+        set_today_source(fixed_today);
+        reset_desk_settings();
+    }
+    // The desk's files in multi-user (2) or single-user (1) mode.
+    void open_desk_files(int16_t multi_user) {
+        close_all_files();
+        init_file_table(multi_user);
         RunSettings& rs = run_settings();
-        rs.multi_user = 2;
+        rs.multi_user = multi_user;
         std::snprintf(rs.database_name, sizeof rs.database_name, "T");
         int volume = 0;
         ASSERT_EQ(open_file(&volume, "VOLUME.SYS", kModeNormal), 0);
@@ -104,8 +114,6 @@ protected:
             ASSERT_EQ(open_file(&handle, name, kModeNormal), 0) << name;
             h_.slot[slot] = handle;
         }
-        set_today_source(fixed_today);
-        reset_desk_settings();
     }
     void TearDown() override {
         set_today_source(nullptr);
@@ -199,7 +207,7 @@ TEST_P(DeskMergeOnFile, AnotherStationsChangeIsMergedFieldByFieldAndTheRecordSta
 
     answers(R"(Break "x")");
     EXPECT_EQ(save_company(h_, s.shown, s.saved), 1);   // look again: not saved
-    EXPECT_EQ(box_seen(), "Record         77 was changed at another station");
+    EXPECT_EQ(box_seen(), "Record 77 was changed at another station");
     EXPECT_EQ(field_text(company("        77").address_block.company_name), c.name_there ? c.name_there : "ACME WIDGETS")
         << "nothing written";
     EXPECT_EQ(field_text(s.shown.address_block.company_name), c.name_after);
@@ -234,7 +242,7 @@ TEST_F(DeskFiles, AStoredRecordThatCannotBeReadBackRefusesTheSave) {
     put_text(s.shown.phone, "2075559999");
     answers(R"(Break "x")");
     EXPECT_EQ(save_company(h_, s.shown, s.saved), 1);
-    EXPECT_NE(box_seen().find("Record         79 was not saved: status"), std::string::npos) << box_seen();
+    EXPECT_NE(box_seen().find("Record 79 was not saved: status"), std::string::npos) << box_seen();
     EXPECT_EQ(field_text(s.shown.phone), "2075559999");   // still on screen, unsaved
 }
 
@@ -284,36 +292,115 @@ TEST_F(DeskFiles, AContactWithoutNamesIsStoredWithoutItsPrefix) {
     EXPECT_TRUE(field_is_blank(contact("         3").prefix));
 }
 
-TEST_F(DeskFiles, TheNewAddressGoesToTheContactsThatUseItPassingOverThoseNotTheUsersOrHeldElsewhere) {
+TEST_F(DeskFiles, TheNewAddressGoesToTheContactsThatUseItPassingOverThoseNotTheUsers) {
     RunSettings& rs = run_settings();
     rs.record_security = true;
     rs.access_level = 4;
     std::memcpy(rs.user_code, "ANN ", 4);
-    SecondStation other(tmp_.file("db"), "P1.DAT", "         1");
-    ASSERT_TRUE(other.holding());
     OnScreen s{company("        77"), company("        77")};
     put_text(s.shown.address_block.city, "Bangor");
     put_text(s.shown.country, "GB");
     answers(R"(Break "x")");
     EXPECT_EQ(save_company(h_, s.shown, s.saved), 0);
-    EXPECT_EQ(box_seen(), "2 contacts kept their address");   // 1 held, 2 not Ann's
-    EXPECT_TRUE(other.release());
-    EXPECT_EQ(field_text(contact("         1").address_block.city), "Portland");
+    EXPECT_EQ(box_seen(), "1 contacts kept their address");   // 2 is not Ann's
+    const ContactRecord moved = contact("         1");
+    EXPECT_EQ(field_text(moved.address_block.city), "Bangor");
+    EXPECT_EQ(std::string(moved.country, 2), "GB");
+    EXPECT_EQ(moved.remote_changed, 'Y');
     EXPECT_EQ(field_text(contact("         2").address_block.city), "Portland");
     EXPECT_EQ(field_text(contact("         3").address_block.city), "Bath");   // keeps its own address
     EXPECT_EQ(field_text(company("        77").address_block.city), "Bangor");
-    // Once nobody holds it, the next change reaches the contact, marked for the remote export.
-    s.shown = company("        77");
-    s.saved = s.shown;
-    put_text(s.shown.address_block.city, "Augusta");
-    answers(R"(Break "x")");
-    EXPECT_EQ(save_company(h_, s.shown, s.saved), 0);
-    EXPECT_EQ(box_seen(), "1 contacts kept their address");   // 2 is still not Ann's
-    const ContactRecord moved = contact("         1");
-    EXPECT_EQ(field_text(moved.address_block.city), "Augusta");
-    EXPECT_EQ(std::string(moved.country, 2), "GB");
-    EXPECT_EQ(moved.remote_changed, 'Y');
 }
+
+// A record another station holds, met by a desk in multi-user mode (its
+// named lock refused) and by one in single-user mode (which takes no
+// locks: the hold shows at the write or delete): whatever would have been
+// written or deleted stays as it was, with the message.
+class DeskHeldElsewhere : public DeskFiles, public ::testing::WithParamInterface<int16_t> {
+protected:
+    void SetUp() override {
+        DeskFiles::SetUp();
+        open_desk_files(GetParam());
+    }
+    std::unique_ptr<SecondStation> hold(const char* file, const char* key) {
+        auto other = std::make_unique<SecondStation>(tmp_.file("db"), file, key);
+        EXPECT_TRUE(other->holding());
+        return other;
+    }
+};
+
+TEST_P(DeskHeldElsewhere, AHeldContactIsNotDeletedAndKeepsItsActivities) {
+    auto other = hold("P1.DAT", "         1");
+    ContactRecord shown = contact("         1");
+    char full_name[kFullNameWidth] = {};
+    answers(R"("Y" Break "x")");
+    EXPECT_EQ(delete_contact_with_activities(h_, shown, full_name), 0);
+    EXPECT_EQ(box_seen(), GetParam() > 1 ? "Record 1 is in use" : "Contact 1 is in use: nothing deleted");
+    EXPECT_TRUE(other->release());
+    EXPECT_TRUE(contact_exists("         1"));
+    EXPECT_EQ(activities_of("         1"), 2);
+    // Once let go, the delete takes the contact and its activities.
+    answers(R"("Y")");
+    EXPECT_EQ(delete_contact_with_activities(h_, shown, full_name), 1);
+    EXPECT_FALSE(contact_exists("         1"));
+    EXPECT_EQ(activities_of("         1"), 0);
+}
+
+TEST_P(DeskHeldElsewhere, AHeldContactOrCompanyStopsTheCompanyDeleteWithNothingDeleted) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* multi_user_message;
+        const char* single_user_message;
+    } cases[] = {
+        {"P1.DAT", "         2", "Contact 2 is in use: nothing deleted", "Contact 2 is in use: nothing deleted"},
+        {"P2.DAT", "        77", "Record 77 is in use", "Company 77 is in use: nothing deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto other = hold(c.file, c.key);
+        CompanyRecord shown = company("        77");
+        FindCriteria pair[2];
+        answers(R"("Y" Break "x")");
+        EXPECT_EQ(delete_company_with_contacts(h_, shown, pair), 0);
+        EXPECT_EQ(box_seen(), GetParam() > 1 ? c.multi_user_message : c.single_user_message);
+        EXPECT_TRUE(other->release());
+        EXPECT_TRUE(company_exists("        77"));
+        for (const char* n : {"         1", "         2", "         3"}) EXPECT_TRUE(contact_exists(n)) << n;
+        EXPECT_EQ(activities_of("         1"), 2);
+        unlock_name(h_[kDeskCompanies], "        77");   // the screen lets the company go
+    }
+}
+
+TEST_P(DeskHeldElsewhere, AHeldContactStopsTheCompanysNewAddressWithNothingWritten) {
+    auto other = hold("P1.DAT", "         2");
+    OnScreen s{company("        77"), company("        77")};
+    put_text(s.shown.address_block.city, "Bangor");
+    answers(R"(Break "x")");
+    EXPECT_EQ(save_company(h_, s.shown, s.saved), 1);   // stays on screen, unsaved
+    EXPECT_EQ(box_seen(), "Contact 2 is in use: the company was not saved");
+    EXPECT_TRUE(other->release());
+    EXPECT_EQ(field_text(company("        77").address_block.city), "Portland");
+    for (const char* n : {"         1", "         2"}) EXPECT_EQ(field_text(contact(n).address_block.city), "Portland") << n;
+    // Free again: the next save carries it to both.
+    EXPECT_EQ(save_company(h_, s.shown, s.saved), 0);
+    for (const char* n : {"         1", "         2"}) EXPECT_EQ(field_text(contact(n).address_block.city), "Bangor") << n;
+}
+
+TEST_P(DeskHeldElsewhere, AHeldCompanyIsNotWritten) {
+    auto other = hold("P2.DAT", "        77");
+    OnScreen s{company("        77"), company("        77")};
+    put_text(s.shown.address_block.city, "Bangor");
+    answers(R"(Break "x")");
+    EXPECT_EQ(save_company(h_, s.shown, s.saved), 1);
+    EXPECT_EQ(box_seen(), "Record 77 is in use");
+    EXPECT_TRUE(other->release());
+    EXPECT_EQ(field_text(company("        77").address_block.city), "Portland");
+    EXPECT_EQ(field_text(contact("         1").address_block.city), "Portland");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeskHeldElsewhere, ::testing::Values(int16_t{2}, int16_t{1}),
+                         [](const auto& info) { return std::string(info.param > 1 ? "MultiUser" : "SingleUser"); });
 
 struct StoppedDelete {
     const char* what;
@@ -350,8 +437,8 @@ TEST_P(DeskDeleteStopped, ACompanyDeleteStopsBeforeAnythingGoesWhenAContactMayNo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeskDeleteStopped,
-    ::testing::Values(StoppedDelete{"not the user's", true, false, "Contact          2 is not yours: nothing deleted"},
-                      StoppedDelete{"held elsewhere", false, true, "Contact          1 is in use: nothing deleted"}),
+    ::testing::Values(StoppedDelete{"not the user's", true, false, "Contact 2 is not yours: nothing deleted"},
+                      StoppedDelete{"held elsewhere", false, true, "Contact 1 is in use: nothing deleted"}),
     [](const auto& info) { return std::string(info.param.held ? "Held" : "NotTheUsers"); });
 
 // The screen's lock lost meanwhile (files closed around a command, the
@@ -366,16 +453,16 @@ TEST_F(DeskFiles, ARecordAnotherStationTookMeanwhileIsNeitherSavedNorDeleted) {
     put_text(shown.address_block.city, "Saco");
     answers(R"(Break "x")");
     EXPECT_EQ(save_company(h_, shown, saved), 1);
-    EXPECT_EQ(box_seen(), "Record         77 is in use");
+    EXPECT_EQ(box_seen(), "Record 77 is in use");
     FindCriteria pair[2];
     answers(R"("Y" Break "x")");
     EXPECT_EQ(delete_company_with_contacts(h_, shown, pair), 0);
-    EXPECT_EQ(box_seen(), "Record         77 is in use");
+    EXPECT_EQ(box_seen(), "Record 77 is in use");
     ContactRecord dunn = contact("         4");
     char full_name[kFullNameWidth] = {};
     answers(R"("Y" Break "x")");
     EXPECT_EQ(delete_contact_with_activities(h_, dunn, full_name), 0);
-    EXPECT_EQ(box_seen(), "Record          4 is in use");
+    EXPECT_EQ(box_seen(), "Record 4 is in use");
     EXPECT_TRUE(company_holder.release());
     EXPECT_TRUE(contact_holder.release());
     EXPECT_EQ(std::string(field_text(company("        77").address_block.city)), "Portland");

@@ -496,7 +496,7 @@ TEST_F(ActivityDesk, AnActivityHeldAtAnotherStationIsReportedNotOverwritten) {
     // the screen; Esc and Y let it go.
     const RunResult r = contact_screen("900", "Tab Enter \"CAL\" F10 \"x\" Esc \"Y\" F10", comm);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_TRUE(shown(r, "Record        900 is in use at another station")) << r.describe();
+    EXPECT_TRUE(shown(r, "Record 900 is in use at another station")) << r.describe();
     EXPECT_EQ(activities("900")[1].code, "QUO");
 }
 

@@ -2,7 +2,7 @@
 // the desk list's screens in the user's colours (the pause text in the
 // error colour, the frame with its line characters in the frame colour
 // and the desk's name in the bottom border), and the end that writes the
-// comm file back.
+// comm file back; and a window too small for the screen.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -45,7 +45,7 @@ TEST_P(CompdeskInTmux, TheDeskListShowsItsScreensInTheUsersColours) {
 
     // The company screen in the desk's frame: line characters in the frame
     // colour 11 (bright cyan), the empty screen's key bar.
-    ASSERT_TRUE(desk.wait_for_screen("F7 Find Company")) << desk.capture();
+    ASSERT_TRUE(desk.wait_for_screen("F7 Find Compny")) << desk.capture();
     const std::string frame = desk.capture();
     EXPECT_EQ(pane_row(frame, 0).substr(0, 12), "┌───");
     EXPECT_NE(pane_row(frame, 3).find("├───"), std::string::npos) << frame;
@@ -68,6 +68,26 @@ TEST_P(CompdeskInTmux, TheDeskListShowsItsScreensInTheUsersColours) {
     struct stat st {};
     ASSERT_EQ(stat(tmp.file("db/ANN.CMM").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A window smaller than the screen says what it needs instead of cutting
+// the screen off, and the screen comes back whole when the window grows.
+TEST(CompdeskWindowSize, ASmallWindowIsToldTheSizeNeededAndTheScreenComesBackWhenItGrows) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TempDir tmp(false);
+    std::vector<std::string> errors;
+    ASSERT_EQ(sampledb::build(sampledb::demo_description(), tmp.file("db"), &errors), 0);
+    TmuxSession desk("cd " + shell_quote(tmp.file("db")) +
+                     " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm-256color LC_ALL=C.UTF-8 " +
+                     shell_quote(program_path("compdesk")) + " ANN.CMM");
+    ASSERT_TRUE(desk.wait_for_screen("Press any key to continue")) << desk.capture();
+    desk.tmux("resize-window -t p -x 60 -y 20");
+    ASSERT_TRUE(desk.wait_for_screen("needs a window of 80 columns and 25 rows")) << desk.capture();
+    EXPECT_EQ(desk.capture().find("Running Task List"), std::string::npos) << desk.capture();
+    desk.tmux("resize-window -t p -x 80 -y 25");
+    ASSERT_TRUE(desk.wait_for_screen("Running Task List: DESKDAY")) << desk.capture();
+    EXPECT_EQ(desk.capture().find("needs a window"), std::string::npos) << desk.capture();
+    EXPECT_NE(desk.capture().find("Press any key to continue"), std::string::npos) << desk.capture();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, CompdeskInTmux, ::testing::Values("xterm-256color", "screen"),

@@ -57,7 +57,7 @@ TEST_F(AltKeysInTmux, EachKeyDoesWhatItsLabelSaysAndTheColoursStay) {
         desk.send("F9");
         ASSERT_TRUE(desk.wait_for_screen("Toggle Key")) << desk.capture();
         const std::string bar = key_rows(desk.capture());
-        for (const char* label : {"F1 Help", "F2 Preferences", "F3 System Flds", "F4 DOS Commands", "F6 Reports",
+        for (const char* label : {"F1 Help", "F2 Preferences", "F3 System Flds", "F4 DOS Commnds", "F6 Reports",
                                   "F8 Other Progs", "F9 Toggle Key"})
             EXPECT_NE(bar.find(label), std::string::npos) << label << "\n" << bar;
         EXPECT_EQ(bar.find("F3 Contacts"), std::string::npos) << bar;
@@ -101,7 +101,7 @@ TEST_F(AltKeysInTmux, EachKeyDoesWhatItsLabelSaysAndTheColoursStay) {
         if (desk.wait_for_screen("Pick up the handset")) desk.send("Enter");
         ASSERT_TRUE(desk.wait_for_screen("F3 Contacts")) << desk.capture();
         desk.send("Escape");
-        ASSERT_TRUE(desk.wait_for_screen("F7 Find Company")) << desk.capture();
+        ASSERT_TRUE(desk.wait_for_screen("F7 Find Compny")) << desk.capture();
         EXPECT_EQ(close_desk_in_pane(desk), 0) << desk.capture();
     }
     modem.stop();

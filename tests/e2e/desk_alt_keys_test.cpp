@@ -129,7 +129,7 @@ TEST_F(DeskAltKeys, TheCompanyBarShowsItsKeysAndItsHelp) {
     // A company shown: every key; F1 shows the bar's own help; F9 gives the screen its keys back.
     RunResult r = desk("ANNDESK.CMM", "\"902\" Enter F9 F1 Esc Shift-F2 Esc F9 Esc Esc");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    for (const char* label : {"Help", "Preferences", "System Flds", "DOS Commands", "Other Progs", "Toggle Key"})
+    for (const char* label : {"Help", "Preferences", "System Flds", "DOS Commnds", "Other Progs", "Toggle Key"})
         EXPECT_TRUE(shown(r, 22, label) || shown(r, 23, label)) << label << r.describe();
     EXPECT_TRUE(shown(r, 23, "Reports")) << r.describe();
     bool help_pages = false;
@@ -150,13 +150,13 @@ TEST_F(DeskAltKeys, DosCommandsForOneUserAndNotForTheOther) {
     RunResult ann = desk("ANNDESK.CMM", "F9 F4 \"echo from the desk > DOSLOG\" Enter \"x\" Esc");
     ASSERT_EQ(ann.exit_code, 0) << ann.describe();
     EXPECT_EQ(read_file(db() + "/DOSLOG"), "from the desk\n");
-    EXPECT_TRUE(shown(ann, 22, "DOS Commands")) << ann.describe();
+    EXPECT_TRUE(shown(ann, 22, "DOS Commnds")) << ann.describe();
 
     std::filesystem::remove(db() + "/DOSLOG");
     RunResult bob = desk("BOBDESK.CMM", "F9 F4 Esc");
     ASSERT_EQ(bob.exit_code, 0) << bob.describe();
     EXPECT_FALSE(std::filesystem::exists(db() + "/DOSLOG"));
-    EXPECT_FALSE(shown(bob, 22, "DOS Commands")) << bob.describe();
+    EXPECT_FALSE(shown(bob, 22, "DOS Commnds")) << bob.describe();
 }
 
 TEST_F(DeskAltKeys, PreferencesChosenAreKeptForTheNextStart) {

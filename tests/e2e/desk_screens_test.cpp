@@ -177,6 +177,22 @@ protected:
         }
         return out;
     }
+    // The companies of the selection file a run kept, in its order.
+    std::vector<std::string> selected_companies() {
+        std::vector<std::string> out;
+        const int data = open_stored_file(db() + "/DEMO/P2.DAT");
+        int sort = 0;
+        EXPECT_EQ(open_file(&sort, (db() + "/DEMO/ANNP8.SRT").c_str(), kModeReadOnly), 0);
+        CompanyRecord c{};
+        start_read(sort, 0, "");
+        while (read_forward(data, sort, &c, sizeof c) == 0) out.emplace_back(c.company_number + 7, 3);
+        // An entry left of a deleted company is passed over by the walk: counted here.
+        EXPECT_EQ(stat_file(sort), 0);
+        const FileControlBlock* fcb = file_block(sort);
+        EXPECT_EQ(fcb != nullptr ? fcb->record_count : 0u, out.size()) << "entries without their company";
+        close_all_files();
+        return out;
+    }
     CounterRecord counter() {
         CounterRecord c{};
         const int h = open_stored_file(db() + "/VOLUME.SYS");
@@ -490,6 +506,30 @@ TEST_F(DeskScreensE2E, F10OverASelectionDropsTheCompanyFromItAndKeepsTheCompany)
     EXPECT_TRUE(company("901"));   // the company itself stays
 }
 
+// The entry F10 (or F2's delete) takes out is the shown company's,
+// whatever the browse reached last: Quay 02 reached by PgDn, then 905
+// typed. 902 is still in the selection, so F10 asks (Esc stays); 930 never
+// was, so F10 asks nothing.
+TEST_F(DeskScreensE2E, F10TakesTheShownCompanyOutOfTheSelectionNotTheOneBrowsedLast) {
+    // F2 on 903 deletes it with its entry. Y at the end keeps the
+    // selection file, to be read.
+    RunResult r = desk(R"(Esc "905" Enter F10 "y" "902" Enter F10 Esc Esc "930" Enter F10 "903" Enter F2 "y" Esc "x" "y")",
+                       R"(Wait "x" Wait PgDn Wait PgDn Wait)", false, false, "SEL.CMM");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_FALSE(company("903"));
+    EXPECT_EQ(selected_companies(), (std::vector<std::string>{"901", "902", "904", "906", "907", "908", "909"}));
+    const ScreenDump* dropped = screen_showing(r, 22, "Remove this company from the selection?", 1);
+    ASSERT_NE(dropped, nullptr) << r.describe();
+    EXPECT_NE(dropped->row(4).find("Companies:          8"), std::string::npos) << dropped->text();
+    bool asked_of_902 = false;
+    for (const ScreenDump& s : r.screens) {
+        const bool question = s.row(22).find("Remove this company") != std::string::npos;
+        if (s.row(6).find("Quay 02 Sails") != std::string::npos && question) asked_of_902 = true;
+        EXPECT_FALSE(s.row(6).find("Yardley Brokers") != std::string::npos && question) << s.text();
+    }
+    EXPECT_TRUE(asked_of_902) << r.describe();
+}
+
 // --- with a second station ---
 
 TEST_F(DeskScreensE2E, ACompanyHeldAtAnotherStationIsNotShown) {
@@ -498,8 +538,8 @@ TEST_F(DeskScreensE2E, ACompanyHeldAtAnotherStationIsNotShown) {
     RunResult r = desk(R"("902" Enter "x" Esc)", "", true);
     EXPECT_TRUE(other.release());
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "Record        902 is in use at another station")) << r.describe();
-    const ScreenDump* after = screen_showing(r, 22, "Record        902 is in use at another station", 1);
+    EXPECT_TRUE(shown(r, 22, "Record 902 is in use at another station")) << r.describe();
+    const ScreenDump* after = screen_showing(r, 22, "Record 902 is in use at another station", 1);
     ASSERT_NE(after, nullptr) << r.describe();
     EXPECT_NE(after->row(4).find("__________"), std::string::npos) << after->text();   // the number blanked
     EXPECT_FALSE(shown(r, 6, "Quay 02 Sails")) << r.describe();
@@ -511,10 +551,32 @@ TEST_F(DeskScreensE2E, AContactHeldAtAnotherStationStopsTheCompanyDeleteWithNoth
     RunResult r = desk(R"("2" Enter F2 "y" "x" Esc Esc)", "", true);
     EXPECT_TRUE(other.release());
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "Contact          3 is in use at another station: nothing was deleted")) << r.describe();
+    EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
     EXPECT_TRUE(company("2"));
     EXPECT_TRUE(contact("3"));
     EXPECT_EQ(activities_of("3"), 2);
+}
+
+// A desk in single-user mode takes no locks: a record the stand-in
+// station holds shows only at the delete, which then deletes nothing.
+TEST_F(DeskScreensE2E, ASingleUserDeskDeletesNothingOfARecordHeldAtAnotherStation) {
+    const char* deletes[] = {
+        R"("2" Enter F3 F2 "y" "x" Esc Esc Esc Esc)",   // the contact: it keeps its activities
+        R"("2" Enter F2 "y" "x" Esc Esc)",              // its company: nothing of it goes
+    };
+    for (const char* keys : deletes) {
+        SCOPED_TRACE(keys);
+        fresh_database();
+        SecondStation other(db(), "DEMO\\P1.DAT", "         3");
+        ASSERT_TRUE(other.holding());
+        RunResult r = desk(keys);
+        EXPECT_TRUE(other.release());
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_TRUE(shown(r, 22, "Contact 3 is in use at another station: nothing was deleted")) << r.describe();
+        EXPECT_TRUE(company("2"));
+        EXPECT_TRUE(contact("3"));
+        EXPECT_EQ(activities_of("3"), 2);
+    }
 }
 
 TEST_F(DeskScreensE2E, TheCounterHeldAtAnotherStationGivesNoNumber) {
@@ -599,7 +661,7 @@ TEST_P(DeskTwoStations, AChangeStoredMeanwhileIsMergedAndNeitherIsLost) {
     RunResult r = run_program(run);
     ASSERT_TRUE(changed) << r.describe();
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "Record        930 was changed at another station - check it and save again"))
+    EXPECT_TRUE(shown(r, 22, "Record 930 was changed at another station - check it and save again"))
         << r.describe();
     CompanyRecord stored{};
     ASSERT_TRUE(company("930", &stored));

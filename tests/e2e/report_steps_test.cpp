@@ -192,7 +192,7 @@ TEST_F(ReportSteps, ACompanyListPrintsItsReportAndTheContactsListing) {
         contact(" Bob Brook", "(   )    -    ", "") + line(std::string(78, '-')) +
         line("  Contact Name: " + pad("Ms. Ada Ames", 20) + " Phone: (555) 000-1000") +
         line("      Activity: 03/01/1994 Code: CAL " + pad("Phone call", 18) + " Amount:          0.00") +
-        line("  Follow-up On: " + no_date + " Code:     " + std::string(20, ' ') + "  Rep: ANN") +
+        line("  Follow-up On: " + no_date + " Code:     " + std::string(20, ' ') + "  Rep: ANN Ann Marsh") +
         line("  Completed On: " + no_date + std::string(23, ' ') + " Completed By:") + "Asked for prices\r\n\r\n" +
         "Norris Paper\r\n" + contact(" Cy Cole", "(   )    -    ", "") + "\f";
     EXPECT_EQ(listing, expected);

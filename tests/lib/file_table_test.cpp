@@ -551,6 +551,30 @@ TEST_F(LockTest, AWaitingLockTakesARecordLetGoWithinTheWaitAndGives84AfterIt) {
     }
 }
 
+// The test of another station's hold, in either mode: it leaves the one
+// lock this handle keeps as it was, and locks nothing itself.
+TEST_F(LockTest, TheTestOfAHoldElsewhereKeepsThisHandlesLockAndTakesNone) {
+    const int h = make_and_open("P1.DAT", 10, 5290, 406);
+    put(h, "0000000001", 420);
+    put(h, "0000000002", 420);
+    LockHolder other("P1.DAT", "0000000002", 60000);
+    ASSERT_TRUE(other.holding());
+    ASSERT_EQ(lock_name(h, "0000000001"), 0);
+    EXPECT_EQ(test_record_lock(h, "0000000001"), 0);   // this handle's own
+    EXPECT_EQ(test_record_lock(h, "0000000002"), recman::kRecordLocked);
+    EXPECT_EQ(test_record_lock(h, "0000000009"), recman::kKeyNotFound);
+    EXPECT_TRUE(file_block(h)->lock_held);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file_block(h)->lock_key), 10), "0000000001");
+    // Single-user mode takes no locks of its own, and still sees the hold.
+    close_all_files();
+    init_file_table(1);
+    int again = 0;
+    ASSERT_EQ(open_file(&again, "P1.DAT", kModeNormal), 0);
+    EXPECT_EQ(test_record_lock(again, "0000000002"), recman::kRecordLocked);
+    EXPECT_EQ(test_record_lock(again, "0000000001"), 0);
+    EXPECT_FALSE(file_block(again)->lock_held);
+}
+
 // A walk meets a dead station's placeholder between two records: it is
 // removed, and the walk goes on to the next record.
 TEST_F(LockTest, AWalkRemovesADeadStationsPlaceholderAndGoesOn) {

@@ -1,9 +1,11 @@
 // The demo's CONTROL.SYS and CODES.SYS as the programs read them: every
 // form loads, its fields lie on the form's rows without running off the
-// screen or over its text, every help id it names has a page, and the
-// list "Tests" holds the nine tests.
+// screen or over its text, every help id it names has a page, every field
+// the desk's record pages edit has a help page, and the list "Tests" holds
+// the nine tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -66,10 +68,28 @@ TEST_F(DemoForms, EveryFormLoadsAndItsFieldsFitTheScreen) {
             EXPECT_LE(f->column + field_shown_width(f), 79) << id << " " << name;
             for (int c = f->column; c < f->column + field_shown_width(f); ++c)
                 EXPECT_EQ(screen_cells()[f->row * kScreenColumns + c] & 0xFF, ' ') << id << " " << name << " col " << c;
+            // Every field typed into has its page (F1 never does nothing).
             const std::string help_id(field_text(f->help_id, sizeof f->help_id));
-            if (!help_id.empty()) {
-                EXPECT_TRUE(help_exists(help, help_id)) << id << " " << name << " " << help_id;
+            if (f->access != 0 || !help_id.empty()) {
+                EXPECT_TRUE(!help_id.empty() && help_exists(help, help_id)) << id << " " << name << " " << help_id;
             }
+        }
+    }
+}
+
+TEST_F(DemoForms, EveryFieldTheDesksPagesEditHasAHelpPage) {
+    int volume = 0, help = 0;
+    ASSERT_EQ(open_file(&volume, "VOLUME.SYS", kModeReadOnly), 0);
+    ASSERT_EQ(open_file(&help, "HELP.SYS", kModeReadOnly), 0);
+    for (const char* kind : {"31", "32", "33", "34", "03", "09", "04"}) {
+        char key[13];
+        std::snprintf(key, sizeof key, "%-2.2s%-10.10s", kind, "DEMO");
+        ASSERT_EQ(read_screen_form(volume, key), 0) << kind;
+        for (FormField* f : form_fields(current_form())) {
+            if (f->access == 0) continue;
+            const std::string name(field_text(f->name, sizeof f->name));
+            const std::string help_id(field_text(f->help_id, sizeof f->help_id));
+            EXPECT_TRUE(!help_id.empty() && help_exists(help, help_id)) << kind << " " << name << " " << help_id;
         }
     }
 }

@@ -26,6 +26,7 @@ messages:
   21: "Nothing matches"
   30: "No memory"
   73: "End of list"
+  582: "No help here"
 help:
   FL-001: {lines: ["Name help"]}
   FK-903: {lines: ["Find key help"]}
@@ -203,6 +204,14 @@ TEST_F(FormScreen, F1ShowsTheFieldHelpAndShiftKeysTheKeyHelpWhenLabelled) {
     EXPECT_TRUE(shows(g_seen[1], "Find key help"));
     EXPECT_EQ(current_, kName);   // Shift-F4 has no label: handed back from the same field
     EXPECT_EQ(next_, kName);
+}
+
+TEST_F(FormScreen, F1OnAFieldWithoutAHelpPageSaysSoAndStaysInTheField) {
+    draw_form();
+    EXPECT_EQ(edit("F1 Break Enter Esc", kState), keys::kEsc);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_NE(g_seen[0][22].find("No help here"), std::string::npos) << g_seen[0][22];
+    EXPECT_EQ(current_, kState);
 }
 
 TEST_F(FormScreen, HiddenFieldShowsStarsAndKeepsTheValue) {

@@ -167,12 +167,33 @@ TEST_F(MessageScreen, KeyBarDrawsTheTenLabelsWithTheActiveKeyInTheDataColour) {
     rs.background_colour = 9;   // the blink/bright bit above the low three is dropped
     draw_key_bar();
     EXPECT_EQ(screen_text(22, 2, 15), "F1 Help        ");
-    EXPECT_EQ(screen_text(22, 62, 15), "F5 Today's Date");
+    // A label never runs into the next key: one of 12 characters loses one.
+    EXPECT_EQ(screen_text(22, 62, 15), "F5 Todays Date ");
     EXPECT_EQ(screen_text(23, 47, 15), "F9 Print       ");
-    EXPECT_EQ(screen_text(23, 62, 16), "F10 Save and Exi");
+    EXPECT_EQ(screen_text(23, 62, 16), "F10 Sve and Exi ");
     EXPECT_EQ(screen_attr(23, 47), 0x13);   // "F9" in the frame colour on background 1
     EXPECT_EQ(screen_attr(23, 50), 0x1E);   // the active key's label in the data colour
     EXPECT_EQ(screen_attr(22, 5), 0x13);
+}
+
+TEST(KeyLabels, ALabelThatFillsItsTwelveColumnsIsShortenedByOneCharacter) {
+    const struct {
+        const char* label;
+        const char* shown;
+    } cases[] = {
+        {"Find Company", "Find Compny"},   // the last vowel inside the longest word
+        {"Delete Field", "Delte Field"},   // the later of two alike
+        {"List Exports", "List Exprts"},
+        {"Today's Date", "Todays Date"},   // an apostrophe first
+        {"Contacts    ", "Contacts   "},   // trailing blanks were room to spare
+        {"Help\0\0\0\0\0\0\0\0", "Help       "},
+        {"BCDFGHJKLMNP", "BCDFGHJKLMN"},   // no vowel inside a word: the last character
+    };
+    for (const auto& c : cases) {
+        char shown[kKeyLabelShown + 1];
+        shown_key_label(c.label, shown);
+        EXPECT_STREQ(shown, c.shown) << c.label;
+    }
 }
 
 TEST_F(MessageScreen, HelpFollowsItsLinksAndRestoresTheScreen) {
@@ -221,6 +242,12 @@ TEST_F(MessageScreen, TheHelpAreaGrowsUnderAFramedScreenAndTextOffTheScreenIsDro
     EXPECT_EQ(g_seen[0][3].substr(1, 78), std::string(78, '\0'));
     EXPECT_EQ(g_seen[0][21].substr(1, 78), std::string(78, '\0'));
     EXPECT_EQ(g_seen[0][5].substr(78, 2), "AB");
+    // The prompt rows keep the frame's sides.
+    const std::vector<uint16_t> frame = all_cells();
+    for (int row : {22, 23}) {
+        EXPECT_EQ(g_seen[0][row][0], before_row(frame, row)[0]) << row;
+        EXPECT_EQ(g_seen[0][row][79], before_row(frame, row)[79]) << row;
+    }
 }
 
 TEST_F(MessageScreen, NoHelpForABlankIdAMissingPageOrAMissingFile) {

@@ -109,8 +109,8 @@ TEST_F(FieldWindows, F2DeletesAValueAndF4InsertsOne) {
     EXPECT_EQ(g_seen[0][4].substr(42, 5), "___  ");
     EXPECT_EQ(g_seen[0][5].substr(42, 5), "AAA  ");
     EXPECT_EQ(g_seen[0][8].substr(42, 5), "DDD  ");
-    EXPECT_NE(g_seen[0][22].find("Delete Field"), std::string::npos);
-    EXPECT_NE(g_seen[0][22].find("Insert Field"), std::string::npos);
+    EXPECT_NE(g_seen[0][22].find("Delte Field"), std::string::npos);   // a label of 12 loses a letter
+    EXPECT_NE(g_seen[0][22].find("Insrt Field"), std::string::npos);
     EXPECT_EQ(g_seen[0][22].find("Key 1"), std::string::npos);
 
     // Afterwards: the labels back, the screen restored, value 0 at the field's place.

@@ -13,7 +13,7 @@ bool open_desk_in_pane(const TmuxSession& desk) {
     desk.send("Enter");
     if (!desk.wait_for_screen("Good morning.")) return false;
     desk.send("Enter");
-    return desk.wait_for_screen("F7 Find Company");
+    return desk.wait_for_screen("F7 Find Compny");
 }
 
 int close_desk_in_pane(const TmuxSession& desk) {

@@ -30,7 +30,8 @@
 //     company_words: [[...], [...], [...]]   # streets, cities: [[city, state, zip, area]],
 //     notes: [...]                   # field_values: {Field: [choices]}
 //     remote: [Y, N]                 # the contacts' remote flags, in turn
-//   Codes for the generated records come from the "codes" and "reps" sections.
+//   Codes for the generated records come from the "codes" and "reps" sections
+//   (a rep marked "generated: false" is given to none).
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -237,9 +238,12 @@ private:
         if (value > *last) *last = value;
     }
 
+    // The reps generated records are given: not those marked
+    // "generated: false" (the desk's users, reps of their own activities).
     YAML::Node rep_codes() const {
         YAML::Node out;
-        for (const YAML::Node& rep : description_["reps"]) out.push_back(text(rep, "code"));
+        for (const YAML::Node& rep : description_["reps"])
+            if (!rep["generated"] || rep["generated"].as<bool>()) out.push_back(text(rep, "code"));
         return out;
     }
 
