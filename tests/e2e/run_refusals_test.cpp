@@ -83,7 +83,19 @@ task_lists:
     steps:
       - {type: DOS, command: "echo one >> LOG"}
       - {type: DOS, command: "until [ -f GO ]; do sleep 0.1; done; echo two >> LOG"}
+  - name: ZEROSTEPS
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo zero >> LOG"}
 records:
+  - file: P7.DAT
+    length: 206
+    length_word: 0
+    key: "ZEROSTEPS 02"
+    fields:
+      - {at: 2, text: "ZEROSTEPS 02", width: 12}
+      - {at: 14, text: "DOS", width: 10}
   - file: P7.DAT
     length: 160
     fields:
@@ -195,6 +207,16 @@ TEST_F(RunRefusals, ConditionsThatCannotBeTestedRefuseTheSelection) {
     }
     EXPECT_EQ(log(), "");
     EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/DEMO/ANNP8.SRT")));
+}
+
+// A step list whose length word is 0 is damaged: said, and a failure,
+// also with no one at the keyboard.
+TEST_F(RunRefusals, ADamagedStepListFails) {
+    const RunResult r = taskrun(ann("ZEROSTEPS"), std::nullopt);
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_NE(r.err.find("The step list of task list ZEROSTEPS cannot be read (status 300"), std::string::npos)
+        << r.describe();
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(RunRefusals, AnActivityFormulaThatNamesNoLineDeletesNothing) {
