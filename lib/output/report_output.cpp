@@ -4,6 +4,7 @@
 #include "lib/output/report_output.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -108,7 +109,11 @@ int open_channel_file() {
         show_message_box(kMsgTypeFileName);
         return 1;
     }
-    return g_sink.open_file(name, append) ? 0 : 1;
+    if (g_sink.open_file(name, append)) return 0;
+    // The file and the system's reason, on the screen and on standard error.
+    const std::string text = std::string(name) + " cannot be opened: " + std::strerror(errno);
+    show_text_box_and_tell(text.c_str());
+    return 1;
 }
 
 void send_opening_strings() {
