@@ -1,11 +1,13 @@
 // Macro playback between the keyboard and every caller. get_key is one
 // loop: "start over" in the design is a new turn of it. Waits are measured
 // on the monotonic clock, so they end when their time is reached or
-// passed, midnight or not. Esc typed while a sequence plays (or waits)
-// stops it, and macros that start macros over and over without a key
-// typed in between (a definition that plays itself) are stopped with a
+// passed, midnight or not. Once a played code has started a macro (macros
+// that play macros, as a definition that plays itself does), Esc typed
+// meanwhile stops the playback, also in a wait; and macros that start
+// macros over and over without a key typed in between are stopped with a
 // message: a sequence that ends in its own trigger would otherwise start
-// again for ever without a level to count.
+// again for ever without a level to count. (Keys typed ahead of a plain
+// sequence wait for it, as a key script's do.)
 #include "lib/keyboard/keyboard_input.h"
 
 #include <algorithm>
@@ -40,9 +42,10 @@ void stop_endless_macro() {
     tell_on_stderr(kText);
 }
 
-// Esc waiting at the keyboard while a sequence plays: taken, and the
+// Esc waiting at the keyboard while macros play macros: taken, and the
 // playback ends.
 bool esc_stops_playback() {
+    if (g_played_starts == 0) return false;
     uint16_t waiting = 0;
     if (!bios_peek_key(&waiting) || waiting != keys::kEsc) return false;
     bios_read_key();

@@ -411,6 +411,14 @@ int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {
     return check_file_error("lock", data_handle, st);
 }
 
+bool record_change_made(int16_t status, const char* operation, int handle, int* passed_over) {
+    if (status == recman::kRecordLocked) {
+        if (passed_over) ++*passed_over;
+        return false;
+    }
+    return check_file_error(operation, handle, status) == 0;
+}
+
 void release_record_lock(int data_handle, const char* key) {
     check_file_error("unlock", data_handle, unlock_name(data_handle, key));
 }

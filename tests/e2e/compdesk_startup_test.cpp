@@ -91,8 +91,11 @@ TEST_F(CompdeskStartup, TheDemoHasAPrivateCommFilePerUser) {
         std::memcpy(&b, bytes.data(), sizeof b);
         EXPECT_EQ(std::string(b.database_name, 10), "DEMO      ");
         EXPECT_EQ(std::string(b.user_code, 3), user);
-        const char* list = std::string(user) == "CAT" ? "DESKTEAM\0\0" : "DESKDAY\0\0\0";
+        // Each desk its own list, all in multi-user mode: the three run side by side.
+        const std::string u = user;
+        const char* list = u == "CAT" ? "DESKTEAM\0\0" : u == "BOB" ? "DESKCALLS\0" : "DESKDAY\0\0\0";
         EXPECT_EQ(std::string(b.task_list_key, 10), std::string(list, 10));
+        EXPECT_EQ(b.multi_user, 2);
         EXPECT_EQ(std::string(b.data_dir, 4), "DEMO");
         EXPECT_EQ(b.company_file, 'Y');
         EXPECT_EQ(std::string(b.printer_form, 7), std::string("******\0", 7));

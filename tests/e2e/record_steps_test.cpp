@@ -324,6 +324,23 @@ TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverByUpdate) {
     EXPECT_DOUBLE_EQ(budget(c), 350.0);
 }
 
+// In single-user mode the step takes no lock; a write that meets a record
+// held elsewhere all the same (a program outside the system) is counted and
+// reported, never taken for done.
+TEST_F(RecordSteps, ASingleUserWriteThatMeetsAHeldRecordPassesItOver) {
+    SecondStation other(tmp_.file("db"), "DEMO\\P1.DAT", "      9002");
+    ASSERT_TRUE(other.holding());
+    RunResult r = taskrun("ZZUPDATE", {});
+    EXPECT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find(kPassedOverOne), std::string::npos) << r.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact("9002", c));
+    EXPECT_DOUBLE_EQ(budget(c), 200.0);
+    ASSERT_TRUE(contact("9003", c));
+    EXPECT_DOUBLE_EQ(budget(c), 350.0);
+}
+
 TEST_F(RecordSteps, TheOtherStepsPassOverAHeldRecordToo) {
     struct Case {
         const char* list;

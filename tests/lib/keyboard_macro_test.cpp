@@ -121,19 +121,23 @@ TEST_F(Macros, AMacroThatPlaysItselfIsStopped) {
     }
 }
 
-// Esc typed while a sequence plays (typed ahead here), or waits, stops it;
-// the Esc is taken.
-TEST_F(Macros, EscStopsAPlayingMacro) {
-    define(keys::kF1, {'a', 'b', 'c'});
-    keys("F1 Esc \"z\"");
+// Esc typed while macros play macros (a definition that plays itself),
+// or while such a one waits, stops the playback; the Esc is taken. Keys
+// typed ahead of a plain sequence wait for it.
+TEST_F(Macros, EscStopsMacrosThatPlayMacros) {
+    define(keys::kF1, {'a', keys::kF1});
+    define(keys::kF2, {kMacroWait, 256 + 3600, 'b'});
+    define(keys::kF3, {keys::kF2});
+    define(keys::kF4, {'p', 'q'});
+    keys("F1 Esc \"z\" F3 Esc \"y\" F4 Esc");
+    EXPECT_EQ(get_key(), 'a');
     EXPECT_EQ(get_key(), 'z');
     EXPECT_FALSE(macro_playback().playing);
-
-    define(keys::kF2, {kMacroWait, 256 + 3600, 'b'});
-    keys("F2 Esc \"y\"");
     const int64_t start = g_fake_ms;
     EXPECT_EQ(get_key(), 'y');
     EXPECT_LT(g_fake_ms - start, 1000);
+    EXPECT_EQ(take(2), "pq");
+    EXPECT_EQ(get_key(), keys::kEsc);
 }
 
 TEST_F(Macros, VfldPauseReturnsTypedKeysUntilEnterWithATone) {
