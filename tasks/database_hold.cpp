@@ -39,7 +39,11 @@ DatabaseHold hold_database_for_run(std::string* why) {
                          : "Database " + name + " is in use at a single-user station: start again once it has ended";
         return alone ? DatabaseHold::kInUse : DatabaseHold::kHeldAlone;
     }
-    if (why) *why = "Database " + name + " cannot be held: " + file + ": " + std::strerror(errno);
+    // A lock file that cannot be made (a directory this user may only read):
+    // a multi-user run goes on under its record locks; a single-user one
+    // cannot know it is alone.
+    if (!alone) return DatabaseHold::kHeld;
+    if (why) *why = "Database " + name + " cannot be held for this station: " + file + ": " + std::strerror(errno);
     return DatabaseHold::kFailed;
 }
 

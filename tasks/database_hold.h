@@ -12,7 +12,7 @@ enum class DatabaseHold {
     kHeld,
     kInUse,             // single-user mode, and another station uses the database
     kHeldAlone,         // multi-user mode, and a single-user station holds it
-    kFailed,            // the lock file cannot be made or opened
+    kFailed,            // single-user mode, and the lock file cannot be made or opened
 };
 
 // Takes the hold for the database, data directory and mode of the run
