@@ -16,6 +16,7 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/settings_loader.h"
+#include "platform/console/console.h"
 #include "platform/dos/plain_file.h"
 
 namespace {
@@ -41,8 +42,10 @@ void take_text(char (&out)[N], const char* field, size_t width) {
     std::memcpy(out, field, n);
 }
 
+// On row 20, and on standard error, where a run with no screen keeps it.
 void show_refusal(const char* text) {
     write_text_at(kMessageRow, kMessageColumn, kMessageColour, text, 0);
+    tell_on_stderr(text);
 }
 
 }  // namespace
@@ -151,7 +154,9 @@ int read_comm_file(const char* path) {
     }
     init_file_table();
     const long got = dos::read_block(g_comm.fd, 0, g_comm.as_read.get(), kCommBlockSize);
-    if (got != static_cast<long>(kCommBlockSize)) {
+    // The block is the whole file: a longer one is not a comm file either.
+    char beyond = 0;
+    if (got != static_cast<long>(kCommBlockSize) || dos::read_block(g_comm.fd, kCommBlockSize, &beyond, 1) != 0) {
         show_refusal("comm file is not right size");
         dos::close_block_file(g_comm.fd);
         g_comm.fd = -1;
@@ -211,6 +216,6 @@ int write_back_comm_file() {
     g_comm.fd = -1;
     g_comm.as_read.reset();
     clear_macro_table();
-    if (!written) std::fprintf(stderr, "the comm file could not be written back\n");
+    if (!written) tell_on_stderr("the comm file could not be written back");
     return written ? 0 : kExitCommFileNotWritten;
 }

@@ -17,8 +17,9 @@ constexpr int kExitCommFileNotWritten = 11;
 // Opens the comm file (made with mode 0600 when it is missing), initialises
 // the file table, reads the 2752-byte block into the settings, starts the
 // pending macro and reads the company key set-up. Returns 0, or
-// kExitCommFileUnusable after showing why on row 20 ("comm file is not
-// right size" for a new, empty or short file); the file is not written.
+// kExitCommFileUnusable after showing why on row 20 and standard error
+// ("comm file is not right size" for a new, empty, short or long file);
+// the file is not written.
 int read_comm_file(const char* path);
 
 // Closes every file, reads the comm file again as it now stands, puts back

@@ -5,6 +5,7 @@
 #include "desk/macro_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/dos/path_building.h"
 #include "lib/settings/run_settings.h"
+#include "lib/screen/screen_output.h"
+#include "platform/console/console.h"
 #include "platform/dos/plain_file.h"
 #include "platform/keyboard/key_codes.h"
 
@@ -172,6 +175,22 @@ struct Loader {
     }
 };
 
+// A macro file that is there but not read: said on the message row and on
+// standard error; the desk goes on without macros.
+void tell_macro_file_refused(const std::string& path, dos::TextFileRead why) {
+    std::string text = path + ": ";
+    switch (why) {
+        case dos::TextFileRead::kNotAFile: text += "not a plain file"; break;
+        case dos::TextFileRead::kTooLarge:
+            text += "larger than " + std::to_string(kMacroFileMaxBytes / 1024) + " KB";
+            break;
+        default: text += std::strerror(errno); break;
+    }
+    text += ": no keystroke macros are loaded";
+    write_text_at(22, 2, run_settings().error_colour, text.c_str(), 0);
+    tell_on_stderr(text.c_str());
+}
+
 }  // namespace
 
 uint16_t parse_macro_key_name(char* name) {
@@ -218,7 +237,16 @@ void load_macro_text(const char* text, size_t length) {
 void load_macro_file(const char* file_name) {
     free_macro_entries();
     std::string text;
-    const std::string in_data_dir = join_path(run_settings().data_dir, file_name);
-    if (!dos::read_text_file(in_data_dir, &text) && !dos::read_text_file(file_name, &text)) return;
-    load_macro_text(text.data(), text.size());
+    std::string path = join_path(run_settings().data_dir, file_name);
+    dos::TextFileRead read = dos::read_text_file(path, &text, kMacroFileMaxBytes);
+    if (read == dos::TextFileRead::kMissing) {
+        path = file_name;
+        read = dos::read_text_file(path, &text, kMacroFileMaxBytes);
+    }
+    if (read == dos::TextFileRead::kRead) {
+        load_macro_text(text.data(), text.size());
+        return;
+    }
+    if (read == dos::TextFileRead::kMissing) return;   // a desk without macros
+    tell_macro_file_refused(path, read);
 }

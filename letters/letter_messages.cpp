@@ -8,6 +8,7 @@
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/console/console.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ uint16_t from_message_layer(int number, MessageArgs args) {
     const std::string text(args.empty() ? std::string_view() : args[0].text());
     clear_area(20, 1, 20, 78);
     write_text_at(20, 10, run_settings().prompt_colour, text.c_str(), 0);
-    std::fprintf(stderr, "taskrun: %s\n", text.c_str());
+    tell_on_stderr(text.c_str());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lib/dates/date_messages.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/keyboard.h"
 
 namespace {
@@ -21,6 +22,6 @@ int run_exit_code() { return g_failure; }
 
 void tell_run(const char* text) {
     // Unattended, the message box itself writes what it shows to standard error.
-    if (!keyboard_unattended()) std::fprintf(stderr, "taskrun: %s\n", text);
+    if (!keyboard_unattended()) tell_on_stderr(text);
     report_text(text);
 }

@@ -10,6 +10,7 @@ constexpr int kExitSettingsRefused = 4;   // the log-in check, the database reco
 constexpr int kExitSelectionFailed = 5;   // a list's selection was refused: its steps did not run
 constexpr int kExitListBusy = 6;          // the list runs on another station, or the user runs another list
 constexpr int kExitStepFailed = 7;        // a step could not run
+constexpr int kExitDatabaseInUse = 8;     // single-user mode beside another station, or the reverse
 constexpr int kExitNoKeyboard = 66;       // a key was needed and none was to be had (the keyboard's)
 // The file-error report ends the program with its own code (lib/fatal: 74).
 
@@ -19,5 +20,6 @@ void note_run_failure(int exit_code);
 int run_exit_code();
 
 // A message the run ends or leaves a list with: shown in the message box
-// and written to standard error, where an unattended run's log keeps it.
+// and written to standard error (after the terminal is given back, at a
+// terminal), where an unattended run's log keeps it.
 void tell_run(const char* text);

@@ -53,11 +53,6 @@ bool restart_is_valid(const TaskRestart& r, uint16_t read_length) {
     return n >= 1 && n <= kTaskStepCount + 1;
 }
 
-bool restart_has_progress(const TaskRestart& r) {
-    return std::memcmp(r.step, "01", 2) != 0 || r.resume_key[0] != '\0' ||
-           (r.length >= kRestartWithProgressSize && r.in_flight_number[0] != '\0');
-}
-
 bool InFlight::has_extra() const {
     return std::any_of(std::begin(extra), std::end(extra), [](unsigned char c) { return c != 0; });
 }

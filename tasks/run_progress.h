@@ -21,10 +21,6 @@ TaskRestart fresh_restart(const char* list_name, const char* chain_head);
 // word at least the fixed part, its step two digits 01 to 13.
 bool restart_is_valid(const TaskRestart& restart, uint16_t read_length);
 
-// Whether a restart record has anything to resume: a step past the first,
-// a resume key, or a record in flight.
-bool restart_has_progress(const TaskRestart& restart);
-
 // The record in flight, as a resumed walk decides it.
 struct InFlight {
     char number[11] = {};

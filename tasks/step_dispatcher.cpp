@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
@@ -17,6 +18,7 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "lib/dates/date_messages.h"
+#include "platform/console/console.h"
 #include "tasks/run_exit.h"
 #include "tasks/run_progress.h"
 #include "tasks/selection/condition_check.h"
@@ -125,7 +127,8 @@ StepOutcome run_step(TaskRunContext& ctx, const TaskStep& step, int n, const Ste
     if (type == nullptr) return StepOutcome::kDone;
     if (activity_sorted && type->passed_over_when_activity_sorted) return StepOutcome::kDone;
     if (type->handler == nullptr) {
-        std::fprintf(stderr, "step type %s is not available in this build\n", type->name);
+        const std::string text = std::string("step type ") + type->name + " is not available in this build";
+        tell_on_stderr(text.c_str());
         return StepOutcome::kDone;
     }
     StepCall call;

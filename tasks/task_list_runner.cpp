@@ -18,6 +18,7 @@
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/dos/path_building.h"
 #include "lib/fatal/file_error.h"
+#include "lib/files/file_statuses.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
@@ -110,6 +111,9 @@ struct Chain {
     char sort_path[kPathSize + 1] = {};
     char prior_task[11] = {};          // the list that ran before the current one
     bool last_selection_failed = false;
+    // The current list's restart record is the one this run wrote for it
+    // as the successor of the list before: nothing cut off, nothing to offer.
+    bool own_successor = false;
 
     Chain(const Side& s, const StepTable& t, const ChainForm& f, TaskListHeader& h, TaskRestart& r, Dictionaries& d)
         : side(s), types(t), form(f), header(h), restart(r), dicts(d) {}
@@ -179,6 +183,20 @@ std::string list_lock_name(const Side& side, const char* list) {
     return std::string("list ") + side.task_file + " " + task_header_key(list).text;
 }
 
+// Message 226 for a step list that is not there; one that is there but
+// damaged (its length word cannot be right) is named as such.
+void tell_steps_unreadable(const TaskListHeader& header, int16_t status) {
+    if (status == recman::kKeyNotFound) {
+        show_message_box(kMsgStepsMissing);
+        return;
+    }
+    char text[120];
+    std::snprintf(text, sizeof text, "The step list of task list %s cannot be read (status %d: %s)",
+                  trimmed_name(header.name).c_str(), status,
+                  file_status_text(status) ? file_status_text(status) : "a file error");
+    tell_run(text);
+}
+
 void tell_list_busy(const char* name) {
     char text[80];
     std::snprintf(text, sizeof text, "Task list %s is running on another station", trimmed_name(name).c_str());
@@ -192,41 +210,53 @@ enum class Taken {
     kResumeNow,  // taken over, and the user said to resume over the old sort file at once
 };
 
-// The restart record of a cut-off run: taken over (it stays in the file
-// until the chain replaces or deletes it), or offered (message 225, the
-// desk's attended lists: any answer but Y starts again at step 1). A
-// fresh record is written at once, so that the one the lock made is real.
-Taken take_restart_record(Chain& c, const char* restart_key, const char* head) {
-    TaskRestart found{};
-    const int16_t st = read_record(c.task_handle, restart_key, &found, sizeof found);
-    if (st != 0 && st != recman::kKeyNotFound) check_file_error("read", c.task_handle, st);
-    if (st == 0 && restart_is_valid(found, found.length)) {
-        // A record that says nothing to resume (the successor a chain wrote,
-        // or one a run left before its first step began) is taken over quietly.
-        const bool asks = c.form.asks_to_resume && c.attended() && restart_has_progress(found);
-        bool take = true;
-        if (asks) take = std::toupper(show_message_box(kMsgResumeList) & 0xFF) == 'Y';
-        if (take) {
-            c.restart = found;
-            if (c.restart.length < kRestartWithProgressSize) {
-                // A record of the old layout: no progress part yet.
-                c.restart.length = kRestartWithProgressSize;
-                std::memcpy(c.restart.chain_head, task_header_key(head).text, sizeof c.restart.chain_head);
-            }
-            return asks ? Taken::kResumeNow : Taken::kResumed;
-        }
-    }
-    c.restart = fresh_restart(c.header.name, head);
-    check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key, &c.restart));
-    return Taken::kFresh;
-}
-
 // A resumed list walks the sort file its cut-off run had, when that file
 // is still the one it was (the same entries): the run then goes on over
 // the same selection, as if it had never stopped.
 bool sort_file_is_the_runs(const TaskRestart& restart, const char* sort_path) {
     const uint64_t kept = stored_sort_digest(restart);
     return kept != 0 && sort_path[0] != '\0' && sort_file_digest(sort_path) == kept;
+}
+
+// Whether Y at message 225 may resume over the sort file as it stands:
+// a list without one, the file the cut-off run's steps walked (its digest
+// kept), or, for a record of the old layout that keeps none, any file
+// there is. A run cut off before its selection was whole has none: the
+// list resumes at its step after a new selection.
+bool old_selection_serves(const TaskRestart& restart, bool old_layout, const char* sort_path) {
+    if (sort_path[0] == '\0') return true;
+    if (old_layout) return sort_file_digest(sort_path) != 0;
+    return sort_file_is_the_runs(restart, sort_path);
+}
+
+// The restart record of a cut-off run: taken over (it stays in the file
+// until the chain replaces or deletes it), or, in the desk's attended
+// lists, offered whatever it holds (message 225: any answer but Y starts
+// again at step 1). A fresh record is written at once, so that the one
+// the lock made is real.
+Taken take_restart_record(Chain& c, const char* restart_key, const char* head) {
+    TaskRestart found{};
+    const int16_t st = read_record(c.task_handle, restart_key, &found, sizeof found);
+    if (st != 0 && st != recman::kKeyNotFound) check_file_error("read", c.task_handle, st);
+    if (st == 0 && restart_is_valid(found, found.length)) {
+        const bool asks = c.form.asks_to_resume && c.attended() && !c.own_successor;
+        bool take = true;
+        if (asks) take = std::toupper(show_message_box(kMsgResumeList) & 0xFF) == 'Y';
+        if (take) {
+            c.restart = found;
+            const bool old_layout = c.restart.length < kRestartWithProgressSize;
+            if (old_layout) {
+                // A record of the old layout: no progress part yet.
+                c.restart.length = kRestartWithProgressSize;
+                std::memcpy(c.restart.chain_head, task_header_key(head).text, sizeof c.restart.chain_head);
+            }
+            return asks && old_selection_serves(c.restart, old_layout, c.sort_path) ? Taken::kResumeNow
+                                                                                     : Taken::kResumed;
+        }
+    }
+    c.restart = fresh_restart(c.header.name, head);
+    check_file_error("write", c.task_handle, write_record(c.task_handle, restart_key, &c.restart));
+    return Taken::kFresh;
 }
 
 // The selection of one list: kSelectionMade when its steps are to run.
@@ -250,8 +280,17 @@ int select_for_list(Chain& c, int ask) {
 bool read_list_steps(Chain& c, const TaskFileKey& restart_key, int ask, std::unique_ptr<unsigned char[]>& buffer,
                      TaskStepList& steps, TaskRunContext& ctx, bool tell) {
     const TaskFileKey steps_key = task_record_key(c.header.name, kTaskStepsKind);
-    if (read_record(c.task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(c.side.step_list_buffer)) != 0) {
-        if (tell) show_message_box(kMsgStepsMissing);
+    int16_t read =
+        read_record(c.task_handle, steps_key.text, buffer.get(), static_cast<uint16_t>(c.side.step_list_buffer));
+    // A length word that does not even cover the record's key holds no steps.
+    if (read == 0 && (buffer[0] | buffer[1] << 8) < static_cast<int>(offsetof(TaskStepList, steps)))
+        read = kDamagedRecord;
+    if (read != 0) {
+        // A list whose steps cannot be read did nothing it was asked to.
+        if (tell) {
+            tell_steps_unreadable(c.header, read);
+            note_run_failure(kExitStepFailed);
+        }
         return false;
     }
     std::memcpy(&steps, buffer.get(), sizeof steps);
@@ -308,6 +347,7 @@ ListRun run_one_list(Chain& c, const char* head) {
     const TaskFileKey restart_key = task_record_key(header.name, kTaskRestartKind);
     const int ask = c.form.asks && c.attended() ? 1 : 0;
     const Taken taken = take_restart_record(c, restart_key.text, head);
+    c.own_successor = false;
     const bool same_selection =
         taken == Taken::kResumeNow || (taken == Taken::kResumed && sort_file_is_the_runs(c.restart, c.sort_path));
     if (!same_selection) {
@@ -447,6 +487,7 @@ ChainEnd run_chain(const Side& side, const StepTable& types, const ChainForm& fo
             const TaskFileKey next_key = task_record_key(header->name, kTaskRestartKind);
             const TaskRestart successor = fresh_restart(header->name, head);
             check_file_error("write", c.task_handle, write_record(c.task_handle, next_key.text, &successor));
+            c.own_successor = true;
         }
         if (!keep_restart) delete_restart(c.task_handle, name);
         if (!go_on) break;

@@ -19,6 +19,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/secret_file.h"
 #include "tasks/break_handler.h"
+#include "tasks/database_hold.h"
 #include "tasks/login/login.h"
 #include "tasks/login/login_check.h"
 #include "tasks/login/password_file.h"
@@ -118,6 +119,12 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     // The password has done its work.
     dos::wipe_secret(rs.password, sizeof rs.password);
     if (refused != 0) return kExitSettingsRefused;
+    // Single-user mode is this station alone: held before anything is changed.
+    std::string why;
+    if (hold_database_for_run(&why) != DatabaseHold::kHeld) {
+        tell_run(why.c_str());
+        return kExitDatabaseInUse;
+    }
     // A name longer than a task list's names names none of them.
     if (words.task_list >= 0 && word_value(argv[words.task_list]).size() > sizeof rs.task_list_name - 1) {
         tell_list_not_found(word_value(argv[words.task_list]));

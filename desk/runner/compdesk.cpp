@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "desk/comm_file.h"
 #include "desk/runner/desk_task_runner.h"
@@ -18,6 +19,8 @@
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
 #include "tasks/break_handler.h"
+#include "tasks/database_hold.h"
+#include "tasks/run_exit.h"
 
 bool start_desk_program(FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();
@@ -42,6 +45,14 @@ int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
         console_stop();
         std::fprintf(stderr, "compdesk: %s: the comm file cannot be used\n", argc > 1 ? argv[1] : "(no comm file named)");
         return rc;
+    }
+    // Single-user mode is this station alone, for the whole run.
+    std::string why;
+    if (hold_database_for_run(&why) != DatabaseHold::kHeld) {
+        tell_run(why.c_str());
+        write_back_comm_file();
+        free_form_block();
+        return kExitDatabaseInUse;
     }
     load_macro_file(kMacroFileName);
     refresh_date_time();

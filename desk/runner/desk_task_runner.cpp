@@ -9,6 +9,7 @@
 #include "desk/runner/desk_step_types.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "tasks/run_exit.h"
 #include "tasks/task_list_runner.h"
 
 namespace {
@@ -29,7 +30,9 @@ ChainForm desk_chain_form() {
 }  // namespace
 
 int run_desk_task_list() {
-    if (run_company_task_list(desk_step_types(), desk_chain_form()) == ChainEnd::kRan) return 0;
+    // As taskrun's: the first failure of the run (a list busy, a selection
+    // refused, a step that failed), or 0.
+    if (run_company_task_list(desk_step_types(), desk_chain_form()) == ChainEnd::kRan) return run_exit_code();
     const RunSettings& rs = run_settings();
     char text[64];
     std::snprintf(text, sizeof text, "Task list %.10s was not found", rs.task_list_name);

@@ -7,5 +7,7 @@
 constexpr int kExitDeskTaskListNotFound = 3;   // as taskrun's
 
 // Runs the chain from the task-list name of the run settings. Returns 0,
-// or kExitDeskTaskListNotFound (said on row 22 and standard error).
+// the run's first failure as taskrun ends with it (kExitListBusy,
+// kExitSelectionFailed, kExitStepFailed), or kExitDeskTaskListNotFound
+// (said on row 22 and standard error).
 int run_desk_task_list();

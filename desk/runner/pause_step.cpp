@@ -10,16 +10,20 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
+#include "tasks/run_exit.h"
 #include "tasks/step_dispatcher.h"
 
 StepOutcome run_pause_step(StepCall& call) {
     std::unique_ptr<PauseStepParams> params(new (std::nothrow) PauseStepParams());
     if (!params) {
         show_message_box(kMsgNoMemory);
+        note_run_failure(kExitStepFailed);
         return StepOutcome::kStop;
     }
+    // A pause with nothing to show stops the list: a step that could not run.
     if (read_step_parameters(call, params.get(), sizeof *params) != 0) {
         show_message_box(kMsgStepParamsMissing);
+        note_run_failure(kExitStepFailed);
         return StepOutcome::kStop;
     }
     char text[sizeof params->text + 1] = {};

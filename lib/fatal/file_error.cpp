@@ -1,7 +1,9 @@
 // The fatal file-error report. The "recorded system error number" is
 // errno: callers' file operations leave it set when the system refused;
 // it is shown only for the statuses whose cause it tells (an I/O error, a
-// full disk, access denied), the file layer's own text for the others.
+// full disk, access denied), the file layer's own text for the others. A
+// report without a handle (an open or create that failed) names the file
+// that open or create was for, and the system's reason then.
 // With no terminal and no key script the report's lines go to standard
 // error and no key is waited for.
 #include "lib/fatal/file_error.h"
@@ -92,12 +94,17 @@ int16_t check_file_error(const char* operation, int handle, int16_t status) {
     int system_error = errno;
     const RunSettings& rs = run_settings();
     char file_name[kPathSize + 1] = "?";
-    if (handle >= kFirstHandle && handle <= kLastHandle) {
-        if (const FileControlBlock* block = file_block(handle)) {
-            std::memcpy(file_name, block->path, sizeof file_name - 1);
-            file_name[kPathSize] = 0;
-            trim_right(file_name);
-        }
+    const FileControlBlock* block =
+        handle >= kFirstHandle && handle <= kLastHandle ? file_block(handle) : nullptr;
+    if (block != nullptr) {
+        std::memcpy(file_name, block->path, sizeof file_name - 1);
+        file_name[kPathSize] = 0;
+        trim_right(file_name);
+    } else if (last_refused_path()[0] != '\0') {
+        // No handle (an open or create that failed): the file it was for,
+        // and what the system said then.
+        std::snprintf(file_name, sizeof file_name, "%s", last_refused_path());
+        if (last_refused_system_error() != 0) system_error = last_refused_system_error();
     }
 
     clear_area(22, 1, 23, 78);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,22 @@ int free_slot_for(const SlotChoice& choice) {
     return 0;
 }
 
+// The last open or create that failed, for the fatal report.
+std::string g_refused_path;
+int g_refused_errno = 0;
+
+void note_outcome(const char* path, int16_t status, int system_error) {
+    if (status == 0 || status == kAlreadyOpen) {
+        g_refused_path.clear();
+        g_refused_errno = 0;
+        return;
+    }
+    // An inner failure (the registry on the way) is the one to name.
+    if (!g_refused_path.empty()) return;
+    g_refused_path = path;
+    g_refused_errno = system_error;
+}
+
 int16_t open_into(int* handle, char* path, int16_t mode, const SlotChoice& choice) {
     if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     upper_in_place(path);
@@ -269,9 +286,13 @@ int16_t open_into(int* handle, char* path, int16_t mode, const SlotChoice& choic
     std::memset(fcb->key_buffer, 0, kKeyBufferSize);
     std::snprintf(reinterpret_cast<char*>(fcb->key_buffer), kKeyBufferSize, "%s", path);
     uint16_t len = 0;
+    errno = 0;
     int16_t st = rm(recman::kOpen, fcb, nullptr, &len, mode);
     if (st != 0) {
+        const int why = errno;
         free_slot(h);
+        note_outcome(path, st, why);
+        errno = why;
         return st;
     }
     std::memset(fcb->key_buffer, 0, kKeyBufferSize);
@@ -302,7 +323,15 @@ int16_t open_into(int* handle, char* path, int16_t mode, const SlotChoice& choic
 
 }  // namespace
 
-int16_t open_file(int* handle, char* path, int16_t mode) { return open_into(handle, path, mode, SlotChoice{}); }
+int16_t open_file(int* handle, char* path, int16_t mode) {
+    g_refused_path.clear();
+    const int16_t st = open_into(handle, path, mode, SlotChoice{});
+    note_outcome(path, st, errno);
+    return st;
+}
+
+const char* last_refused_path() { return g_refused_path.c_str(); }
+int last_refused_system_error() { return g_refused_errno; }
 
 int16_t open_file_in_slot(int slot, const char* path, int16_t mode) {
     if (!valid_handle(slot)) return kNoSlot;
@@ -880,10 +909,13 @@ int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length,
         FileControlBlock scratch{};
         std::snprintf(reinterpret_cast<char*>(scratch.key_buffer), kKeyBufferSize, "%s", path);
         uint16_t len = spec_length;
+        errno = 0;
         st = rm(recman::kCreate, &scratch, spec, &len, 0);
         if (st != recman::kKeyLength || fs.page_size >= 4096) break;
         fs.page_size = static_cast<uint16_t>(fs.page_size + 512);
     }
+    g_refused_path.clear();
+    note_outcome(path, st, errno);
     if (st != 0) return st;
     if (is_registry(path)) return 0;
     const uint16_t fixed = sort_file || variable ? shape.record_length : fixed_record_length;

@@ -84,6 +84,12 @@ int16_t open_file(int* handle, const char* path, int16_t mode);  // upper-cases 
 // outside 3 to 19). A registry the open needs goes to the highest free
 // slot, out of the way of the files still to come back.
 int16_t open_file_in_slot(int slot, const char* path, int16_t mode);
+
+// The file the last open or create failed on ("" when the last one went
+// well) and the system's error number then (0 when the system gave none):
+// the fatal report names them for a caller that has no handle to give.
+const char* last_refused_path();
+int last_refused_system_error();
 int16_t close_file(int handle);
 int16_t stat_file(int handle);
 // Reads copy the record by its own length word, never more than the record

@@ -1,7 +1,13 @@
 // Macro playback between the keyboard and every caller. get_key is one
 // loop: "start over" in the design is a new turn of it. Waits are measured
 // on the monotonic clock, so they end when their time is reached or
-// passed, midnight or not.
+// passed, midnight or not. Once a played code has started a macro (macros
+// that play macros, as a definition that plays itself does), Esc typed
+// meanwhile stops the playback, also in a wait; and macros that start
+// macros over and over without a key typed in between are stopped with a
+// message: a sequence that ends in its own trigger would otherwise start
+// again for ever without a level to count. (Keys typed ahead of a plain
+// sequence wait for it, as a key script's do.)
 #include "lib/keyboard/keyboard_input.h"
 
 #include <algorithm>
@@ -9,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
@@ -21,6 +28,30 @@ MacroTable g_table;
 MacroPlayback g_playback;
 
 constexpr int kDeepestLevel = kPlaybackStack - 1;
+// Sequences started by played codes since the last key typed at the
+// keyboard; beyond this a macro is taken to play itself.
+constexpr int kMostPlayedStarts = 255;
+constexpr int64_t kWaitSliceMs = 50;
+int g_played_starts = 0;
+
+void stop_endless_macro() {
+    static constexpr char kText[] = "A keystroke macro plays itself over and over: it was stopped";
+    cancel_macro_playback();
+    g_played_starts = 0;
+    write_text_at(22, 2, run_settings().error_colour, kText, 0);
+    tell_on_stderr(kText);
+}
+
+// Esc waiting at the keyboard while macros play macros: taken, and the
+// playback ends.
+bool esc_stops_playback() {
+    if (g_played_starts == 0) return false;
+    uint16_t waiting = 0;
+    if (!bios_peek_key(&waiting) || waiting != keys::kEsc) return false;
+    bios_read_key();
+    cancel_macro_playback();
+    return true;
+}
 
 void close_level() {
     MacroPlayback& p = g_playback;
@@ -122,8 +153,10 @@ uint16_t get_key() {
     for (;;) {
         if (p.depth == 0) std::fill(std::begin(p.stack), std::end(p.stack), nullptr);
         uint16_t key = 0;
+        bool played = false;   // the key came from a sequence, not the keyboard
         if (p.pausing) {
             key = bios_read_key();
+            g_played_starts = 0;
             if (key == keys::kCtrlEnd) {
                 cancel_macro_playback();
                 continue;
@@ -138,15 +171,22 @@ uint16_t get_key() {
             p.pausing = false;
         }
         if (p.playing) {
+            if (esc_stops_playback()) continue;
             // A caller that reads without polling still gets the wait.
             start_wait_if_due();
-            while (!wait_over()) sleep_ms(p.wait_until_ms - monotonic_ms());
+            bool stopped = false;
+            while (!stopped && !wait_over()) {
+                sleep_ms(std::min(kWaitSliceMs, p.wait_until_ms - monotonic_ms()));
+                stopped = esc_stops_playback();
+            }
+            if (stopped) continue;
             const uint16_t*& pos = p.stack[p.depth];
             if (pos == nullptr || *pos == 0) {   // nothing left at this level
                 close_level();
                 continue;
             }
             key = *pos++;
+            played = true;
             unsigned low = key & 0xFF;
             if (low == kMacroVfld || low == kMacroChar) {
                 p.pausing = true;
@@ -157,6 +197,7 @@ uint16_t get_key() {
             if (low == kMacroVfldEnd) continue;
         } else {
             key = bios_read_key();
+            g_played_starts = 0;
         }
         if (key == kMacroDate || key == kMacroTime) refresh_date_and_time_texts();
         if (key == kMacroRep) refresh_rep_text();
@@ -167,6 +208,10 @@ uint16_t get_key() {
         MacroEntry* entry = find_entry(key);
         if (entry == nullptr) return key;
         if (p.depth >= kDeepestLevel) return key;   // no tenth level: the key stays a key
+        if (played && ++g_played_starts > kMostPlayedStarts) {
+            stop_endless_macro();
+            continue;
+        }
         p.playing = true;
         ++p.depth;
         p.stack[p.depth] = entry->sequence;

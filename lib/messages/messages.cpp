@@ -16,6 +16,7 @@
 #include "lib/settings/run_settings.h"
 #include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/keyboard.h"
 
 namespace {
@@ -126,6 +127,12 @@ uint16_t show_message_box_with(int number, MessageArgs args) {
 }
 
 uint16_t show_text_box(const char* text) { return message_box(text, false); }
+
+uint16_t show_text_box_and_tell(const char* text) {
+    // Unattended, the box itself writes it to standard error.
+    if (!keyboard_unattended()) tell_on_stderr(text);
+    return message_box(text, false);
+}
 
 void wait_seconds(int count) {
     if (count <= 0) return;

@@ -48,6 +48,10 @@ void tell_label(int number, const char* figures);
 uint16_t show_message_box_with(int number, MessageArgs args);
 // The same box for a text written into the program.
 uint16_t show_text_box(const char* text);
+// The box for a text that says why something failed, and the text on
+// standard error under the program's name as well, attended or not (at a
+// terminal once it is given back), where a log keeps it.
+uint16_t show_text_box_and_tell(const char* text);
 
 template <typename... A>
 const char* get_message_text(int number, const A&... args) {

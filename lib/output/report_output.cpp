@@ -4,6 +4,7 @@
 #include "lib/output/report_output.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -114,11 +115,20 @@ int open_channel_file(const FileOpening& how) {
         show_message_box(kMsgTypeFileName);
         return 1;
     }
-    if (how.resume_at < 0) return g_sink.open_file(name, append || how.append) ? 0 : 1;
+    if (how.resume_at < 0) {
+        if (g_sink.open_file(name, append || how.append)) return 0;
+        // The file and the system's reason, on the screen and on standard error.
+        const std::string text = std::string(name) + " cannot be opened: " + std::strerror(errno);
+        show_text_box_and_tell(text.c_str());
+        return 1;
+    }
     const dev::OutputSink::Reopen reopened = g_sink.reopen_file_at(name, how.resume_at);
     if (reopened == dev::OutputSink::Reopen::kShorter) {
         const std::string text = std::string("The file ") + name + " is shorter than the run before left it: the run cannot go on";
-        show_text_box(text.c_str());
+        show_text_box_and_tell(text.c_str());
+    } else if (reopened != dev::OutputSink::Reopen::kOpen) {
+        const std::string text = std::string(name) + " cannot be opened: " + std::strerror(errno);
+        show_text_box_and_tell(text.c_str());
     }
     return reopened == dev::OutputSink::Reopen::kOpen ? 0 : 1;
 }

@@ -2,10 +2,12 @@
 // dump, and restoring the terminal at exit and on terminating signals.
 #include "platform/console/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/clock/clock.h"
@@ -24,6 +26,8 @@ int g_tones = 0;
 int64_t g_last_draw_ms = 0;
 volatile sig_atomic_t g_resized = 0;
 constexpr int64_t kDrawInterval = 40;
+// What tell_on_stderr kept while the terminal held the screen.
+std::vector<std::string> g_told_later;
 
 void (*volatile g_terminate_cleanup)() = nullptr;
 
@@ -116,6 +120,25 @@ void console_stop() {
         terminal_draw(false);
         terminal_close();
     }
+    for (const std::string& line : g_told_later) std::fputs(line.c_str(), stderr);
+    g_told_later.clear();
+}
+
+namespace {
+// Copied before main runs: the programs upper-case their argument words in place.
+const std::string g_program_name = program_invocation_short_name;
+}  // namespace
+
+const char* program_name() { return g_program_name.c_str(); }
+
+void tell_on_stderr(const char* text) {
+    std::string line = std::string(program_name()) + ": " + (text ? text : "") + "\n";
+    if (g_kind == ConsoleKind::Terminal && !g_stopped) {
+        g_told_later.push_back(std::move(line));
+        return;
+    }
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
 }
 
 void console_tone(int, int) {

@@ -33,6 +33,14 @@ void console_resume();
 // The final screen dump and the terminal restore; runs at exit.
 void console_stop();
 
+// A line for the user on standard error, begun with the program's own
+// name ("compdesk: ..."): written at once, or, while the terminal front
+// end holds the screen (where it would be drawn over), kept and written
+// after the terminal is given back at the end.
+void tell_on_stderr(const char* text);
+// The program's own name, as it was started.
+const char* program_name();
+
 // The speaker: a bell on the terminal, nothing headless. Counted for tests.
 void console_tone(int frequency_hz, int ticks);
 int console_tone_count();

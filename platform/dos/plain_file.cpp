@@ -83,22 +83,34 @@ void close_block_file(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-bool read_text_file(const std::string& dos_path, std::string* text) {
+TextFileRead read_text_file(const std::string& dos_path, std::string* text, size_t max_bytes) {
     const std::string path = to_linux_path(dos_path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Non-blocking: opening a pipe that no one writes would wait for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? TextFileRead::kMissing : TextFileRead::kFailed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return TextFileRead::kNotAFile;
+    }
     std::string raw;
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            const int why = errno;
             ::close(fd);
-            return false;
+            errno = why;
+            return TextFileRead::kFailed;
         }
         if (got == 0) break;
         raw.append(buffer, static_cast<size_t>(got));
         if (raw.find('\x1A') != std::string::npos) break;
+        if (raw.size() > max_bytes) {
+            ::close(fd);
+            return TextFileRead::kTooLarge;
+        }
     }
     ::close(fd);
     const size_t end = raw.find('\x1A');
@@ -109,7 +121,7 @@ bool read_text_file(const std::string& dos_path, std::string* text) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
         text->push_back(raw[i]);
     }
-    return true;
+    return TextFileRead::kRead;
 }
 
 }  // namespace dos

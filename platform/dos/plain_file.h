@@ -31,7 +31,15 @@ bool truncate_block_file(int fd, long length);
 long block_file_length(int fd);
 void close_block_file(int fd);
 
-// The file's text as DOS text mode reads it. false when it cannot be read.
-bool read_text_file(const std::string& dos_path, std::string* text);
+enum class TextFileRead {
+    kRead,
+    kMissing,      // no such file
+    kNotAFile,     // a directory, a pipe, a device: never read (it may never end)
+    kTooLarge,     // more than the bytes allowed
+    kFailed,       // the system refused (errno says why)
+};
+// The file's text as DOS text mode reads it, when it is a regular file of
+// at most max_bytes bytes.
+TextFileRead read_text_file(const std::string& dos_path, std::string* text, size_t max_bytes);
 
 }  // namespace dos

@@ -27,6 +27,11 @@ int try_lock_region(int fd, int64_t offset, int64_t length) {
     return (errno == EAGAIN || errno == EACCES) ? 1 : -1;
 }
 
+int try_share_region(int fd, int64_t offset, int64_t length) {
+    if (set_lock(fd, F_RDLCK, offset, length) == 0) return 0;
+    return (errno == EAGAIN || errno == EACCES) ? 1 : -1;
+}
+
 int unlock_region(int fd, int64_t offset, int64_t length) {
     return set_lock(fd, F_UNLCK, offset, length) == 0 ? 0 : -1;
 }

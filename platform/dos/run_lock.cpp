@@ -1,5 +1,6 @@
 // Run locks: the lock file opened (made with the neighbour's mode and
-// group when missing), the name's byte held by an OFD write lock. The byte
+// group when missing), the name's byte held by an OFD write lock (or a
+// read lock, shared). The byte
 // is a 62-bit hash of the name: two names share one by chance only.
 #include "platform/dos/run_lock.h"
 
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/dos/path_mapping.h"
@@ -27,7 +29,8 @@ int64_t byte_of(const std::string& name) {
 
 }  // namespace
 
-int take_run_lock(const std::string& dos_path, const std::string& like_dos_path, const std::string& name, int* fd) {
+int take_run_lock(const std::string& dos_path, const std::string& like_dos_path, const std::string& name, int* fd,
+                  RunLockKind kind) {
     *fd = -1;
     const std::string path = to_linux_path(dos_path);
     struct stat like{};
@@ -42,11 +45,15 @@ int take_run_lock(const std::string& dos_path, const std::string& like_dos_path,
         }
     } else {
         f = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (f < 0 && errno == EACCES && kind == RunLockKind::kShared) f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (f < 0) return kRunLockFailed;
     }
-    const int st = try_lock_region(f, byte_of(name), 1);
+    const int st = kind == RunLockKind::kShared ? try_share_region(f, byte_of(name), 1)
+                                                : try_lock_region(f, byte_of(name), 1);
     if (st != 0) {
+        const int why = errno;
         close(f);
+        errno = why;
         return st == 1 ? kRunLockBusy : kRunLockFailed;
     }
     *fd = f;

@@ -163,6 +163,21 @@ FileStore::~FileStore() {
 // The new file is built privately beside the old one without a journal,
 // made durable with one sync, then renamed into place: a crash leaves either
 // the old file or the whole new one.
+namespace {
+
+// The mode and group that a new file of path's directory takes: those of
+// the directory's registry BTPARMS.SYS, when there is one and it is not
+// the file being made.
+bool directory_model(const std::string& path, struct stat* out) {
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string model = dir + "BTPARMS.SYS";
+    if (model == path) return false;
+    return ::stat(model.c_str(), out) == 0 && S_ISREG(out->st_mode);
+}
+
+}  // namespace
+
 int FileStore::create(const std::string& path, const FileShape& shape) {
     const std::string temp = path + ".new-" + std::to_string(getpid());
     std::remove(temp.c_str());
@@ -196,10 +211,12 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
     if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
     if (rc == SQLITE_OK && !sync_file(temp)) rc = SQLITE_IOERR;
     // The new file is as open to others as the one it replaces, or as the
-    // user's umask allows (SQLite alone would make it 0644 whatever the umask).
+    // directory's data files (its registry stands for them), whatever the
+    // user's umask and never more; in a directory without any, as the
+    // umask allows (SQLite alone would make it 0644 whatever the umask).
     if (rc == SQLITE_OK) {
         struct stat old {};
-        if (::stat(path.c_str(), &old) == 0) {
+        if (::stat(path.c_str(), &old) == 0 || directory_model(path, &old)) {
             if (chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
                 // not in that group: the file keeps the creator's
             }

@@ -190,6 +190,11 @@ ExclusiveUse::~ExclusiveUse() {
 int ExclusiveUse::take(const std::string& lock_path) {
     fd_ = open_lock_file(lock_path);
     if (fd_ < 0) return kCreateIoError;
+    // A lock file this user may only read: the file is not the user's to make.
+    if ((fcntl(fd_, F_GETFL) & O_ACCMODE) != O_RDWR) {
+        errno = EACCES;
+        return kAccessDenied;
+    }
     return set_lock(fd_, F_WRLCK, kInUseByte) ? kOk : kFileLocked;
 }
 

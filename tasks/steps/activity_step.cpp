@@ -100,7 +100,7 @@ RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
     if (st != 0) {
         // The contact stays as it was: so does its activity list.
         check_file_error("delete", activities, delete_record(activities, key));
-        check_file_error("write", contacts, st);
+        record_change_made(st, "write", contacts, r.passed_over);
     }
     return RecordWork::kLeft;
 }

@@ -129,7 +129,9 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
             continue;
         }
         delete_contact_activities(f.activities.handle, number.c_str());
-        check_file_error("delete", f.contacts.handle, delete_record(f.contacts.handle, number.c_str()));
+        if (!record_change_made(delete_record(f.contacts.handle, number.c_str()), "delete", f.contacts.handle,
+                                passed_over))
+            kept_one = true;
         release_record_lock(f.contacts.handle, number.c_str());
     }
     if (kept_one) return false;
@@ -170,8 +172,9 @@ StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
             !delete_company_dependants(f, r.number, buffer.get(), r.passed_over))
             return RecordWork::kLeft;
         const StepWalkFiles& w = r.files;
+        if (!record_change_made(delete_record(w.data.handle, r.number), "delete", w.data.handle, r.passed_over))
+            return RecordWork::kLeft;
         if (w.sort_walk()) check_file_error("delete", w.walk(), delete_record(w.walk(), r.walk_key));
-        check_file_error("delete", w.data.handle, delete_record(w.data.handle, r.number));
         return RecordWork::kChanged;
     });
 }

@@ -21,6 +21,7 @@
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
+#include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/selection/start_key.h"
@@ -65,7 +66,7 @@ void show_passed_over(int passed_over) {
     if (passed_over <= 0) return;
     show_message_at(20, 10, run_settings().prompt_colour, kMsgPassedOver, passed_over);
     // The next step clears the row: an unattended run keeps the count in its log.
-    std::fprintf(stderr, "taskrun: %s\n", get_message_text(kMsgPassedOver, passed_over));
+    tell_on_stderr(get_message_text(kMsgPassedOver, passed_over));
 }
 
 bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }
@@ -410,6 +411,14 @@ int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {
         return st;
     }
     return check_file_error("lock", data_handle, st);
+}
+
+bool record_change_made(int16_t status, const char* operation, int handle, int* passed_over) {
+    if (status == recman::kRecordLocked) {
+        if (passed_over) ++*passed_over;
+        return false;
+    }
+    return check_file_error(operation, handle, status) == 0;
 }
 
 void release_record_lock(int data_handle, const char* key) {

@@ -160,5 +160,11 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over);
 void release_record_lock(int data_handle, const char* key);
 
+// The status of a step's write or delete of a selected record: 84 (another
+// station holds the record after all) is counted in *passed_over and is
+// never taken for done; any other status but 0 goes to the fatal report.
+// true when the change was made.
+bool record_change_made(int16_t status, const char* operation, int handle, int* passed_over);
+
 // "%10.10s %30.30s" of the record's number and company name at row 12.
 void show_step_progress(const void* record);

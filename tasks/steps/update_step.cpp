@@ -169,7 +169,10 @@ RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepPara
         rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
     if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
     const int data = r.files.data.handle;
-    check_file_error("write", data, write_record(data, r.number, record, kRecordBufferSize));
+    if (!record_change_made(write_record(data, r.number, record, kRecordBufferSize), "write", data, r.passed_over)) {
+        std::memcpy(record, as_it_was.get(), kRecordBufferSize);
+        return RecordWork::kLeft;
+    }
     show_step_progress(record);
     return RecordWork::kChanged;
 }

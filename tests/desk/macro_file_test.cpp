@@ -4,7 +4,10 @@
 // and the file read in text mode from the data directory or the current one.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,6 +189,38 @@ TEST_F(MacroText, TheFileIsReadInTextModeFromTheDataDirectoryElseTheCurrentOne) 
     write_file(dir.file("DATA/KV3.MAC"), "<BEGDEF><F3>c\r<ENDDEF>");
     load_macro_file(kMacroFileName);
     EXPECT_EQ(table_lines(), with_builtins({"3D00: 63 D"}));   // a CR alone is a key
+}
+
+// A KV3.MAC that never ends (a pipe no one writes, a device) or is
+// larger than any macro file is not read: the desk goes on without
+// macros, and standard error says why.
+TEST_F(MacroText, AFileThatIsNoPlainFileOrTooLargeIsNotRead) {
+    TempDir dir;
+    reset_run_settings();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(dir.file("KV3.MAC").c_str(), 0600), 0); }, "not a plain file"},
+        {"a device", [&] { std::filesystem::create_symlink("/dev/zero", dir.file("KV3.MAC")); }, "not a plain file"},
+        {"too large",
+         [&] { write_file(dir.file("KV3.MAC"), "<BEGDEF><F1>a<ENDDEF>" + std::string(kMacroFileMaxBytes, ' ')); },
+         "larger than 1024 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("KV3.MAC"));
+        c.make();
+        testing::internal::CaptureStderr();
+        load_macro_file(kMacroFileName);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(table_lines().empty());
+        EXPECT_NE(err.find(std::string("KV3.MAC: ") + c.said + ": no keystroke macros are loaded"),
+                  std::string::npos)
+            << err;
+    }
 }
 
 TEST_F(MacroText, LoadingKeepsAPendingMacroPlaying) {

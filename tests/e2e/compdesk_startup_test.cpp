@@ -44,6 +44,7 @@ TEST_F(CompdeskStartup, ACommFileThatCannotServeEndsAtOnceWithItsOwnCode) {
     const Case cases[] = {
         {"missing", {"NEW.CMM"}, -1, "comm file is not right size"},
         {"one byte short", {"SHORT.CMM"}, 2751, "comm file is not right size"},
+        {"two bytes long", {"LONG.CMM"}, 2754, "comm file is not right size"},
         {"a directory", {"DEMO"}, -2, "comm file cannot be opened: Is a directory"},
         {"not named", {}, -2, "comm file cannot be opened"},
     };
@@ -54,6 +55,8 @@ TEST_F(CompdeskStartup, ACommFileThatCannotServeEndsAtOnceWithItsOwnCode) {
         RunResult r = compdesk(c.args, "");
         EXPECT_EQ(r.exit_code, 10) << r.describe();
         EXPECT_NE(r.err.find("the comm file cannot be used"), std::string::npos) << r.err;
+        // The reason too, where a run without a screen keeps it.
+        EXPECT_NE(r.err.find(std::string("compdesk: ") + c.row20), std::string::npos) << r.err;
         EXPECT_NE(r.last_screen().trimmed(20).find(c.row20), std::string::npos) << r.last_screen().text();
         if (c.size == -2) continue;
         struct stat st {};
@@ -88,8 +91,11 @@ TEST_F(CompdeskStartup, TheDemoHasAPrivateCommFilePerUser) {
         std::memcpy(&b, bytes.data(), sizeof b);
         EXPECT_EQ(std::string(b.database_name, 10), "DEMO      ");
         EXPECT_EQ(std::string(b.user_code, 3), user);
-        const char* list = std::string(user) == "CAT" ? "DESKTEAM\0\0" : "DESKDAY\0\0\0";
+        // Each desk its own list, all in multi-user mode: the three run side by side.
+        const std::string u = user;
+        const char* list = u == "CAT" ? "DESKTEAM\0\0" : u == "BOB" ? "DESKCALLS\0" : "DESKDAY\0\0\0";
         EXPECT_EQ(std::string(b.task_list_key, 10), std::string(list, 10));
+        EXPECT_EQ(b.multi_user, 2);
         EXPECT_EQ(std::string(b.data_dir, 4), "DEMO");
         EXPECT_EQ(b.company_file, 'Y');
         EXPECT_EQ(std::string(b.printer_form, 7), std::string("******\0", 7));

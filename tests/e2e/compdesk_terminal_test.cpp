@@ -7,10 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "desk/comm_block.h"
 #include "tests/support/pane_colours.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -88,6 +90,35 @@ TEST(CompdeskWindowSize, ASmallWindowIsToldTheSizeNeededAndTheScreenComesBackWhe
     ASSERT_TRUE(desk.wait_for_screen("Running Task List: DESKDAY")) << desk.capture();
     EXPECT_EQ(desk.capture().find("needs a window"), std::string::npos) << desk.capture();
     EXPECT_NE(desk.capture().find("Press any key to continue"), std::string::npos) << desk.capture();
+}
+
+// A desk that ends with a message at a terminal: shown in a box, and once
+// the terminal is given back, written where it stays readable.
+TEST(CompdeskAtATerminal, TheMessageARunEndsWithStaysReadable) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    TempDir tmp(false);
+    std::vector<std::string> errors;
+    ASSERT_EQ(sampledb::build(sampledb::demo_description(), tmp.file("db"), &errors), 0);
+    // Bob's desk in single-user mode, beside Ann's multi-user one.
+    std::string bytes = read_file(tmp.file("db/BOB.CMM"));
+    CommBlock b{};
+    std::memcpy(&b, bytes.data(), sizeof b);
+    b.multi_user = 1;
+    write_file(tmp.file("db/ALONE.CMM"), std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    const auto command = [&](const char* comm) {
+        return "cd " + shell_quote(tmp.file("db")) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm LC_ALL=C.UTF-8 " +
+               shell_quote(program_path("compdesk")) + " " + comm;
+    };
+    TmuxSession ann(command("ANN.CMM"));
+    ASSERT_TRUE(ann.wait_for_screen("Press any key to continue")) << ann.capture();
+    // The shell stays a while: a dead pane no longer shows what was written last.
+    TmuxSession alone(command("ALONE.CMM") + "; s=$?; sleep 3; exit $s");
+    const char* said = "Database DEMO is in use at another station: start in multi-user mode";
+    ASSERT_TRUE(alone.wait_for_screen(said)) << alone.capture();
+    alone.send("Enter");
+    EXPECT_TRUE(alone.wait_for_screen(std::string("compdesk: ") + said)) << alone.capture();
+    EXPECT_EQ(alone.wait_for_exit(), 8) << alone.capture();
+    ann.send("Escape");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, CompdeskInTmux, ::testing::Values("xterm-256color", "screen"),

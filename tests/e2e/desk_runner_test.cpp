@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desk/comm_block.h"
@@ -86,12 +89,50 @@ task_lists:
     steps:
       - {type: PAUSE}
       - {type: DOS, command: "echo after >> LOG"}
+  - name: DESKP1
+    company: true
+    description: "A pause first"
+    selection: A
+    start: {test: 0, key: 1, value: "ZZ"}
+    steps:
+      - {type: PAUSE, text: "Load the letterhead"}
+      - {type: DOS, command: "echo after >> LOG"}
+  - name: DESKSLOW
+    company: true
+    description: "Waits for GO"
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo one >> LOG"}
+      - {type: DOS, command: "until [ -f GO ]; do sleep 0.1; done; echo two >> LOG"}
+  - name: DESKBADSEL
+    company: true
+    description: "A test that is none"
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 21, test: ZZ, text: "ME"}]
+    steps:
+      - {type: DOS, command: "echo badsel >> LOG"}
+  - name: DESKZERO
+    company: true
+    description: "A damaged step list"
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo zero >> LOG"}
 records:
   - file: CP7.DAT
     length: 200
     fields:
       - {at: 2, text: "DESKU     RS", width: 12}
       - {at: 14, text: "02", width: 2}
+  - file: CP7.DAT
+    length: 206
+    length_word: 0
+    key: "DESKZERO  02"
+    fields:
+      - {at: 2, text: "DESKZERO  02", width: 12}
+      - {at: 14, text: "DOS", width: 10}
 )";
 
 const std::string kSelect = "\"x\" \"x\" \"x\" ";
@@ -111,10 +152,11 @@ protected:
     }
     void TearDown() override { close_all_files(); }
 
-    // ANN's comm file with another task list (and a pending macro).
-    std::string comm_file(const std::string& list, const std::vector<uint16_t>& pending = {}, int16_t multi_user = 1) {
-        const std::string name = list + ".CMM";
-        std::string bytes = read_file(tmp_.file("db/ANN.CMM"));
+    // A user's comm file (ANN's unless named) with another task list (and a pending macro).
+    std::string comm_file(const std::string& list, const std::vector<uint16_t>& pending = {}, int16_t multi_user = 1,
+                          const std::string& user = "ANN") {
+        const std::string name = list + user + ".CMM";
+        std::string bytes = read_file(tmp_.file("db/" + user + ".CMM"));
         CommBlock b{};
         std::memcpy(&b, bytes.data(), sizeof b);
         b.multi_user = multi_user;
@@ -124,10 +166,11 @@ protected:
         write_file(tmp_.file("db/" + name), std::string(reinterpret_cast<const char*>(&b), sizeof b));
         return name;
     }
-    RunResult compdesk(const std::string& list, std::optional<std::string> keys) {
+    RunResult compdesk(const std::string& list, std::optional<std::string> keys, int16_t multi_user = 1,
+                       const std::string& user = "ANN") {
         RunRequest r;
         r.program = "compdesk";
-        r.args = {comm_file(list)};
+        r.args = {comm_file(list, {}, multi_user, user)};
         r.directory = tmp_.file("db");
         r.keys = std::move(keys);
         return run_program(r);
@@ -253,7 +296,7 @@ TEST_F(DeskRunner, ASelectionThatFailedLeavesNoSortFileAndAsksNothing) {
 
 TEST_F(DeskRunner, APauseWithoutItsParametersStopsTheList) {
     RunResult r = compdesk("DESKBARE", "\"x\"");   // message 212
-    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(r.exit_code, 7) << r.describe();       // a step that could not run
     EXPECT_EQ(log(), "");
     bool shown = false;
     for (const ScreenDump& s : r.screens) shown = shown || s.row(22).find("parameters of this step are missing") != std::string::npos;
@@ -301,7 +344,7 @@ TEST_F(DeskRunner, ThePendingMacroAndKV3MacTypeTheAnswers) {
     RunResult r = run_program(run);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_EQ(restart_step("DESKP"), "02");
-    const std::string bytes = read_file(tmp_.file("db/DESKP.CMM"));
+    const std::string bytes = read_file(tmp_.file("db/DESKPANN.CMM"));
     ASSERT_EQ(bytes.size(), kCommBlockSize);
     std::string left(kPendingMacroBytes, '\0');
     left[0] = 'q';
@@ -321,7 +364,7 @@ TEST_F(DeskRunner, ANameNotInTheTaskFileEndsWithItsOwnCode) {
     EXPECT_EQ(r.exit_code, 3) << r.describe();
     EXPECT_NE(r.err.find("task list NOSUCH"), std::string::npos) << r.err;
     // The comm file was written back all the same.
-    EXPECT_EQ(read_file(tmp_.file("db/NOSUCH.CMM")).size(), kCommBlockSize);
+    EXPECT_EQ(read_file(tmp_.file("db/NOSUCHANN.CMM")).size(), kCommBlockSize);
 }
 
 TEST_F(DeskRunner, WithoutTerminalOrKeysTheFirstQuestionEndsTheRun) {
@@ -329,6 +372,76 @@ TEST_F(DeskRunner, WithoutTerminalOrKeysTheFirstQuestionEndsTheRun) {
     EXPECT_EQ(r.exit_code, 66) << r.describe();
     EXPECT_NE(r.err.find("key script ended"), std::string::npos);
     EXPECT_FALSE(r.timed_out);
+}
+
+// R at a pause that is the list's first step leaves a restart record
+// with nothing done yet: the next start still asks whether to resume it,
+// and Y resumes at the pause over the kept selection.
+TEST_F(DeskRunner, EveryRestartRecordIsOfferedAgain) {
+    ASSERT_EQ(compdesk("DESKP1", kSelect + "\"R\"").exit_code, 0);
+    ASSERT_EQ(restart_step("DESKP1"), "01");
+    RunResult resumed = compdesk("DESKP1", "\"Y\" \"x\" \"x\" \"N\"");   // no selection: the pause at once
+    ASSERT_EQ(resumed.exit_code, 0) << resumed.describe();
+    bool asked = false;
+    for (const ScreenDump& s : resumed.screens) asked = asked || s.contains("interrupted - resume it");
+    EXPECT_TRUE(asked) << resumed.describe();
+    EXPECT_EQ(log(), "after\n");
+    EXPECT_EQ(restart_step("DESKP1"), "");
+}
+
+// compdesk ends as taskrun does when its list did not do what it was
+// asked: a selection refused, a damaged step list.
+TEST_F(DeskRunner, TheRunsOutcomeIsTheExitCode) {
+    struct Case {
+        const char* list;
+        int exit_code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"DESKBADSEL", 5, "the test \"ZZ\""},
+        {"DESKZERO", 7, "The step list of task list DESKZERO cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        RunResult r = compdesk(c.list, "\"x\" \"x\"");   // the message's key, and one to spare
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.describe();
+        bool shown = false;
+        for (const ScreenDump& s : r.screens) shown = shown || s.contains(c.said);
+        EXPECT_TRUE(shown) << r.describe();
+    }
+    EXPECT_EQ(log(), "");
+}
+
+// A list that runs on another station, and a user who runs another list:
+// compdesk says so on standard error under its own name and ends with 6;
+// in single-user mode beside another station it ends with 8.
+TEST_F(DeskRunner, AListAUserOrTheDatabaseBusyElsewhereEndsTheRun) {
+    auto other = std::async(std::launch::async, [&] {
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP DESKSLOW", "/N", "/C"};
+        r.directory = tmp_.file("db");
+        return run_program(r);
+    });
+    for (int i = 0; i < 300 && log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(log(), "one\n");
+    RunResult list = compdesk("DESKSLOW", "\"x\"", 2, "CAT");
+    EXPECT_EQ(list.exit_code, 6) << list.describe();
+    EXPECT_NE(list.err.find("compdesk: Task list DESKSLOW is running on another station"), std::string::npos)
+        << list.describe();
+    RunResult user = compdesk("DESKP", "\"x\"", 2);
+    EXPECT_EQ(user.exit_code, 6) << user.describe();
+    EXPECT_NE(user.err.find("compdesk: user ANN is already running a task list"), std::string::npos)
+        << user.describe();
+    // A single-user desk does not start beside a multi-user station.
+    RunResult alone = compdesk("DESKP", "\"x\"", 1, "BOB");
+    EXPECT_EQ(alone.exit_code, 8) << alone.describe();
+    EXPECT_NE(alone.err.find("compdesk: Database DEMO is in use at another station: start in multi-user mode"),
+              std::string::npos)
+        << alone.describe();
+    write_file(tmp_.file("db/GO"), "");
+    EXPECT_EQ(other.get().exit_code, 0);
+    EXPECT_EQ(log(), "one\ntwo\n");
 }
 
 }  // namespace

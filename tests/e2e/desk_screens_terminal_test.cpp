@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "desk/comm_block.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
 #include "tests/support/program_runner.h"
@@ -35,14 +34,6 @@ protected:
     std::string desk_command(const std::string& comm) const {
         return "cd " + shell_quote(db()) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm-256color LC_ALL=C.UTF-8 " +
                shell_quote(program_path("compdesk")) + " " + comm;
-    }
-    // A user's comm file in multi-user mode.
-    void multi_user(const std::string& from, const std::string& to) {
-        std::string bytes = read_file(db() + "/" + from);
-        CommBlock b{};
-        std::memcpy(&b, bytes.data(), sizeof b);
-        b.multi_user = 2;
-        write_file(db() + "/" + to, std::string(reinterpret_cast<const char*>(&b), sizeof b));
     }
     // Through the selection and the morning's pause to the company screen.
     static void open_desk(const TmuxSession& desk) {
@@ -130,9 +121,9 @@ TEST_F(DeskInTmux, FindBrowseContactsAndAChangedPhoneThatStays) {
 }
 
 TEST_F(DeskInTmux, TwoTerminalsOnOneDatabaseNeverLoseAChange) {
-    multi_user("BOB.CMM", "BOBM.CMM");   // Cat's comm file is multi-user already, on a list of its own
+    // The demo's own comm files: every desk multi-user, on a list of its own.
     TmuxSession cat(desk_command("CAT.CMM"));
-    TmuxSession bob(desk_command("BOBM.CMM"));
+    TmuxSession bob(desk_command("BOB.CMM"));
     open_desk(cat);
     open_desk(bob);
 

@@ -307,21 +307,28 @@ TEST_F(RecordSteps, DeleteAllTakesTheCompanyItsContactsAndAllTheirActivities) {
 
 constexpr char kPassedOverOne[] = "1 records were in use at another station";
 
+// Multi-user, the step's lock meets the held record; single-user, the step
+// takes no lock and its write meets it (a program outside the system holds
+// it): either way it is counted and reported, never taken for done.
 TEST_F(RecordSteps, ARecordHeldByAnotherStationIsPassedOverByUpdate) {
-    SecondStation other(tmp_.file("db"), "DEMO\\P1.DAT", "      9002");
-    ASSERT_TRUE(other.holding());
-    RunResult r = taskrun("ZZUPDATE", {"/N"});
-    EXPECT_TRUE(other.release());
-    ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_NE(r.err.find(kPassedOverOne), std::string::npos) << r.describe();
-    ContactRecord c{};
-    ASSERT_TRUE(contact("9002", c));
-    EXPECT_DOUBLE_EQ(budget(c), 200.0);
-    EXPECT_EQ(std::string(c.last_name, 5), "Brook");
-    ASSERT_TRUE(contact("9001", c));
-    EXPECT_DOUBLE_EQ(budget(c), 150.0);
-    ASSERT_TRUE(contact("9003", c));
-    EXPECT_DOUBLE_EQ(budget(c), 350.0);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"/N"}, std::vector<std::string>{}}) {
+        SCOPED_TRACE(mode.empty() ? "single-user" : "multi-user");
+        if (mode.empty()) SetUp();   // a fresh database
+        SecondStation other(tmp_.file("db"), "DEMO\\P1.DAT", "      9002");
+        ASSERT_TRUE(other.holding());
+        RunResult r = taskrun("ZZUPDATE", mode);
+        EXPECT_TRUE(other.release());
+        ASSERT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_NE(r.err.find(kPassedOverOne), std::string::npos) << r.describe();
+        ContactRecord c{};
+        ASSERT_TRUE(contact("9002", c));
+        EXPECT_DOUBLE_EQ(budget(c), 200.0);
+        EXPECT_EQ(std::string(c.last_name, 5), "Brook");
+        ASSERT_TRUE(contact("9001", c));
+        EXPECT_DOUBLE_EQ(budget(c), 150.0);
+        ASSERT_TRUE(contact("9003", c));
+        EXPECT_DOUBLE_EQ(budget(c), 350.0);
+    }
 }
 
 TEST_F(RecordSteps, TheOtherStepsPassOverAHeldRecordToo) {

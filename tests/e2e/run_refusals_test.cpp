@@ -83,7 +83,19 @@ task_lists:
     steps:
       - {type: DOS, command: "echo one >> LOG"}
       - {type: DOS, command: "until [ -f GO ]; do sleep 0.1; done; echo two >> LOG"}
+  - name: ZEROSTEPS
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: DOS, command: "echo zero >> LOG"}
 records:
+  - file: P7.DAT
+    length: 206
+    length_word: 0
+    key: "ZEROSTEPS 02"
+    fields:
+      - {at: 2, text: "ZEROSTEPS 02", width: 12}
+      - {at: 14, text: "DOS", width: 10}
   - file: P7.DAT
     length: 160
     fields:
@@ -197,6 +209,16 @@ TEST_F(RunRefusals, ConditionsThatCannotBeTestedRefuseTheSelection) {
     EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/DEMO/ANNP8.SRT")));
 }
 
+// A step list whose length word is 0 is damaged: said, and a failure,
+// also with no one at the keyboard.
+TEST_F(RunRefusals, ADamagedStepListFails) {
+    const RunResult r = taskrun(ann("ZEROSTEPS"), std::nullopt);
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_NE(r.err.find("The step list of task list ZEROSTEPS cannot be read (status 300"), std::string::npos)
+        << r.describe();
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(RunRefusals, AnActivityFormulaThatNamesNoLineDeletesNothing) {
     const auto activities = [&] {
         close_all_files();
@@ -227,7 +249,7 @@ TEST_F(RunRefusals, AListOrAUserThatAnotherStationRunsIsNotRunTwice) {
     EXPECT_EQ(list.exit_code, 6) << list.describe();
     EXPECT_NE(list.err.find("Task list SLOW is running on another station"), std::string::npos) << list.describe();
     EXPECT_TRUE(shown(list, "Task list SLOW is running on another station")) << list.describe();
-    const RunResult user = taskrun(ann("MARK"));
+    const RunResult user = taskrun(ann("MARK", {"/N"}));
     EXPECT_EQ(user.exit_code, 6) << user.describe();
     EXPECT_NE(user.err.find("user ANN is already running a task list"), std::string::npos) << user.describe();
     EXPECT_EQ(log(), "one\n");
@@ -254,6 +276,44 @@ TEST_F(RunRefusals, TwoStationsStartingOneListAtOnce) {
     std::string expected;
     for (int i = 0; i < ran; ++i) expected += "mark\n";
     EXPECT_EQ(log(), expected);
+}
+
+// Single-user mode is this station alone: while one program runs SLOW, a
+// single-user program does not start beside it, nor a multi-user one
+// beside a single-user run; each says why and ends with 8, and the run
+// that holds the database goes on untouched.
+TEST_F(RunRefusals, SingleUserModeIsThisStationAlone) {
+    struct Case {
+        const char* name;
+        bool first_multi_user;
+        bool second_multi_user;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"single beside multi", true, false, "Database DEMO is in use at another station: start in multi-user mode"},
+        {"single beside single", false, false, "Database DEMO is in use at another station: start in multi-user mode"},
+        {"multi beside single", false, true, "Database DEMO is in use at a single-user station"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(tmp_.file("db/LOG"));
+        std::filesystem::remove(tmp_.file("db/GO"));
+        auto first = std::async(std::launch::async, [&] {
+            return taskrun(ann("SLOW", c.first_multi_user ? std::vector<std::string>{"/N"} : std::vector<std::string>{}),
+                           std::nullopt);
+        });
+        for (int i = 0; i < 300 && log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(log(), "one\n");
+        std::vector<std::string> args = {"UI CAT", "PW MGR1", "DB DEMO", "OP MARK"};
+        if (c.second_multi_user) args.push_back("/N");
+        const RunResult second = taskrun(args);
+        EXPECT_EQ(second.exit_code, 8) << second.describe();
+        EXPECT_NE(second.err.find(std::string("taskrun: ") + c.said), std::string::npos) << second.describe();
+        EXPECT_TRUE(shown(second, c.said)) << second.describe();
+        write_file(tmp_.file("db/GO"), "");
+        EXPECT_EQ(first.get().exit_code, 0);
+        EXPECT_EQ(log(), "one\ntwo\n");
+    }
 }
 
 }  // namespace

@@ -43,12 +43,13 @@ TEST_F(TaskrunStartup, RunsThroughItsStartUpAndEndsWithZero) {
     EXPECT_EQ(s.cells(21, 79, 1), "\u2524") << s.text();
 }
 
+// The report names the file the open was for, although the open gave no handle.
 TEST_F(TaskrunStartup, AMissingControlFileEndsInTheFileErrorReport) {
     std::filesystem::remove(tmp_.file("db/MENU.SYS"));
     RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"}, "Esc");
     EXPECT_EQ(r.exit_code, 74) << r.describe();
     const ScreenDump& s = r.last_screen();
-    EXPECT_NE(s.row(22).find("File Error: 12 on file: ? on operation: open MENU.SYS"), std::string::npos)
+    EXPECT_NE(s.row(22).find("File Error: 12 on file: MENU.SYS on operation: open MENU.SYS"), std::string::npos)
         << s.text();
     EXPECT_NE(s.row(24).find("Press Esc or X to Exit"), std::string::npos) << s.text();
 }
@@ -59,7 +60,7 @@ TEST_F(TaskrunStartup, UnattendedTheFileErrorReportGoesToStandardError) {
     std::filesystem::remove(tmp_.file("db/MENU.SYS"));
     RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"});
     EXPECT_EQ(r.exit_code, 74) << r.describe();
-    EXPECT_NE(r.err.find("File Error: 12 on file: ? on operation: open MENU.SYS"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File Error: 12 on file: MENU.SYS on operation: open MENU.SYS"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("key script ended"), std::string::npos) << r.err;
 }
 
@@ -69,7 +70,7 @@ TEST_F(TaskrunStartup, AGarbageDataFileIsNotARecordManagerFile) {
     write_file(tmp_.file("db/DEMO/P1.DAT"), std::string(4096, 'g'));
     RunResult r = taskrun({"UI ANN", "PW DEMO", "DB DEMO", "OP WEEKLY"});
     EXPECT_EQ(r.exit_code, 74) << r.describe();
-    EXPECT_NE(r.err.find("File Error: 30 on file: ? on operation: open p1.dat"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File Error: 30 on file: DEMO\\P1.DAT on operation: open p1.dat"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Status 30: not a record-manager file"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }

@@ -98,6 +98,48 @@ TEST_F(Macros, SelfReachingSequenceStopsAtTheNinthLevel) {
     EXPECT_EQ(macro_playback().stack[0], nullptr);
 }
 
+// A definition that ends in its own trigger (or two that end in each
+// other's) would start again for ever without a key: it is stopped, and
+// the keyboard is read again. One that types a key each time it starts
+// itself stops after as many starts.
+TEST_F(Macros, AMacroThatPlaysItselfIsStopped) {
+    const std::vector<std::vector<uint16_t>> loops[] = {
+        {{keys::kF1}},
+        {{keys::kF2}, {keys::kF1}},
+        {{'a', keys::kF1}},
+    };
+    for (const auto& loop : loops) {
+        clear_macro_table();
+        for (size_t i = 0; i < loop.size(); ++i) define(static_cast<uint16_t>(keys::kF1 + i * 0x100), loop[i]);
+        keys("F1 \"z\"");
+        uint16_t key = 0;
+        int typed = 0;
+        while ((key = get_key()) == 'a') ++typed;
+        EXPECT_EQ(key, 'z');
+        EXPECT_LT(typed, 1000);
+        EXPECT_FALSE(macro_playback().playing);
+    }
+}
+
+// Esc typed while macros play macros (a definition that plays itself),
+// or while such a one waits, stops the playback; the Esc is taken. Keys
+// typed ahead of a plain sequence wait for it.
+TEST_F(Macros, EscStopsMacrosThatPlayMacros) {
+    define(keys::kF1, {'a', keys::kF1});
+    define(keys::kF2, {kMacroWait, 256 + 3600, 'b'});
+    define(keys::kF3, {keys::kF2});
+    define(keys::kF4, {'p', 'q'});
+    keys("F1 Esc \"z\" F3 Esc \"y\" F4 Esc");
+    EXPECT_EQ(get_key(), 'a');
+    EXPECT_EQ(get_key(), 'z');
+    EXPECT_FALSE(macro_playback().playing);
+    const int64_t start = g_fake_ms;
+    EXPECT_EQ(get_key(), 'y');
+    EXPECT_LT(g_fake_ms - start, 1000);
+    EXPECT_EQ(take(2), "pq");
+    EXPECT_EQ(get_key(), keys::kEsc);
+}
+
 TEST_F(Macros, VfldPauseReturnsTypedKeysUntilEnterWithATone) {
     define(keys::kF1, {'a', kMacroVfld, kMacroVfldEnd, 'b'});
     define(keys::kF2, {'q'});
