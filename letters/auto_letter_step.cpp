@@ -25,6 +25,7 @@ struct AutoLetterRun {
     StepFile letters;              // P5.DAT
     StepFile activities;           // P4.DAT
     char current[7] = {};          // the code of the letter loaded last; empty: none
+    bool failed = false;           // a contact's letter could not go out: the step ends failed
 };
 
 // Loading the letter a contact names; false passes the contact over.
@@ -39,7 +40,13 @@ bool load_sequence_letter(AutoLetterRun& run, const char* code) {
         return false;
     }
     if (!printing_to_screen()) show_letter_title(*s.letter);
-    if (!load_letter_form(s, run.parm.handle)) return false;
+    // A letter that cannot print passes its contacts over; the step then
+    // ends failed, the others done.
+    if (!load_letter_form(s, run.parm.handle) ||
+        !letter_margins_usable(s.letter->code, s.letter->left_margin, s.letter->right_margin)) {
+        run.failed = true;
+        return false;
+    }
     take_letter_layout(s);
     set_letter_margins(s.layout.left_margin, s.layout.right_margin);
     std::memcpy(run.current, code, 6);
@@ -83,11 +90,17 @@ RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
     build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                         kContactCountryOffset);
     show_letter_progress(s, r);
-    const bool cut_short = print_letter_copies(s, copies) != 0;
+    const LetterSent sent = print_letter_copies(s, copies);
+    // A letter the output did not take is not sent: the contact stays.
+    if (run_settings().output_aborted) {
+        run.failed = true;
+        return RecordWork::kStop;
+    }
+    if (sent == LetterSent::kFailed) run.failed = true;
     // The contact moves on even when its copies were cut short.
     const bool written = advance_letter_sequence(c, *s.letter, run.activities.handle, r.files.data.handle,
                                                  s.letter->amount, kAutoLetterTexts, &r);
-    if (cut_short) return RecordWork::kStop;
+    if (sent != LetterSent::kSent) return RecordWork::kStop;
     return written ? RecordWork::kChanged : RecordWork::kLeft;
 }
 
@@ -99,7 +112,7 @@ StepOutcome print_sequences(AutoLetterRun& run) {
     if (!open_step_file(run.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return StepOutcome::kFailed;
     if (!choose_letter_output(*call.output, kMsgPreparingMerge, nullptr) ||
         !load_printer_strings(run.parm.handle, rs.output.printer_code, kMsgNoPrinterRecord))
-        return StepOutcome::kDone;
+        return StepOutcome::kFailed;
     if (open_report_output() != 0) return rs.report_aborted ? StepOutcome::kInterrupted : StepOutcome::kFailed;
     if (check_printer_ready() == 27) {
         close_report_output();
@@ -116,8 +129,7 @@ StepOutcome print_sequences(AutoLetterRun& run) {
             call, kSequenceLetterWalk, [&](WalkedRecord& r) { return print_and_advance(run, r, copies); },
             reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
     }
-    close_report_output();
-    return letter_walk_outcome(walked);
+    return letter_walk_outcome(walked, run.failed, close_report_output());
 }
 
 }  // namespace

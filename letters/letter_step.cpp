@@ -33,12 +33,13 @@ StepOutcome open_letter_output() {
     return StepOutcome::kDone;
 }
 
-StepOutcome print_for_selection(LetterStepState& s, StepCall& call) {
+// The walk; *failed when a letter did not go out.
+StepOutcome print_for_selection(LetterStepState& s, StepCall& call, bool* failed) {
     RunSettings& rs = run_settings();
     const int copies = step_copies(*call.output);
     if (!printing_to_screen()) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     if (!open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) return StepOutcome::kFailed;
-    const StepOutcome walked = walk_selection(
+    return walk_selection(
         call, kLetterWalk,
         [&](WalkedRecord& r) {
             ++s.letter_count;
@@ -46,25 +47,29 @@ StepOutcome print_for_selection(LetterStepState& s, StepCall& call) {
             build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                                 kContactCountryOffset);
             show_letter_progress(s, r);
-            return print_letter_copies(s, copies) != 0 ? RecordWork::kStop : RecordWork::kLeft;
+            const LetterSent sent = print_letter_copies(s, copies);
+            *failed = sent == LetterSent::kFailed;
+            return sent == LetterSent::kSent ? RecordWork::kLeft : RecordWork::kStop;
         },
         reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
-    return letter_walk_outcome(walked);
 }
 
 // From the field table on; the caller closes the step's files.
 StepOutcome print_letters(LetterStepState& s, StepCall& call) {
     if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kLetter)) return StepOutcome::kFailed;
-    // A missing printer or form, or a dialog left: shown already, the run goes on.
-    if (!load_output_and_form(s, *call.output)) return StepOutcome::kDone;
+    // A missing printer or form, or a dialog left: shown already.
+    if (!load_output_and_form(s, *call.output)) return StepOutcome::kFailed;
     if (const StepOutcome opened = open_letter_output(); opened != StepOutcome::kDone) return opened;
     take_letter_layout(s);
     send_printer_string(kStringLetterStart);
     set_letter_margins(s.layout.left_margin, s.layout.right_margin);
-    StepOutcome outcome = StepOutcome::kDone;
-    if (form_in_printer(s, call.context->ask)) outcome = print_for_selection(s, call);
-    close_report_output();
-    return outcome;
+    if (!form_in_printer(s, call.context->ask)) {
+        close_report_output();
+        return StepOutcome::kInterrupted;
+    }
+    bool failed = false;
+    const StepOutcome walked = print_for_selection(s, call, &failed);
+    return letter_walk_outcome(walked, failed, close_report_output());
 }
 
 }  // namespace
