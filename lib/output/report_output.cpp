@@ -28,6 +28,12 @@ ScreenPlace g_place;
 bool g_holding = false;
 std::string g_held;
 constexpr size_t kHeldBlock = 16384;
+// How the next open takes a file destination.
+struct FileOpening {
+    bool append = false;
+    int64_t resume_at = -1;   // -1: not going on from a cut-off run
+};
+FileOpening g_next_file;
 
 bool to_port(char destination) { return destination >= '1' && destination <= '3'; }
 
@@ -99,7 +105,7 @@ bool is_blank_string(const char* s, size_t n) {
     return true;
 }
 
-int open_channel_file() {
+int open_channel_file(const FileOpening& how) {
     const OutputSettings& out = run_settings().output;
     char name[sizeof out.file_name + 1];
     bool append = false;
@@ -108,7 +114,13 @@ int open_channel_file() {
         show_message_box(kMsgTypeFileName);
         return 1;
     }
-    return g_sink.open_file(name, append) ? 0 : 1;
+    if (how.resume_at < 0) return g_sink.open_file(name, append || how.append) ? 0 : 1;
+    const dev::OutputSink::Reopen reopened = g_sink.reopen_file_at(name, how.resume_at);
+    if (reopened == dev::OutputSink::Reopen::kShorter) {
+        const std::string text = std::string("The file ") + name + " is shorter than the run before left it: the run cannot go on";
+        show_text_box(text.c_str());
+    }
+    return reopened == dev::OutputSink::Reopen::kOpen ? 0 : 1;
 }
 
 void send_opening_strings() {
@@ -185,6 +197,8 @@ int open_report_output() {
     g_holding = false;
     g_held.clear();
     g_sink.close();
+    const FileOpening how = g_next_file;
+    g_next_file = FileOpening();
     const char destination = rs.output.destination;
     if (to_port(destination)) {
         if (!g_sink.open_printer(destination - '1')) {
@@ -195,8 +209,8 @@ int open_report_output() {
         return 0;
     }
     if (destination == kToFile) {
-        if (open_channel_file() != 0) return 1;
-        send_opening_strings();
+        if (open_channel_file(how) != 0) return 1;
+        if (how.resume_at < 0) send_opening_strings();
         return 0;
     }
     if (destination == kToMail) {
@@ -282,6 +296,16 @@ int flush_report_output() {
     if (!g_held.empty() && g_sink.is_open() && !aborted()) send_bytes(g_held.data(), g_held.size());
     g_held.clear();
     return aborted() ? 1 : 0;
+}
+
+void append_report_output(bool append) { g_next_file.append = append; }
+
+void resume_report_output_at(int64_t length) { g_next_file.resume_at = length < 0 ? -1 : length; }
+
+int64_t report_output_length() {
+    if (run_settings().output.destination != kToFile || !g_sink.is_open()) return -1;
+    if (flush_report_output() != 0) return -1;
+    return g_sink.file_position();
 }
 
 int close_report_output() {

@@ -28,6 +28,22 @@ int open_report_output();
 // on, closed by close_report_output; the opening strings go out as for a
 // file. The destination should be 'F'.
 int open_report_output_on(int fd);
+// How the next open_report_output opens a file destination (each open
+// then forgets it). Appending is a flag of the output, never text added to
+// its name: append_report_output(true) adds to the file whatever its name
+// says (">>" in the name appends as well). resume_report_output_at(n)
+// goes on from a run that was cut off: the file's first n bytes are kept
+// (the length report_output_length gave at the progress the run resumes
+// from), what follows them is cut off, the output is written after them
+// and the opening strings are not sent again (they are in those bytes). A
+// file that holds fewer bytes than n does not open (a message says why).
+void append_report_output(bool append);
+void resume_report_output_at(int64_t length);
+// The bytes a file destination holds, its held lines written out first:
+// what resume_report_output_at takes. -1 when the output is no file, or
+// has stopped.
+int64_t report_output_length();
+
 // Sends control string n; on the screen 0 ends the page and 1 the line.
 // Returns the key that ended a screen page wait, else 0.
 uint16_t send_printer_string(int n);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,39 @@ bool OutputSink::open_file(const std::string& dos_path, bool append) {
     port_ = -1;
     status_ = fd_ >= 0 ? kPrinterReady : kPrinterFailed;
     return fd_ >= 0;
+}
+
+OutputSink::Reopen OutputSink::reopen_file_at(const std::string& dos_path, int64_t length) {
+    close();
+    port_ = -1;
+    status_ = kPrinterFailed;
+    if (length < 0) return Reopen::kNotOpen;
+    const std::string path = dos::to_linux_path(dos_path);
+    // Nothing noted yet: the file may not exist (created empty then).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (length == 0 ? O_CREAT : 0), 0666);
+    if (fd < 0) return Reopen::kNotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Reopen::kNotOpen;
+    }
+    if (st.st_size < length) {
+        ::close(fd);
+        return Reopen::kShorter;
+    }
+    if ((st.st_size > length && ::ftruncate(fd, length) != 0) || ::lseek(fd, length, SEEK_SET) != length) {
+        ::close(fd);
+        return Reopen::kNotOpen;
+    }
+    fd_ = fd;
+    status_ = kPrinterReady;
+    return Reopen::kOpen;
+}
+
+int64_t OutputSink::file_position() const {
+    if (fd_ < 0 || port_ >= 0) return -1;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    return at < 0 ? -1 : static_cast<int64_t>(at);
 }
 
 bool OutputSink::open_printer(int port) {

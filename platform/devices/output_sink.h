@@ -45,6 +45,14 @@ public:
     // Plain files by DOS path: created or truncated, or appended to. False
     // when the file does not open.
     bool open_file(const std::string& dos_path, bool append);
+    // A plain file that a run cut off goes on with: its first `length`
+    // bytes kept, what follows them cut off, written after them. kShorter
+    // (nothing opened) when the file holds fewer bytes than that.
+    enum class Reopen { kOpen, kNotOpen, kShorter };
+    Reopen reopen_file_at(const std::string& dos_path, int64_t length);
+    // The bytes of a plain file up to where the next write goes; -1 for a
+    // printer or when none is open.
+    int64_t file_position() const;
     // Printer port 0 to 2; false (status() tells why) when it does not open.
     bool open_printer(int port);
 

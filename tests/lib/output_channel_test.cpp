@@ -50,6 +50,58 @@ TEST_F(OutputChannel, DoubleArrowAppendsAndAPlainNameReplaces) {
     EXPECT_EQ(read_file("REPORT.TXT"), "<R><5><9>three\r\n\f<R>");
 }
 
+TEST_F(OutputChannel, AppendIsAFlagOfTheOutputForOneOpen) {
+    write_file("REPORT.TXT", "old\r\n");
+    choose_file("ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT");   // 30 characters: no room for ">>"
+    write_file("ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT", "old\r\n");
+    append_report_output(true);
+    print_report("one");
+    EXPECT_EQ(read_file("ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT"), "old\r\n<R><5><9>one\r\n\f<R>");
+    print_report("two");   // the flag held for that open alone
+    EXPECT_EQ(read_file("ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT"), "<R><5><9>two\r\n\f<R>");
+}
+
+// A run cut off goes on at the length noted with its progress: what
+// followed it is cut off, the opening strings are not sent again, and
+// held lines count once written out.
+TEST_F(OutputChannel, ResumingCutsTheFileBackToItsNotedLength) {
+    choose_file("REPORT.TXT");
+    ASSERT_EQ(open_report_output(), 0);
+    hold_report_output(true);
+    output_line("one");
+    const int64_t noted = report_output_length();
+    EXPECT_EQ(noted, 14);
+    output_line("lost in the kill");
+    EXPECT_EQ(flush_report_output(), 0);
+    close_report_output();
+    for (const char* name : {"REPORT.TXT", "REPORT.TXT>>"}) {
+        write_file("REPORT.TXT", "<R><5><9>one\r\nlost in the kill\r\n");
+        choose_file(name);
+        resume_report_output_at(noted);
+        print_report("two");
+        EXPECT_EQ(read_file("REPORT.TXT"), "<R><5><9>one\r\ntwo\r\n\f<R>") << name;
+    }
+    // Nothing noted yet and no file: made as at the start.
+    std::filesystem::remove("REPORT.TXT");
+    resume_report_output_at(0);
+    print_report("three");
+    EXPECT_EQ(read_file("REPORT.TXT"), "three\r\n\f<R>");
+    run_settings().output.destination = kToScreen;
+    EXPECT_EQ(report_output_length(), -1);
+}
+
+TEST_F(OutputChannel, AFileShorterThanNotedIsNotGoneOnWith) {
+    write_file("REPORT.TXT", "short");
+    choose_file("REPORT.TXT");
+    resume_report_output_at(100);
+    with_keys("Break Enter", [] { EXPECT_EQ(open_report_output(), 1); });
+    ASSERT_EQ(seen_screens().size(), 1u);
+    EXPECT_NE(seen_screens()[0][22].find("shorter"), std::string::npos);
+    EXPECT_EQ(read_file("REPORT.TXT"), "short");
+    print_report("fresh");   // the next open is a plain one again
+    EXPECT_EQ(read_file("REPORT.TXT"), "<R><5><9>fresh\r\n\f<R>");
+}
+
 TEST_F(OutputChannel, SystemFileNamesAreRefusedWithMessage490) {
     for (const char* name : {"P1.DAT", "parm.sys", "DEMO\\P4.DAT", "C:\\PM\\CP6.DAT", "UPPER.ALT", "printer.drv",
                              "ANNP8.SRT", "EMAILANN.LOG>>", "EMAIL.LOG", "VOLUME.SYS", "  ", ""}) {
