@@ -247,16 +247,23 @@ double evaluate_formula(const CompiledFormula& formula, const ReportDictionary& 
     return levels[0].value;
 }
 
+long integer_value(const unsigned char* value, int width) {
+    if (width >= 4) {
+        int32_t n = 0;
+        std::memcpy(&n, value, sizeof n);
+        return n;
+    }
+    int16_t n = 0;
+    std::memcpy(&n, value, sizeof n);
+    return n;
+}
+
 double field_as_number(const FieldRef* refs, int field, const ReportDictionary& dictionary) {
     const FieldEntry* entry = dictionary.field(field);
     if (entry == nullptr || field < 0 || field >= kReportFieldSlots || refs[field].value == nullptr) return 0;
     const unsigned char* v = refs[field].value;
     switch (entry->type) {
-    case kInteger: {
-        int16_t n = 0;
-        std::memcpy(&n, v, sizeof n);
-        return n;
-    }
+    case kInteger: return static_cast<double>(integer_value(v, refs[field].width));
     case kNumeric:
     case kDollar:
     case kPercent: {

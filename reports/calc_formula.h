@@ -41,3 +41,6 @@ double evaluate_formula(const CompiledFormula& formula, const ReportDictionary& 
 
 // A field's current value as a number, by its dictionary type.
 double field_as_number(const FieldRef* refs, int field, const ReportDictionary& dictionary);
+// An integer field's value: 16 bits as stored in records, 32 where the
+// reference is 4 wide (the page number).
+long integer_value(const unsigned char* value, int width);

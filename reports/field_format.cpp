@@ -100,11 +100,8 @@ size_t by_type(ReportRun& run, const RecordFields& rf, const FieldEntry& e, cons
                const unsigned char* value, char out[kFieldTextSize]) {
     const int field = op[kOperandField];
     switch (e.type) {
-    case kInteger: {
-        int16_t n = 0;
-        std::memcpy(&n, value, sizeof n);
-        return printed(std::snprintf(out, kFieldTextSize, "%*d", e.length, n));
-    }
+    case kInteger:
+        return printed(std::snprintf(out, kFieldTextSize, "%*ld", e.length, integer_value(value, rf.refs[field].width)));
     case kTinyInteger:
         return printed(std::snprintf(out, kFieldTextSize, "%*u", e.length, static_cast<unsigned>(*value)));
     case kNumeric:

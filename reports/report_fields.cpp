@@ -54,7 +54,7 @@ int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemVa
     e[kFieldPageNumber] = entry_of(kInteger, 5, 0);
     e[kFieldRecordCount] = entry_of(kNumeric, 5, 0);
     refs[kFieldToday] = {reinterpret_cast<unsigned char*>(values.today), kTodayTextSize - 1};
-    refs[kFieldPageNumber] = {reinterpret_cast<unsigned char*>(&values.page_number), 2};
+    refs[kFieldPageNumber] = {reinterpret_cast<unsigned char*>(&values.page_number), sizeof values.page_number};
     refs[kFieldRecordCount] = {reinterpret_cast<unsigned char*>(&values.record_count), 8};
     for (int line = 0; line < kAddressBlockLines; ++line) {
         e[kFirstAddressLineField + line] = entry_of(kAlpha, kAddressLineWidth, 0);

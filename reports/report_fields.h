@@ -27,7 +27,7 @@ struct CalcState {
 // The values fields 1 to 3 point at, and the address block of fields 4 to 11.
 struct SystemValues {
     char today[kTodayTextSize] = {};
-    int16_t page_number = 0;
+    int32_t page_number = 0;   // wider than the stored integers: long reports pass page 32,767
     double record_count = 0;
     char address[kAddressBlockSize] = {};
 };

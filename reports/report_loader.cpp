@@ -202,7 +202,8 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     files.output_open = true;
     if (report_output_stopped()) return stop(0);
     if (check_printer_ready() == 27) return stop(0);
-    if (run.printer_strings) send_printer_string(24);
+    // A file that goes on where a run stopped holds the string already.
+    if (run.printer_strings && !run.kept.output_goes_on) send_printer_string(24);
     if (!alignment_test(run, form)) return false;
     if (!allocate_labels(run)) {
         report_message(kMsgNoMemory);

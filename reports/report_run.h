@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lib/records/output_records.h"
@@ -98,6 +99,16 @@ struct ActivitySummary {
     SummaryEntry entries[kSummaryEntries];
 };
 
+// Where a resumed run's state comes from and where the next one goes.
+struct KeptPlace {
+    std::vector<unsigned char> state;   // the state found for a resumed run; empty: none
+    int slot = 1;                       // the slot the restart record names; the next state goes to the other
+    std::string slots[2];               // the slots' DOS paths; empty: the run keeps none
+    std::string like;                   // the task file whose mode and group they take
+    std::string file_name;              // the output file as the step names it
+    bool output_goes_on = false;        // the file is cut back to its kept length, its opening strings in it
+};
+
 struct ReportRun {
     ReportKind kind = ReportKind::kContact;
     bool attended = false;
@@ -122,5 +133,6 @@ struct ReportRun {
     CodeFiles files;
     BreakSet breaks;
     std::unique_ptr<ActivitySummary> summary;   // with an ACT-SUBTOTAL band
+    KeptPlace kept;
 };
 

@@ -3,6 +3,7 @@
 // caller's worker.
 #include "reports/report_walk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "reports/page_output.h"
 #include "reports/report_breaks.h"
 #include "reports/report_loader.h"
+#include "reports/report_resume.h"
 
 namespace {
 
@@ -77,12 +79,7 @@ bool load_report(ReportRun& run, const StepCall& call, const char* code) {
     std::memcpy(printer, params.printer_code, sizeof params.printer_code);
     char file[sizeof params.output_file + 1] = {};
     std::memcpy(file, params.output_file, sizeof params.output_file);
-    const TaskRestart* restart = call.context->restart;
-    if (restart != nullptr && restart->resume_key[0] != '\0' && params.output_device == kToFile &&
-        std::strstr(file, ">>") == nullptr) {
-        std::string name(field_text(file, sizeof params.output_file));
-        if (name.size() + 2 <= sizeof params.output_file) std::snprintf(file, sizeof file, "%s>>", name.c_str());
-    }
+    find_kept_report(run, call);
     ReportRequest request;
     request.code = code != nullptr ? code : named;
     request.output = {params.output_device, printer, file};
@@ -112,7 +109,10 @@ int start_detail(ReportRun& run) {
 StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& form, int copies,
                          const RecordWorker& work) {
     TaskRestart& restart = *call.context->restart;
-    // Every copy of a resumed run starts where the run was cut off.
+    // A run resumed from its kept state goes on in its copy, later copies
+    // from the start; without one every copy starts where it was cut off.
+    const bool kept = !run.kept.state.empty();
+    const int first = kept_report_copy(run);
     char resume_at[kResumeKeySize];
     std::memcpy(resume_at, restart.resume_key, sizeof resume_at);
     const char resume_done = restart.resume_done;
@@ -120,13 +120,36 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
         if (!to_screen()) show_step_progress(r.record);
         return work(r);
     };
+    struct Keeping {
+        ReportRun& run;
+        TaskRestart& restart;
+        int copy;
+    } keeping{run, restart, first};
+    int& copy = keeping.copy;
+    StepWalkForm walk = form;
+    walk.keep_state = [](void* context) {
+        Keeping& k = *static_cast<Keeping*>(context);
+        return keep_report_state(k.run, k.restart, k.copy);
+    };
+    walk.state_context = &keeping;
     StepOutcome outcome = StepOutcome::kDone;
     const int count = copies > 1 ? copies : 1;
-    for (int copy = 1; copy <= count; ++copy) {
-        std::memcpy(restart.resume_key, resume_at, sizeof resume_at);
-        restart.resume_done = resume_done;
+    for (; copy <= count; ++copy) {
+        if (copy == first || !kept) {
+            std::memcpy(restart.resume_key, resume_at, sizeof resume_at);
+            restart.resume_done = resume_done;
+        } else {
+            std::memset(restart.resume_key, 0, sizeof restart.resume_key);
+            restart.resume_done = 0;
+        }
         start_copy(run);
-        outcome = walk_selection(call, form, shown, run.own.record, kRecordBufferSize);
+        if (kept && copy == first && !restore_kept_report(run)) {
+            show_text_box("The report's layout changed since the run stopped: its totals start again here");
+            reset_breaks(run);
+            start_copy(run);
+            if (!run.labels.empty()) std::fill(run.labels.begin(), run.labels.end(), ' ');
+        }
+        outcome = walk_selection(call, walk, shown, run.own.record, kRecordBufferSize);
         if (outcome != StepOutcome::kDone) break;
         if (end_copy(run) != 0) {
             outcome = StepOutcome::kInterrupted;

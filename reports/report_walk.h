@@ -11,7 +11,8 @@
 bool has_band(const ReportRun& run, int band);
 
 // The records a report prints between two writes of its progress, and
-// the hook that writes its held lines out before each.
+// the hook that writes its held lines out before each (print_copies sets
+// its own, which also keeps the report's state with the progress).
 constexpr int kReportProgressEvery = 100;
 bool report_output_out();
 
@@ -21,8 +22,9 @@ bool report_attended(const TaskRunContext& context);
 
 // Loads the report named by the step's parameter (or by `code`) with the
 // output choice of the step's parameter record; false when it did not
-// start (its message shown). A run that resumes adds to its report file
-// rather than replacing what the run before it printed.
+// start (its message shown). A run that resumes goes on from the state
+// kept with its progress, its file cut back to the length kept with it;
+// without such a state it adds to its file.
 bool load_report(ReportRun& run, const StepCall& call, const char* code = nullptr);
 
 // The breaks set up, NO BREAK's line count, esc_flag clear: ready to print.

@@ -30,11 +30,14 @@ uint64_t get64(const unsigned char* at) {
 
 void put64(unsigned char* at, uint64_t v) { std::memcpy(at, &v, sizeof v); }
 
+// The progress part written whole: a record of an older layout grows to it.
+void with_progress(TaskRestart& r) { r.length = kRestartWithStampSize; }
+
 }  // namespace
 
 TaskRestart fresh_restart(const char* list_name, const char* chain_head) {
     TaskRestart r{};
-    r.length = kRestartWithProgressSize;
+    with_progress(r);
     const TaskFileKey key = task_record_key(list_name, kTaskRestartKind);
     std::memcpy(r.name, key.text, sizeof r.name + sizeof r.kind);
     std::memcpy(r.step, "01", 2);
@@ -69,7 +72,7 @@ bool in_flight_of(const TaskRestart& r, InFlight* out) {
 }
 
 void note_in_flight(TaskRestart& r, const char* number, uint64_t digest) {
-    r.length = kRestartWithProgressSize;
+    with_progress(r);
     std::memcpy(r.in_flight_number, number, sizeof r.in_flight_number);
     put64(r.in_flight_digest, digest);
     std::memset(r.in_flight_extra, 0, sizeof r.in_flight_extra);
@@ -85,6 +88,7 @@ void clear_step_progress(TaskRestart& r) {
     std::memset(r.in_flight_number, 0, sizeof r.in_flight_number);
     std::memset(r.in_flight_digest, 0, sizeof r.in_flight_digest);
     std::memset(r.in_flight_extra, 0, sizeof r.in_flight_extra);
+    std::memset(r.output_stamp, 0, sizeof r.output_stamp);
 }
 
 uint64_t record_digest(const void* record, size_t capacity) {
@@ -121,8 +125,17 @@ uint64_t stored_sort_digest(const TaskRestart& r) {
 }
 
 void store_sort_digest(TaskRestart& r, uint64_t digest) {
-    r.length = kRestartWithProgressSize;
+    with_progress(r);
     put64(r.sort_digest, digest);
+}
+
+uint64_t stored_output_stamp(const TaskRestart& r) {
+    return r.length >= kRestartWithStampSize ? get64(r.output_stamp) : 0;
+}
+
+void store_output_stamp(TaskRestart& r, uint64_t stamp) {
+    with_progress(r);
+    put64(r.output_stamp, stamp);
 }
 
 bool same_chain_head(const TaskRestart& r, const char* head) {

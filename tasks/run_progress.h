@@ -52,5 +52,12 @@ uint64_t sort_file_digest(const char* path);
 uint64_t stored_sort_digest(const TaskRestart& restart);
 void store_sort_digest(TaskRestart& restart, uint64_t digest);
 
+// The stamp of the output state a step kept beside the task file at the
+// progress written with it (a report's page, groups and totals, and its
+// file's length): a resumed step takes the state that carries the same
+// stamp. 0: none kept. The stamp goes when the step moves on.
+uint64_t stored_output_stamp(const TaskRestart& restart);
+void store_output_stamp(TaskRestart& restart, uint64_t stamp);
+
 // The chain head of a record (trailing blanks kept, 10 characters).
 bool same_chain_head(const TaskRestart& restart, const char* head);

@@ -67,10 +67,11 @@ static_assert(sizeof(TaskStepList) == 206);
 
 // The restart record: the fixed part that the task-list files have always
 // held (200 bytes), then the run's progress, which this system writes
-// after it (the length word then says 256). A record of 200 bytes has no
-// progress part; read into this struct, that part stays zero.
+// after it (the length word then says 264; records of 256 bytes lack the
+// output stamp). A record of 200 bytes has no progress part; read into
+// this struct, that part stays zero.
 struct TaskRestart {
-    uint16_t length;            // 200, or 256 with the progress part
+    uint16_t length;            // 200, or 264 with the progress part (256 before the output stamp)
     char name[10];
     char kind[2];               // "RS"
     char step[2];               // "01" to "13"
@@ -83,15 +84,18 @@ struct TaskRestart {
     unsigned char in_flight_extra[19];   // the step's own (ACTIVITY: the key of the activity it adds)
     char chain_head[10];                 // the list the chain was started with
     unsigned char sort_digest[8];        // the sort file's entries as the steps have them; 0: none kept
+    unsigned char output_stamp[8];       // names the step's output state kept at this progress; 0: none
 };
 constexpr size_t kRestartWithProgressSize = 256;
-static_assert(sizeof(TaskRestart) == kRestartWithProgressSize);
+constexpr size_t kRestartWithStampSize = 264;
+static_assert(sizeof(TaskRestart) == kRestartWithStampSize);
 static_assert(offsetof(TaskRestart, step) == 14);
 static_assert(offsetof(TaskRestart, resume_key) == 16);
 static_assert(offsetof(TaskRestart, zero) == 117);
 static_assert(offsetof(TaskRestart, resume_done) == kRestartSize);
 static_assert(offsetof(TaskRestart, chain_head) == 238);
 static_assert(offsetof(TaskRestart, sort_digest) == 248);
+static_assert(offsetof(TaskRestart, output_stamp) == kRestartWithProgressSize);
 constexpr char kResumeKeyDone = 'Y';
 
 // A step's parameter record: key name + the step number plus 9 ("10".."21").

@@ -3,6 +3,7 @@
 #include "platform/dos/plain_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,20 @@ int open_block_file(const std::string& dos_path, bool* created, std::string* rea
         if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     }
     if (fd < 0 && reason) *reason = std::strerror(errno);
+    return fd;
+}
+
+int open_block_file_like(const std::string& dos_path, const std::string& like_dos_path, std::string* reason) {
+    bool created = false;
+    const int fd = open_block_file(dos_path, &created, reason);
+    struct stat model {};
+    if (fd < 0 || !created || ::stat(to_linux_path(like_dos_path).c_str(), &model) != 0) return fd;
+    if (::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // not in that group: the file keeps the creator's group
+    }
+    if (::fchmod(fd, model.st_mode & 0666) != 0) {
+        // the file stays 0600: private rather than open
+    }
     return fd;
 }
 

@@ -13,6 +13,10 @@ namespace dos {
 // it does not exist (*created then true). Returns the descriptor, or -1
 // with the system's reason in *reason.
 int open_block_file(const std::string& dos_path, bool* created, std::string* reason);
+// The same, a file it creates taking the mode (read and write bits) and
+// group of the file at like_dos_path, whatever the umask (0600 when that
+// cannot be read).
+int open_block_file_like(const std::string& dos_path, const std::string& like_dos_path, std::string* reason);
 // Opens an existing file for reading and writing, never creating one.
 // Returns the descriptor, or -1 with the system's error number in *error.
 int open_existing_block_file(const std::string& dos_path, int* error);

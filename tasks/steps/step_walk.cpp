@@ -269,7 +269,9 @@ bool visit(Walk& w, const RecordWorker& work, const InFlight* resumed) {
         put_walk_back(w, done, tells_change && record_digest(w.record, w.capacity) != before, address);
     if (w.form.keeps_progress && ++w.since_progress >= std::max(1, w.form.progress_every)) {
         w.since_progress = 0;
-        if (w.form.before_progress == nullptr || w.form.before_progress()) keep_progress(w);
+        if ((w.form.before_progress == nullptr || w.form.before_progress()) &&
+            (w.form.keep_state == nullptr || w.form.keep_state(w.form.state_context)))
+            keep_progress(w);
     }
     return true;
 }

@@ -109,6 +109,11 @@ struct StepWalkForm {
     // notes each change in flight itself: a resumed run hands it the record
     // in flight first, as in a form that changes records.
     bool notes_changes = false;
+    // With keeps_progress: after before_progress, the step's own state kept
+    // with the progress (a report's pages and totals; its stamp stored in
+    // the restart record the walk then writes); false: not done either.
+    bool (*keep_state)(void* context) = nullptr;
+    void* state_context = nullptr;
 };
 
 // One record handed to the step.

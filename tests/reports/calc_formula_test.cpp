@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "lib/records/record_io.h"
 #include "reports/calc_formula.h"
+#include "reports/field_format.h"
+#include "reports/report_run.h"
 #include "reports/report_fields.h"
 #include "tasks/selection/sort_key.h"
 #include "tests/reports/report_fixture.h"
@@ -88,6 +92,23 @@ TEST_F(Formula, ACalculatedFieldSeesItsOwnPreviousValue) {
     evaluate_calc_fields(calcs_, dictionary_, refs_);
     evaluate_calc_fields(calcs_, dictionary_, refs_);
     EXPECT_DOUBLE_EQ(calcs_[2].value, 2);
+}
+
+// The page number counts on past the 16-bit range of stored integers.
+TEST_F(Formula, ThePageNumberPrintsOnPastPage32767) {
+    auto run = std::make_unique<ReportRun>();
+    load_report_dictionary(run->own.dictionary, contacts_);
+    bind_no_values(run->own.refs, run->own.none);
+    ASSERT_EQ(prepare_report_fields(run->own.dictionary, run->own.refs, run->values, header_, run->calcs, false), 0);
+    const unsigned char op[8] = {kOpNumberField, kFieldPageNumber, 0, 0, 5, 0, 0, 0};
+    char out[kFieldTextSize];
+    for (const int page : {7, 32767, 32768, 1000000}) {
+        run->values.page_number = page;
+        format_report_field(*run, op, out);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%5d", page);
+        EXPECT_STREQ(out, expected);
+    }
 }
 
 TEST_F(Formula, ErrorsStopTheCompileWithTheirMessage) {
