@@ -22,7 +22,7 @@ constexpr KeptMark kMark = {'P', 'M', 'R', 'E', 'P', 'O', 'R', 'T'};
 void write_body(StateWriter& w, const ReportRun& run, const TaskRestart& restart, int64_t length, int copy) {
     w.raw(restart.step, sizeof restart.step);
     w.raw(restart.resume_key, sizeof restart.resume_key);
-    w.raw(run.kept.file_name.c_str(), run.kept.file_name.size() + 1);
+    w.text(run.kept.file_name);
     w.put<int64_t>(length);
     w.put<int32_t>(copy);
     w.put<int32_t>(static_cast<int32_t>(run.kind));
@@ -71,11 +71,7 @@ struct KeptPosition {
 bool read_position(StateReader& r, KeptPosition& p) {
     r.raw(p.step, sizeof p.step);
     r.raw(p.resume_key, sizeof p.resume_key);
-    while (r.ok) {
-        const char c = r.get<char>();
-        if (c == '\0') break;
-        p.file_name += c;
-    }
+    p.file_name = r.text();
     p.length = r.get<int64_t>();
     p.copy = r.get<int32_t>();
     return r.ok && p.copy >= 1;

@@ -97,6 +97,16 @@ void StateReader::raw(void* p, size_t n) {
     at += n;
 }
 
+std::string StateReader::text() {
+    std::string t;
+    while (ok) {
+        const char c = get<char>();
+        if (c == '\0') break;
+        t += c;
+    }
+    return t;
+}
+
 // Named for the task file and the list, beside the task file.
 void name_kept_slots(KeptSlots& kept, const StepCall& call) {
     kept = KeptSlots();

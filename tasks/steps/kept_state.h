@@ -54,6 +54,7 @@ struct StateWriter {
     }
     template <typename T>
     void put(T v) { raw(&v, sizeof v); }
+    void text(const std::string& t) { raw(t.c_str(), t.size() + 1); }
 };
 
 struct StateReader {
@@ -67,5 +68,7 @@ struct StateReader {
         raw(&v, sizeof v);
         return v;
     }
+    // A text put with StateWriter::text (up to its zero byte).
+    std::string text();
     bool at_end() const { return ok && at == bytes.size(); }
 };
