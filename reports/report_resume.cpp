@@ -148,6 +148,8 @@ void find_kept_report(ReportRun& run, const StepCall& call) {
         if (found && at.length >= 0 && params.output_device == kToFile && at.file_name == kept.file_name) {
             resume_report_output_at(at.length);
             kept.output_goes_on = true;
+        } else {
+            append_report_output(true);
         }
     }
     if (!found) {

@@ -17,7 +17,9 @@
 // resume key are the restart record's is taken: the file is cut back to
 // its kept length, the state put back, and the walk goes on after the
 // record done. A resumed step without such a state (it stopped at a key,
-// or the state is gone) adds to its file, as a flag of the output.
+// or the state is gone) adds to its file, as a flag of the output; when
+// the restart record named a state that is gone or damaged, a message
+// says so.
 // The slots are written without waiting for the disk: the scheme holds
 // for a killed process; after a crash of the machine a file shorter than
 // kept is refused with a message, never overwritten.

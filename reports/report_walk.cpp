@@ -84,6 +84,10 @@ bool load_report(ReportRun& run, const StepCall& call, const char* code) {
     request.code = code != nullptr ? code : named;
     request.output = {params.output_device, printer, file};
     if (load_report_definition(run, request)) return true;
+    // A report that stopped before its output opened leaves no way of
+    // opening for the next step's output.
+    resume_report_output_at(-1);
+    append_report_output(false);
     close_code_files(run.files);
     return false;
 }

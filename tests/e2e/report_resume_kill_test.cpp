@@ -32,6 +32,12 @@ task_lists:
     steps:
       - {type: REPORT, code: STATES, output: {device: F, printer: TEXT, file: KSTATES.TXT}}
       - {type: REPORT, code: LABELS, output: {device: F, printer: TEXT, file: KLABELS.TXT, copies: 2}}
+  - name: KILLONE
+    description: "States alone"
+    selection: A
+    sort: [{field: 27}, {field: 35}]
+    steps:
+      - {type: REPORT, code: STATES, output: {device: F, printer: TEXT, file: KONE.TXT}}
   - name: KILLCO
     company: true
     description: "Companies and their contacts"
@@ -63,7 +69,7 @@ protected:
         const char* list;
         bool company;
     };
-    static RunResult chain(const std::string& dir, const Chain& list, int kill_after_ms = 0) {
+    static RunRequest request(const std::string& dir, const Chain& list, int kill_after_ms = 0) {
         RunRequest r;
         r.program = "taskrun";
         r.args = {"UI ANN", "PW DEMO", "DB DEMO", std::string("OP ") + list.list};
@@ -71,7 +77,10 @@ protected:
         r.directory = dir;
         r.faketime = kToday;
         r.kill_after_ms = kill_after_ms;
-        return run_program(r);
+        return r;
+    }
+    static RunResult chain(const std::string& dir, const Chain& list, int kill_after_ms = 0) {
+        return run_program(request(dir, list, kill_after_ms));
     }
     // The output file by name, wherever the run put it under dir.
     static std::string output(const std::string& dir, const std::string& name) {
@@ -79,9 +88,12 @@ protected:
             if (entry.path().filename() == name) return read_file(entry.path().string());
         return "";
     }
-    // Trials on fresh copies, each killed up to kKillsPerTrial times within
-    // the time of a whole run and then run to its end, until kKillsWanted
-    // kills were made; every file equals the uninterrupted run's.
+    // Trials on fresh copies, each killed up to kKillsPerTrial times and
+    // then run to its end, until kKillsWanted kills were made; every file
+    // equals the uninterrupted run's. Every other kill falls at a random
+    // moment of a whole run's time (the selection, mostly), the others
+    // once the files hold a random share of what they will hold, at rising
+    // shares in a trial: they fall anywhere in the printing.
     void expect_killed_runs_print_as_whole(const Chain& list, const std::vector<std::string>& files) {
         const std::string reference = copy_of_base("reference");
         const auto started = std::chrono::steady_clock::now();
@@ -89,25 +101,47 @@ protected:
         const auto took =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         ASSERT_EQ(whole.exit_code, 0) << whole.describe();
-        std::vector<std::string> expected;
+        std::vector<std::string> expected, where;
+        size_t total = 0;
         for (const std::string& f : files) {
             expected.push_back(output(reference, f));
             ASSERT_GT(expected.back().size(), 10000u) << f;
+            total += expected.back().size();
+            where.push_back(path_of(reference, f).substr(reference.size()));
         }
         const unsigned seed = std::random_device{}();
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> moment(10, std::max(100, static_cast<int>(took)));
+        std::uniform_int_distribution<size_t> share(1, total - 1);
         int kills = 0;
         for (int trial = 0; kills < kKillsWanted && trial < 2 * kKillsWanted; ++trial) {
             const std::string dir = copy_of_base("trial");
+            std::vector<size_t> shares;
+            for (int k = 0; k < kKillsPerTrial / 2; ++k) shares.push_back(share(random));
+            std::sort(shares.begin(), shares.end());
             std::string moments;
             RunResult last;
             for (int k = 0; k < kKillsPerTrial; ++k) {
-                const int ms = moment(random);
-                last = chain(dir, list, ms);
+                RunRequest r = request(dir, list);
+                if (k % 2 == 0) {
+                    r.kill_after_ms = moment(random);
+                    moments += " " + std::to_string(r.kill_after_ms) + " ms";
+                } else {
+                    const size_t at = shares[static_cast<size_t>(k / 2)];
+                    r.kill_when = [&dir, &where, at] {
+                        size_t held = 0;
+                        std::error_code e;
+                        for (const std::string& w : where) {
+                            const auto n = std::filesystem::file_size(dir + w, e);
+                            held += e ? 0 : static_cast<size_t>(n);
+                        }
+                        return held >= at;
+                    };
+                    moments += " " + std::to_string(at) + " bytes";
+                }
+                last = run_program(r);
                 if (!last.timed_out) break;
                 ++kills;
-                moments += " " + std::to_string(ms);
             }
             if (last.timed_out) last = chain(dir, list);
             ASSERT_EQ(last.exit_code, 0) << "seed " << seed << ", killed at" << moments << "\n" << last.describe();
@@ -124,6 +158,30 @@ protected:
         }
         EXPECT_GE(kills, kKillsWanted);
     }
+    // Runs the list and kills it once it has kept its state; false when it
+    // ran to its end first, every time. The second slot is written only
+    // after the restart record named the first.
+    static bool killed_after_progress(const std::string& dir, const Chain& list) {
+        for (int tries = 0; tries < 5; ++tries) {
+            RunRequest r = request(dir, list);
+            r.kill_when = [&dir] { return slots(dir).size() == 2; };
+            if (run_program(r).timed_out) return true;
+        }
+        return false;
+    }
+    static std::vector<std::string> slots(const std::string& dir) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".RS1" || ext == ".RS2") found.push_back(entry.path().string());
+        }
+        return found;
+    }
+    static std::string path_of(const std::string& dir, const std::string& name) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+            if (entry.path().filename() == name) return entry.path().string();
+        return "";
+    }
     TempDir tmp_{true};
 };
 
@@ -133,6 +191,43 @@ TEST_F(ReportResumeAfterKill, ContactReportsPrintAsAWholeRunHoweverOftenKilled) 
 
 TEST_F(ReportResumeAfterKill, CompanyReportAndContactsListingPrintAsAWholeRunHoweverOftenKilled) {
     expect_killed_runs_print_as_whole({"KILLCO", true}, {"KCOMPS.TXT", "KCONT.TXT"});
+}
+
+// A file shorter than the length kept with the progress cannot be gone on
+// with: the resumed run says so, fails and leaves the file as it is.
+TEST_F(ReportResumeAfterKill, AFileShorterThanKeptIsRefusedAndLeftAlone) {
+    const std::string dir = copy_of_base("short");
+    ASSERT_TRUE(killed_after_progress(dir, {"KILLONE", false}));
+    const std::string file = path_of(dir, "KONE.TXT");
+    ASSERT_FALSE(file.empty());
+    write_file(file, "cut");
+    const RunResult r = chain(dir, {"KILLONE", false});
+    EXPECT_NE(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find("is shorter than the run before left it"), std::string::npos) << r.describe();
+    EXPECT_EQ(read_file(file), "cut");
+}
+
+// Damaged slots: the resumed run says that its place was not kept and adds
+// to its file, so nothing printed before the kill is lost.
+TEST_F(ReportResumeAfterKill, DamagedStateAddsToTheFileWithAMessage) {
+    const std::string reference = copy_of_base("reference");
+    ASSERT_EQ(chain(reference, {"KILLONE", false}).exit_code, 0);
+    const std::string whole = output(reference, "KONE.TXT");
+    const std::string dir = copy_of_base("damaged");
+    ASSERT_TRUE(killed_after_progress(dir, {"KILLONE", false}));
+    const std::string before = output(dir, "KONE.TXT");
+    for (const std::string& slot : slots(dir)) {
+        std::string bytes = read_file(slot);
+        bytes[bytes.size() / 2] ^= 0x55;
+        write_file(slot, bytes);
+    }
+    const RunResult r = chain(dir, {"KILLONE", false});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find("The place where the report stopped was not kept"), std::string::npos) << r.describe();
+    const std::string after = output(dir, "KONE.TXT");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const std::string last_contact = whole.substr(whole.rfind("\r\n", whole.find("All contacts") - 30) + 2, 40);
+    EXPECT_NE(after.find(last_contact, before.size()), std::string::npos) << last_contact;
 }
 
 }  // namespace

@@ -206,13 +206,14 @@ RunResult run_program(const RunRequest& request) {
         if (!watched) watched = request.watch_screens(parse_screen_dump(slurp(screen_path)));
         if (r < 0 && errno != EINTR) break;
         const auto waited = std::chrono::steady_clock::now() - started;
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= deadline_ms) {
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= deadline_ms ||
+            (request.kill_when && request.kill_when())) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.timed_out = true;
             break;
         }
-        usleep(request.kill_after_ms > 0 ? 1000 : 5000);
+        usleep(request.kill_after_ms > 0 || request.kill_when ? 1000 : 5000);
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);

@@ -45,6 +45,9 @@ struct RunRequest {
     // (parsed), until it returns true: a second station acts on what the
     // program has shown.
     std::function<bool(const std::vector<ScreenDump>&)> watch_screens;
+    // Polled every millisecond while the program runs: true kills it
+    // (SIGKILL, reported as timed out), as kill_after_ms does.
+    std::function<bool()> kill_when;
 };
 
 struct RunResult {
