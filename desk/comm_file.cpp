@@ -67,6 +67,8 @@ void take_comm_block(const CommBlock& b, RunSettings& run, DeskSettings& desk) {
     std::snprintf(run.database_name, sizeof run.database_name, "%-10.10s",
                   std::string(b.database_name, strnlen(b.database_name, sizeof b.database_name)).c_str());
     take_text(run.printer_form, b.printer_form, sizeof b.printer_form);
+    // Padded again to the 6 characters of every form code it is compared with.
+    std::snprintf(run.printer_form, sizeof run.printer_form, "%-6.6s", std::string(run.printer_form).c_str());
     take_text(run.work_file_name, b.work_file_name, sizeof b.work_file_name);
     run.frame_colour = b.colours[0];
     run.prompt_colour = b.colours[1];

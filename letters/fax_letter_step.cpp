@@ -28,6 +28,7 @@ constexpr char kDocumentPrefix[] = "FF";
 struct FaxRun {
     LetterStepState& s;
     FaxSettings settings{};
+    bool failed = false;      // a contact's fax did not go out: the step ends failed
 };
 
 // Steps 5 to 7: the fax document's output with the fax printer's strings,
@@ -51,21 +52,21 @@ bool load_fax_output(FaxRun& run) {
     return ok;
 }
 
-// Steps 9.4 to 9.6: the contact's letter in a document of its own. false
-// when the step must end (the document is deleted then).
-bool print_fax_document(LetterStepState& s, WorkFile& document) {
+// Steps 9.4 to 9.6: the contact's letter in a document of its own. kSent,
+// or the step must end (the document is deleted then).
+LetterSent print_fax_document(LetterStepState& s, WorkFile& document) {
     RunSettings& rs = run_settings();
     if (document.create_unique(kDocumentPrefix) < 0) {
         letter_note("A fax document cannot be made in the current directory");
-        return false;
+        return LetterSent::kFailed;
     }
     put_text(rs.output.file_name, sizeof rs.output.file_name, document.path().substr(document.path().rfind('\\') + 1));
-    if (open_report_output_on(document.take_fd()) != 0) return false;
+    if (open_report_output_on(document.take_fd()) != 0) return LetterSent::kFailed;
     send_printer_string(kStringLetterStart);
     set_letter_margins(s.layout.left_margin, s.layout.right_margin);
     const int printed = print_letter_pages(*s.page, s.pages.handle, s.table, s.dictionary, s.layout, s.words);
-    close_report_output();
-    return printed == 0 && !rs.report_aborted;
+    if (close_report_output() != 0 || printed == kLetterBroken) return LetterSent::kFailed;
+    return printed == 0 ? LetterSent::kSent : LetterSent::kStopped;
 }
 
 RecordWork fax_contact(FaxRun& run, WalkedRecord& r) {
@@ -84,9 +85,19 @@ RecordWork fax_contact(FaxRun& run, WalkedRecord& r) {
                         kContactCountryOffset);
     show_letter_progress(s, r);
     WorkFile document;
-    if (!print_fax_document(s, document)) return RecordWork::kStop;
-    write_fax_batch(document.path(), dial, fax_name(c), run.settings);
+    const LetterSent sent = print_fax_document(s, document);
+    if (sent != LetterSent::kSent) {
+        run.failed = sent == LetterSent::kFailed;
+        return RecordWork::kStop;
+    }
+    // A batch that could not be made or run sends nothing: the step stops
+    // at this contact.
+    const int batch = write_fax_batch(document.path(), dial, fax_name(c), run.settings);
     document.remove();
+    if (batch != kFaxBatchRan) {
+        run.failed = true;
+        return RecordWork::kStop;
+    }
     return RecordWork::kChanged;
 }
 
@@ -101,8 +112,8 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
     if (st != 0) return StepOutcome::kFailed;
     if (!read_step_letter(s, call.step->parameter, kMsgLetterNotFound)) return StepOutcome::kFailed;
     if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kLetter)) return StepOutcome::kFailed;
-    // A missing fax printer or form: shown already, the run goes on.
-    if (!load_fax_output(run)) return StepOutcome::kDone;
+    // A missing fax printer or form: shown already.
+    if (!load_fax_output(run)) return StepOutcome::kFailed;
     take_letter_layout(s);
     if (batch_word(fax_batch_path()).size() > kDosCommandChars) {
         letter_note(("The fax batch's path is longer than a command line may be: " + fax_batch_path()).c_str());
@@ -113,7 +124,7 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
     const StepOutcome walked = walk_selection(
         call, kRepositionedLetterWalk, [&](WalkedRecord& r) { return fax_contact(run, r); },
         reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
-    return letter_walk_outcome(walked);
+    return letter_walk_outcome(walked, run.failed, 0);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ namespace {
 constexpr char kEndMark[] = "[end]";
 constexpr size_t kEndMarkLength = sizeof kEndMark - 1;
 constexpr size_t kPageTextLimit = kLetterPageTextEnd - offsetof(LetterPage, text);
+// The line buffer: a line of the widest width, one character past it, a
+// whole reference's text and every marker of the line, so that no text is
+// lost before the line wraps.
+constexpr size_t kLineRoom = kOutputLineSize + kReferenceSize + kMaxLineControlWords;
 
 bool control_string_empty(int n) {
     const char* s = run_settings().output.control_strings[n];
@@ -72,7 +76,7 @@ private:
     int base_width() const { return layout_.right_margin + 1 - layout_.left_margin; }
     void append(char c) {
         // A byte of the text that would read as a marker is printed as a blank.
-        if (len_ < kOutputLineSize - 1) line_[len_++] = is_marker(c) ? ' ' : c;
+        if (len_ < kLineRoom - 1) line_[len_++] = is_marker(c) ? ' ' : c;
     }
     void append_text(const char* text) {
         for (; *text; ++text) append(*text);
@@ -91,10 +95,10 @@ private:
     ControlWordState& state_;
     const FieldRef* table_;
 
-    char line_[kOutputLineSize] = {};
+    char line_[kLineRoom] = {};
     size_t len_ = 0;
     int width_ = 0;
-    char carried_[kOutputLineSize] = {};
+    char carried_[kLineRoom] = {};
     size_t carried_len_ = 0;
     char reference_[kReferenceSize] = {};
     size_t reference_len_ = 0;
@@ -170,7 +174,7 @@ int PageFormatter::take_character(char c, char next) {
 void PageFormatter::end_reference() {
     in_reference_ = false;
     if (resolve_letter_reference(reference_, state_, dictionary_, table_, &suppress_, layout_.syntax) == 0) {
-        if (len_ < kOutputLineSize - 1) {
+        if (len_ < kLineRoom - 1) {
             line_[len_++] = static_cast<char>(state_.count + 1);
             ++state_.count;
             ++width_;
@@ -228,9 +232,9 @@ void PageFormatter::justify(char c, char next) {
     line_[len_] = '\0';
     const char* start = line_;
     while (*start == ' ') ++start;
-    char out[kOutputLineSize];
+    char out[kLineRoom];
     justify_text(start, width_, out, sizeof out);
-    len_ = std::min(std::strlen(out), kOutputLineSize - 1);
+    len_ = std::min(std::strlen(out), kLineRoom - 1);
     std::memcpy(line_, out, len_);
 }
 
@@ -296,6 +300,18 @@ bool PageFormatter::next_line() {
 
 }  // namespace
 
+bool letter_margins_usable(const char* code, int left_margin, int right_margin) {
+    if (left_margin >= 0 && left_margin <= right_margin && right_margin + 1 - left_margin <= kLongestLetterLine)
+        return true;
+    std::string name(code, strnlen(code, 6));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string text = "The margins of letter " + name + " (" +
+                             std::to_string(left_margin) + " to " + std::to_string(right_margin) +
+                             ") do not give a line of 1 to " + std::to_string(kLongestLetterLine) + " columns";
+    letter_note(text.c_str());
+    return false;
+}
+
 void set_letter_margins(int left_margin, int right_margin) {
     send_printer_string(kStringMarginStart);
     if (control_string_empty(kStringLeftMargin)) return;
@@ -327,7 +343,7 @@ int print_letter_pages(LetterPage& page, int page_file, FieldRef* table, FieldDi
         if (st != 0) {
             letter_message(kMsgPageMissing);
             rs.esc_flag = 1;
-            result = 27;
+            result = kLetterBroken;
             break;
         }
         mark_page_end(page, layout.lines_per_page);
@@ -336,7 +352,8 @@ int print_letter_pages(LetterPage& page, int page_file, FieldRef* table, FieldDi
         state.count = 0;
         std::memset(state.toggles, 0, sizeof state.toggles);
         if (format_letter_page(page.text, sizeof page.text, dictionary, layout, state, table) != 0) {
-            result = 27;
+            // Esc stopped it; else its text broke off (messages 175, 176).
+            result = rs.esc_flag ? kLetterStopped : kLetterBroken;
             break;
         }
         number = page.next_page;
@@ -344,7 +361,7 @@ int print_letter_pages(LetterPage& page, int page_file, FieldRef* table, FieldDi
             send_printer_string(kStringPageEnd);
             if (layout.sheet_feed && to_printer_port() && letter_message(kMsgNextSheet) == keys::kEsc) {
                 rs.esc_flag = 1;
-                result = 27;
+                result = kLetterStopped;
                 break;
             }
         }

@@ -14,6 +14,10 @@
 #include "lib/messages/message_numbers.h"
 
 constexpr size_t kOutputLineSize = 310;
+// The widest line the margins may give: one column less than the output
+// line, which also takes a reference's text and the control words past it
+// before the line wraps.
+constexpr int kLongestLetterLine = static_cast<int>(kOutputLineSize) - 1;
 
 constexpr int kStringMarginStart = 2;
 constexpr int kStringLeftMargin = 3;
@@ -31,14 +35,24 @@ struct LetterLayout {
     ReferenceSyntax syntax = ReferenceSyntax::kLetter;
 };
 
+// Whether the margins give a line the formatter can print whole: the left
+// margin 0 or more and not beyond the right, at most kLongestLetterLine
+// columns. A note says why not.
+bool letter_margins_usable(const char* code, int left_margin, int right_margin);
+
 // Sends string 2; when string 3 is not empty, left-margin blanks, string 3,
 // (right - left) blanks and string 4.
 void set_letter_margins(int left_margin, int right_margin);
 
+// What print_letter_pages ends with besides 0: the letter stopped by the
+// user (Esc at a key or a sheet question), or stopped because its text
+// cannot print (a missing page, a chain that loops, a broken reference).
+constexpr int kLetterStopped = 27;
+constexpr int kLetterBroken = 28;
+
 // Prints one letter from its first page along the page chain. `page` is
 // the caller's read buffer, `table` the contact's field table (field 2 is
-// bound here to the page counter). 0, or 27 when the letter was stopped
-// (a missing page, a key answered with Esc, a broken reference).
+// bound here to the page counter). 0, kLetterStopped or kLetterBroken.
 int print_letter_pages(LetterPage& page, int page_file, FieldRef* table, FieldDictionary& dictionary,
                        const LetterLayout& layout, ControlWordState& state);
 

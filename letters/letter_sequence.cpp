@@ -186,5 +186,5 @@ StepOutcome advance_auto_letters(StepCall& call) {
         reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
     close_step_file(letters);
     close_step_file(activities);
-    return letter_walk_outcome(walked);
+    return letter_walk_outcome(walked, false, 0);
 }

@@ -2,6 +2,7 @@
 // once, then each selected contact's address block and copies.
 #include "letters/letter_step.h"
 
+#include "letters/letter_resume.h"
 #include "letters/letter_step_setup.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -33,38 +34,68 @@ StepOutcome open_letter_output() {
     return StepOutcome::kDone;
 }
 
-StepOutcome print_for_selection(LetterStepState& s, StepCall& call) {
+// What the walk keeps its place in the file with, after each contact.
+struct PlaceKeeping {
+    LetterResume& kept;
+    LetterStepState& s;
+    StepCall& call;
+};
+
+bool keep_place(void* context) {
+    auto* k = static_cast<PlaceKeeping*>(context);
+    return keep_letters_place(k->kept, *k->call.context->restart, k->s.letter_count, k->s.printed_one, nullptr);
+}
+
+// The walk; *failed when a letter did not go out.
+StepOutcome print_for_selection(LetterStepState& s, StepCall& call, LetterResume& kept, bool* failed) {
     RunSettings& rs = run_settings();
     const int copies = step_copies(*call.output);
     if (!printing_to_screen()) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     if (!open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) return StepOutcome::kFailed;
-    const StepOutcome walked = walk_selection(
-        call, kLetterWalk,
+    PlaceKeeping keeping{kept, s, call};
+    StepWalkForm form = kLetterWalk;
+    form.keep_state = keep_place;
+    form.state_context = &keeping;
+    return walk_selection(
+        call, form,
         [&](WalkedRecord& r) {
             ++s.letter_count;
             if (rs.esc_flag) return RecordWork::kStop;
             build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                                 kContactCountryOffset);
             show_letter_progress(s, r);
-            return print_letter_copies(s, copies) != 0 ? RecordWork::kStop : RecordWork::kLeft;
+            const LetterSent sent = print_letter_copies(s, copies);
+            *failed = sent == LetterSent::kFailed;
+            return sent == LetterSent::kSent ? RecordWork::kLeft : RecordWork::kStop;
         },
         reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
-    return letter_walk_outcome(walked);
 }
 
 // From the field table on; the caller closes the step's files.
 StepOutcome print_letters(LetterStepState& s, StepCall& call) {
     if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kLetter)) return StepOutcome::kFailed;
-    // A missing printer or form, or a dialog left: shown already, the run goes on.
-    if (!load_output_and_form(s, *call.output)) return StepOutcome::kDone;
+    // A missing printer or form, or a dialog left: shown already.
+    if (!load_output_and_form(s, *call.output)) return StepOutcome::kFailed;
+    LetterResume kept;
+    find_kept_letters(kept, call);
     if (const StepOutcome opened = open_letter_output(); opened != StepOutcome::kDone) return opened;
     take_letter_layout(s);
-    send_printer_string(kStringLetterStart);
-    set_letter_margins(s.layout.left_margin, s.layout.right_margin);
-    StepOutcome outcome = StepOutcome::kDone;
-    if (form_in_printer(s, call.context->ask)) outcome = print_for_selection(s, call);
-    close_report_output();
-    return outcome;
+    if (kept.goes_on) {
+        // The step's start is in the file already.
+        s.letter_count = kept.letter_count;
+        s.printed_one = kept.printed_one;
+    } else {
+        send_printer_string(kStringLetterStart);
+        set_letter_margins(s.layout.left_margin, s.layout.right_margin);
+    }
+    if (!form_in_printer(s, call.context->ask)) {
+        close_report_output();
+        return StepOutcome::kInterrupted;
+    }
+    keep_letters_start(kept, call);
+    bool failed = false;
+    const StepOutcome walked = print_for_selection(s, call, kept, &failed);
+    return letter_walk_outcome(walked, failed, close_report_output());
 }
 
 }  // namespace

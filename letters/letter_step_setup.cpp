@@ -84,7 +84,7 @@ bool read_step_letter(LetterStepState& s, const char* code, int missing) {
     char title[48];
     std::snprintf(title, sizeof title, "%6.6s %30.30s", s.letter->code, s.letter->title);
     tell_label(kMsgPrintingLetters, title);
-    return true;
+    return letter_margins_usable(s.letter->code, s.letter->left_margin, s.letter->right_margin);
 }
 
 bool bind_letter_fields(LetterStepState& s, const FieldDictionary& contacts, ReferenceSyntax syntax) {
@@ -190,15 +190,18 @@ void show_letter_progress(LetterStepState& s, const WalkedRecord& r) {
     write_text_at(12, 10, run_settings().data_colour, line, 0);
 }
 
-int print_letter_copies(LetterStepState& s, int copies) {
+LetterSent print_letter_copies(LetterStepState& s, int copies) {
     const RunSettings& rs = run_settings();
     for (int copy = 0; copy < copies && !rs.esc_flag; ++copy) {
         if (s.printed_one) send_printer_string(kStringPageEnd);
         s.printed_one = true;
-        if (s.layout.sheet_feed && printing_to_port() && letter_message(kMsgNextSheet) == keys::kEsc) return 1;
-        if (print_letter_pages(*s.page, s.pages.handle, s.table, s.dictionary, s.layout, s.words) != 0) return 1;
+        if (s.layout.sheet_feed && printing_to_port() && letter_message(kMsgNextSheet) == keys::kEsc)
+            return LetterSent::kStopped;
+        const int printed = print_letter_pages(*s.page, s.pages.handle, s.table, s.dictionary, s.layout, s.words);
+        if (rs.output_aborted || printed == kLetterBroken) return LetterSent::kFailed;
+        if (printed != 0) return LetterSent::kStopped;
     }
-    return 0;
+    return rs.output_aborted ? LetterSent::kFailed : LetterSent::kSent;
 }
 
 int step_copies(const OutputStepParams& params) { return static_cast<int16_t>(params.copies); }
@@ -209,7 +212,7 @@ void close_letter_files(LetterStepState& s) {
     close_step_file(s.dictionary_file);
 }
 
-StepOutcome letter_walk_outcome(StepOutcome walked) {
-    if (walked == StepOutcome::kFailed) return walked;
+StepOutcome letter_walk_outcome(StepOutcome walked, bool failed, int closed) {
+    if (walked == StepOutcome::kFailed || failed || closed != 0) return StepOutcome::kFailed;
     return run_settings().esc_flag ? StepOutcome::kInterrupted : StepOutcome::kDone;
 }

@@ -67,7 +67,8 @@ bool start_letter_step(LetterStepState& s, int message);
 void show_letter_title(const LetterDefinition& letter);
 
 // Reads the letter "L%6.6s" of P5.DAT (definitions directory) into
-// s.letter; message `missing` with the code when it is not there.
+// s.letter; message `missing` with the code when it is not there, a note
+// when its margins give no line the formatter can print.
 bool read_step_letter(LetterStepState& s, const char* code, int missing);
 
 // DDB.SYS and P3.DAT opened read-only; the field table bound over the
@@ -103,11 +104,17 @@ bool printing_to_screen();
 // "%10.10s %30.30s (%ld/%ld)" at row 12 (not on a screen report).
 void show_letter_progress(LetterStepState& s, const WalkedRecord& r);
 
+// How one contact's letter went.
+enum class LetterSent {
+    kSent,      // every copy went out
+    kStopped,   // the user stopped it (Esc at a key or the sheet question)
+    kFailed,    // its text broke off, or the output failed: it did not go out
+};
+
 // Prints `copies` copies of the current letter for the contact: a page end
 // before every letter of the step but the first; on a printer with single
-// sheets message 153 before each. 0; 1 when the step must end (Esc at the
-// sheet question, or the formatter stopped: esc_flag tells which).
-int print_letter_copies(LetterStepState& s, int copies);
+// sheets message 153 before each. The step ends unless kSent.
+LetterSent print_letter_copies(LetterStepState& s, int copies);
 
 // The copies count of the step's record (16 bits, signed).
 int step_copies(const OutputStepParams& params);
@@ -117,5 +124,6 @@ void close_letter_files(LetterStepState& s);
 
 // The outcome of a step that could not start: the run counts as interrupted.
 inline StepOutcome letter_step_failed() { return StepOutcome::kFailed; }
-// The outcome after the walk, by esc_flag.
-StepOutcome letter_walk_outcome(StepOutcome walked);
+// The outcome after the walk: failed when a letter failed (`failed`) or
+// the output did not close whole (`closed` not 0), else by esc_flag.
+StepOutcome letter_walk_outcome(StepOutcome walked, bool failed, int closed);

@@ -116,6 +116,15 @@ bool read_paper_form(ReportRun& run, LoadFiles& files, FormRecord& form) {
     }
     PageState& p = run.page;
     p.labels_across = form.labels_across >= 1 && form.labels_across <= kMaxLabelsAcross ? form.labels_across : 1;
+    // A row of labels is one line of at most 200 characters: labels that
+    // do not fit it would be lost without a word.
+    if (p.labels_across > 1 && (form.width < 1 || p.labels_across * form.width > kLabelRowSize - 1)) {
+        const std::string why = "The labels of form " + std::string(field_text(run.header.form_code, 6)) + " (" +
+                                std::to_string(p.labels_across) + " across, " + std::to_string(form.width) +
+                                " wide) do not fit a line of " + std::to_string(kLabelRowSize - 1) + " characters";
+        report_text(why.c_str());
+        return stop(0);
+    }
     p.lines_per_page = form.lines_per_page;
     p.width = form.width;
     p.pause = form.single_sheets == 'N';

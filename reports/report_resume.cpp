@@ -1,97 +1,28 @@
-// The report state kept in two slot files beside the task file: written
-// as a head (mark, stamp, length and check of the body) and a body of the
-// run's values in a fixed order, read back only whole and only when it is
-// the one the restart record names.
+// The report state kept in the step's slot files beside the task file: a
+// body of the run's values in a fixed order, read back only whole and only
+// when it is the one the restart record names.
 #include "reports/report_resume.h"
 
-#include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "lib/dos/path_building.h"
 #include "lib/messages/messages.h"
 #include "lib/output/report_output.h"
 #include "lib/records/output_records.h"
-#include "lib/settings/run_settings.h"
-#include "platform/dos/file_system.h"
-#include "platform/dos/plain_file.h"
 #include "reports/report_run.h"
 #include "tasks/run_progress.h"
+#include "tasks/steps/kept_state.h"
 
 namespace {
 
-#pragma pack(push, 1)
-struct KeptReportHead {
-    char mark[8];            // "PMREPORT"
-    uint16_t version;
-    uint64_t stamp;          // as in the restart record that names this state
-    uint32_t body_length;
-    uint64_t body_check;     // FNV-1a of the body
-};
-#pragma pack(pop)
-static_assert(sizeof(KeptReportHead) == 30);
-static_assert(offsetof(KeptReportHead, stamp) == 10);
-static_assert(offsetof(KeptReportHead, body_length) == 18);
-static_assert(offsetof(KeptReportHead, body_check) == 22);
-
-constexpr char kMark[8] = {'P', 'M', 'R', 'E', 'P', 'O', 'R', 'T'};
-constexpr uint16_t kVersion = 1;
-constexpr uint32_t kLargestBody = 64u << 20;
-
-uint64_t fnv(const unsigned char* bytes, size_t n, uint64_t h = 1469598103934665603ull) {
-    for (size_t i = 0; i < n; ++i) {
-        h ^= bytes[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-// A new stamp: never 0, and never one an earlier run may have left.
-uint64_t new_stamp() {
-    static std::mt19937_64 source{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
-    uint64_t stamp = 0;
-    while (stamp == 0) stamp = source();
-    return stamp;
-}
-
-struct Writer {
-    std::vector<unsigned char> bytes;
-    void raw(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-    template <typename T>
-    void put(T v) { raw(&v, sizeof v); }
-};
-
-struct Reader {
-    const std::vector<unsigned char>& bytes;
-    size_t at = 0;
-    bool ok = true;
-    void raw(void* p, size_t n) {
-        if (!ok || bytes.size() - at < n) {
-            ok = false;
-            return;
-        }
-        std::memcpy(p, bytes.data() + at, n);
-        at += n;
-    }
-    template <typename T>
-    T get() {
-        T v{};
-        raw(&v, sizeof v);
-        return v;
-    }
-};
+constexpr KeptMark kMark = {'P', 'M', 'R', 'E', 'P', 'O', 'R', 'T'};
 
 // The body: what the walk and the output stand at, then the run's values.
-void write_body(Writer& w, const ReportRun& run, const TaskRestart& restart, int64_t length, int copy) {
+void write_body(StateWriter& w, const ReportRun& run, const TaskRestart& restart, int64_t length, int copy) {
     w.raw(restart.step, sizeof restart.step);
     w.raw(restart.resume_key, sizeof restart.resume_key);
-    w.raw(run.kept.file_name.c_str(), run.kept.file_name.size() + 1);
+    w.text(run.kept.file_name);
     w.put<int64_t>(length);
     w.put<int32_t>(copy);
     w.put<int32_t>(static_cast<int32_t>(run.kind));
@@ -137,20 +68,16 @@ struct KeptPosition {
     int copy = 1;
 };
 
-bool read_position(Reader& r, KeptPosition& p) {
+bool read_position(StateReader& r, KeptPosition& p) {
     r.raw(p.step, sizeof p.step);
     r.raw(p.resume_key, sizeof p.resume_key);
-    while (r.ok) {
-        const char c = r.get<char>();
-        if (c == '\0') break;
-        p.file_name += c;
-    }
+    p.file_name = r.text();
     p.length = r.get<int64_t>();
     p.copy = r.get<int32_t>();
     return r.ok && p.copy >= 1;
 }
 
-bool read_values(Reader& r, ReportRun& run) {
+bool read_values(StateReader& r, ReportRun& run) {
     if (r.get<int32_t>() != static_cast<int32_t>(run.kind)) return false;
     r.raw(run.values.today, sizeof run.values.today);
     run.values.today[sizeof run.values.today - 1] = '\0';
@@ -189,61 +116,9 @@ bool read_values(Reader& r, ReportRun& run) {
     r.raw(&run.contact, sizeof run.contact);
     // Only a state in range is printed from.
     const PageState& p = run.page;
-    return r.ok && r.at == r.bytes.size() && run.values.page_number >= 0 && p.line_count >= 0 &&
+    return r.at_end() && run.values.page_number >= 0 && p.line_count >= 0 &&
            p.label_column >= 0 && p.label_column <= p.labels_across && p.label_row >= 0 &&
            p.label_row <= p.lines_per_page;
-}
-
-// A slot's body when it is whole and carries the stamp.
-bool read_slot(const std::string& path, uint64_t stamp, std::vector<unsigned char>* body) {
-    int error = 0;
-    const int fd = dos::open_existing_block_file(path, &error);
-    if (fd < 0) return false;
-    KeptReportHead head{};
-    bool ok = dos::read_block(fd, 0, &head, sizeof head) == static_cast<long>(sizeof head) &&
-              std::memcmp(head.mark, kMark, sizeof kMark) == 0 && head.version == kVersion && head.stamp == stamp &&
-              head.body_length <= kLargestBody;
-    if (ok) {
-        body->assign(head.body_length, 0);
-        ok = dos::read_block(fd, sizeof head, body->data(), body->size()) == static_cast<long>(body->size()) &&
-             fnv(body->data(), body->size()) == head.body_check;
-    }
-    dos::close_block_file(fd);
-    return ok;
-}
-
-bool write_slot(const std::string& path, const std::string& like, uint64_t stamp, const std::vector<unsigned char>& body) {
-    std::string reason;
-    const int fd = dos::open_block_file_like(path, like, &reason);
-    if (fd < 0) return false;
-    KeptReportHead head{};
-    std::memcpy(head.mark, kMark, sizeof kMark);
-    head.version = kVersion;
-    head.stamp = stamp;
-    head.body_length = static_cast<uint32_t>(body.size());
-    head.body_check = fnv(body.data(), body.size());
-    std::vector<unsigned char> bytes(sizeof head + body.size());
-    std::memcpy(bytes.data(), &head, sizeof head);
-    std::memcpy(bytes.data() + sizeof head, body.data(), body.size());
-    const bool ok = dos::write_block(fd, 0, bytes.data(), bytes.size(), false) == static_cast<long>(bytes.size()) &&
-                    dos::truncate_block_file(fd, static_cast<long>(bytes.size()));
-    dos::close_block_file(fd);
-    return ok;
-}
-
-// The slots of the list: named for the task file and the list, beside it.
-void name_slots(KeptPlace& kept, const StepCall& call) {
-    const RunSettings& rs = run_settings();
-    const char* task_file = call.context->company ? "CP7.DAT" : "P7.DAT";
-    kept.like = join_path(rs.definitions_dir, task_file);
-    const char* key = call.context->restart_key;
-    uint64_t h = fnv(reinterpret_cast<const unsigned char*>(task_file), std::strlen(task_file));
-    h = fnv(reinterpret_cast<const unsigned char*>(key), std::strlen(key), h);
-    for (int slot = 0; slot < 2; ++slot) {
-        char name[16];
-        std::snprintf(name, sizeof name, "R%07X.RS%d", static_cast<unsigned>(h & 0xFFFFFFF), slot + 1);
-        kept.slots[slot] = join_path(rs.definitions_dir, name);
-    }
 }
 
 }  // namespace
@@ -254,8 +129,8 @@ void find_kept_report(ReportRun& run, const StepCall& call) {
     const OutputStepParams& params = *call.output;
     kept.file_name.assign(params.output_file, strnlen(params.output_file, sizeof params.output_file));
     const TaskRestart* restart = call.context->restart;
-    if (restart == nullptr || call.context->restart_key == nullptr) return;
-    name_slots(kept, call);
+    name_kept_slots(kept.slots, call);
+    if (kept.slots.paths[0].empty()) return;
     // A fresh start: what an earlier run kept is of no use any more.
     if (restart->resume_key[0] == '\0') {
         forget_kept_report(run);
@@ -263,17 +138,14 @@ void find_kept_report(ReportRun& run, const StepCall& call) {
     }
     const uint64_t stamp = stored_output_stamp(*restart);
     bool found = false;
-    for (int slot = 0; slot < 2 && !found && stamp != 0 && restart->resume_done == kResumeKeyDone; ++slot) {
-        if (!read_slot(kept.slots[slot], stamp, &kept.state)) continue;
-        Reader r{kept.state};
+    if (restart->resume_done == kResumeKeyDone && read_kept_state(kept.slots, kMark, *restart, &kept.state)) {
+        StateReader r{kept.state};
         KeptPosition at;
         found = read_position(r, at) && std::memcmp(at.step, restart->step, sizeof at.step) == 0 &&
                 std::memcmp(at.resume_key, restart->resume_key, kResumeKeySize) == 0;
-        if (!found) continue;
-        kept.slot = slot;
         // The file goes on only where the step itself names it; an output
         // chosen again in the dialog may be another one.
-        if (at.length >= 0 && params.output_device == kToFile && at.file_name == kept.file_name) {
+        if (found && at.length >= 0 && params.output_device == kToFile && at.file_name == kept.file_name) {
             resume_report_output_at(at.length);
             kept.output_goes_on = true;
         } else {
@@ -291,13 +163,13 @@ void find_kept_report(ReportRun& run, const StepCall& call) {
 
 int kept_report_copy(const ReportRun& run) {
     if (run.kept.state.empty()) return 1;
-    Reader r{run.kept.state};
+    StateReader r{run.kept.state};
     KeptPosition at;
     return read_position(r, at) ? at.copy : 1;
 }
 
 bool restore_kept_report(ReportRun& run) {
-    Reader r{run.kept.state};
+    StateReader r{run.kept.state};
     KeptPosition at;
     const bool ok = read_position(r, at) && read_values(r, run);
     run.kept.state.clear();
@@ -307,18 +179,10 @@ bool restore_kept_report(ReportRun& run) {
 bool keep_report_state(ReportRun& run, TaskRestart& restart, int copy) {
     if (flush_report_output() != 0) return false;
     KeptPlace& kept = run.kept;
-    if (kept.slots[0].empty()) return true;
-    Writer w;
+    if (kept.slots.paths[0].empty()) return true;
+    StateWriter w;
     write_body(w, run, restart, report_output_length(), copy);
-    const int slot = 1 - kept.slot;
-    const uint64_t stamp = new_stamp();
-    if (!write_slot(kept.slots[slot], kept.like, stamp, w.bytes)) return false;
-    kept.slot = slot;
-    store_output_stamp(restart, stamp);
-    return true;
+    return keep_state_in_slot(kept.slots, kMark, restart, w.bytes);
 }
 
-void forget_kept_report(ReportRun& run) {
-    for (const std::string& path : run.kept.slots)
-        if (!path.empty()) dos::remove_file(path);
-}
+void forget_kept_report(ReportRun& run) { forget_kept_slots(run.kept.slots); }

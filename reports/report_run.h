@@ -16,6 +16,7 @@
 #include "reports/code_files.h"
 #include "reports/layout_compiler.h"
 #include "reports/report_fields.h"
+#include "tasks/steps/kept_state.h"
 
 enum class ReportKind {
     kContact,    // contact REPORT: contacts, their activities, their company's {fields}
@@ -102,9 +103,7 @@ struct ActivitySummary {
 // Where a resumed run's state comes from and where the next one goes.
 struct KeptPlace {
     std::vector<unsigned char> state;   // the state found for a resumed run; empty: none
-    int slot = 1;                       // the slot the restart record names; the next state goes to the other
-    std::string slots[2];               // the slots' DOS paths; empty: the run keeps none
-    std::string like;                   // the task file whose mode and group they take
+    KeptSlots slots;                    // where it is kept; no paths: the run keeps none
     std::string file_name;              // the output file as the step names it
     bool output_goes_on = false;        // the file is cut back to its kept length, its opening strings in it
 };

@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kNumberChars[] = "-+0123456789.";
 constexpr int kMaxKeptChars = 39;
-constexpr double kLargestShown = 2147483647.0;
 constexpr int kFastDecimals = 9;
 constexpr uint64_t kPowersOfTen[kFastDecimals + 1] = {1,         10,         100,         1000,         10000,
                                                       100000,    1000000,    10000000,    100000000,    1000000000};
@@ -89,10 +88,12 @@ const char* format_number(int digits, int decimals, double value) {
     std::memset(shown, '*', w);
     shown[w] = '\0';
     if (decimals < 0) decimals = 0;
-    if (!std::isfinite(value) || value > kLargestShown || value < -kLargestShown || decimals >= w) return shown;
+    // Every finite value is shown when its text fits: a double's whole
+    // range, not only what a 32-bit number holds.
+    if (!std::isfinite(value) || decimals >= w || std::fabs(value) >= 1e24) return shown;
 
     char plain[64];
-    fixed_point_text(value, decimals, plain, sizeof plain);
+    if (fixed_point_text(value, decimals, plain, sizeof plain) > w) return shown;
     const char* digits_start = plain[0] == '-' ? plain + 1 : plain;
     const char* point = std::strchr(plain, '.');
     const size_t whole = point ? static_cast<size_t>(point - digits_start) : std::strlen(digits_start);

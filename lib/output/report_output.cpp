@@ -318,14 +318,14 @@ int64_t report_output_length() {
     return g_sink.file_position();
 }
 
-void close_report_output() {
+int close_report_output() {
     RunSettings& rs = run_settings();
     const char destination = rs.output.destination;
     if (destination == kToScreen) {
         show_message_box(kMsgReportEnd);
-        return;
+        return 0;
     }
-    if (!g_sink.is_open()) return;
+    if (!g_sink.is_open()) return rs.output_aborted ? 1 : 0;
     if (destination != kToMail) {
         send_printer_string(kStringPageEnd);
         send_printer_string(kStringOpen1);
@@ -336,7 +336,9 @@ void close_report_output() {
         // The printer command failed after the last byte went out.
         rs.report_aborted = true;
         show_message_box(kMsgPrinterIoError);
+        return 1;
     }
+    return rs.output_aborted ? 1 : 0;
 }
 
 uint8_t get_printer_status(int port) { return dev::printer_status(port); }

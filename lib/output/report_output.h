@@ -49,7 +49,9 @@ int64_t report_output_length();
 uint16_t send_printer_string(int n);
 void output_text(const char* text);
 void output_line(const char* text);
-void close_report_output();
+// 0, or 1 when not everything went out: a write failed, or the printer
+// command ended with a failure once it had the last byte.
+int close_report_output();
 
 // A report's many lines: while held, what goes to a printer or a file is
 // written in blocks of 16 KB, and at the latest when the output closes or

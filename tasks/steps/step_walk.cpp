@@ -404,6 +404,8 @@ void note_change_in_flight(WalkedRecord& r, uint64_t digest, const void* note, s
     store_restart(ctx, "write restart");
 }
 
+void write_step_restart(StepCall& call) { store_restart(*call.context, "write restart"); }
+
 int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {
     int16_t st = lock_name(data_handle, key);
     if (st == recman::kRecordLocked) {

@@ -139,6 +139,10 @@ void keep_in_flight_note(WalkedRecord& record, const void* note, size_t size);
 // (record_digest over the walk's capacity) and the step's note.
 void note_change_in_flight(WalkedRecord& record, uint64_t digest, const void* note, size_t size);
 
+// The restart record written now with what the step stored in it: a step
+// that keeps its output state before its walk begins.
+void write_step_restart(StepCall& call);
+
 enum class RecordWork {
     kLeft,      // the walk goes on from where it is
     kChanged,   // the record was changed or deleted: the walk is put back after it (by the form)

@@ -153,6 +153,18 @@ TEST_F(CommFile, AWholeBlockGivesTheRunAndDeskSettings) {
     EXPECT_EQ(write_back_comm_file(), 0);
 }
 
+// A report or letter compares the form in the printer with its own
+// blank-padded form code: a short name read from the comm file, ended by
+// a zero byte or by blanks, is the same code.
+TEST_F(CommFile, AShortFormNameIsTheFormCodeItNames) {
+    for (const char* stored_form : {"P4\0\0\0\0\0", "P4    \0", "P4  \0\0\0"}) {
+        CommBlock b = menu_block();
+        std::memcpy(b.printer_form, stored_form, sizeof b.printer_form);
+        take_comm_block(b, run_settings(), desk_settings());
+        EXPECT_EQ(std::string(run_settings().printer_form), "P4    ");
+    }
+}
+
 TEST_F(CommFile, WriteBackPutsItsFieldsOverWhatTheMenuProgramChangedMeanwhile) {
     write(menu_block());
     ASSERT_EQ(read_comm_file(dir_.file("ANN.CMM").c_str()), 0);

@@ -253,7 +253,7 @@ task_lists:
                              "C,\"2JDS\",\"Janet D. Sorensen\"", "C,\"3ME\",\"Maine\"",
                              "C,\"9MR\",\"Mr.\"", "C,\"IMFG\",\"Manufacturing\"",
                              "R,\"\",\"Manufacturing\"",
-                             "A,\"03011995\",\"Phone call\",\"03101995\",\"Send a letter\",12.50,\"\",\"\",\"\""})
+                             "A,\"03011995\",\"Phone call\",\"03101995\",\"Send a letter\",12.50,\"Ann Marsh\",\"\",\"\""})
         EXPECT_TRUE(has_line(translated, line)) << line << "\n" << translated;
     EXPECT_EQ(translated.find("C,\"6"), std::string::npos) << "countries are no field's table here";
 

@@ -328,6 +328,130 @@ TEST_F(LetterSteps, AnOutsideWordProcessorIsNotInThisBuild) {
     EXPECT_EQ(file("LETTERS.TXT"), "");
 }
 
+// A step that cannot print its letters, or whose output fails, is never
+// done: it ends failed (exit 7) with what went wrong said.
+TEST_F(LetterSteps, AStepThatCannotPrintItsLettersEndsFailed) {
+    build(R"(
+letters:
+  - {code: NOFORM, title: "No form", form: MISSING, margins: [1, 60], pages: [{lines: ["Hello", "[end]"]}]}
+  - {code: BROKEN, title: "Broken", form: PLAIN, margins: [1, 60], pages: [{lines: ["Dear [33", "[end]"]}]}
+  - {code: WIDE, title: "Too wide", form: PLAIN, margins: [1, 310], pages: [{lines: ["Hello", "[end]"]}]}
+  - {code: BACKW, title: "Backwards", form: PLAIN, margins: [61, 60], pages: [{lines: ["Hello", "[end]"]}]}
+  - {code: SEQW, title: "Too wide", form: PLAIN, margins: [0, 400], pages: [{lines: ["Hello", "[end]"]}]}
+contacts:
+  - {number: "9110", first: Wes, last: Wide, city: Wideville, state: ZZ, owner: "ANN ", next_letter: [SEQW, ""]}
+task_lists:
+  - {name: ZZNOFORM, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: LETTER, code: NOFORM, output: {device: F, printer: TEST, file: "OUT.TXT", copies: 1}}]}
+  - {name: ZZNOPRN, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: LETTER, code: HELLO, output: {device: F, printer: NOPE, file: "OUT.TXT", copies: 1}}]}
+  - {name: ZZBROKEN, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: LETTER, code: BROKEN, output: {device: F, printer: TEST, file: "OUT.TXT", copies: 1}}]}
+  - {name: ZZWIDE, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: LETTER, code: WIDE, output: {device: F, printer: TEST, file: "OUT.TXT", copies: 1}}]}
+  - {name: ZZBACK, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: FAX LETTER, code: BACKW}]}
+  - {name: ZZSEQW, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Wideville"}],
+     steps: [{type: AUTO LTR, output: {device: F, printer: TEST, file: "OUT.TXT", copies: 1}}]}
+)");
+    const struct {
+        const char* list;
+        const char* said;   // on standard error
+    } cases[] = {
+        {"ZZNOFORM", "The form record is missing"},
+        {"ZZNOPRN", "There is no printer record for printer NOPE"},
+        {"ZZBROKEN", "A letter line ends inside a field reference"},
+        {"ZZWIDE", "The margins of letter WIDE (1 to 310) do not give a line of 1 to 309 columns"},
+        {"ZZBACK", "The margins of letter BACKW (61 to 60) do not give a line of 1 to 309 columns"},
+        {"ZZSEQW", "The margins of letter SEQW (0 to 400) do not give a line of 1 to 309 columns"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = taskrun(c.list);
+        EXPECT_EQ(r.exit_code, 7) << c.list << "\n" << r.describe();
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.list << "\n" << r.err;
+    }
+    // The contact whose letter cannot print is not moved on.
+    const ContactRecord c = contact("9110");
+    EXPECT_EQ(std::string(c.next_letter_code, 6), "SEQW  ");
+    EXPECT_TRUE(letters_sent("9110").empty());
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A fax command line that is longer than a command line may be sends no
+// fax: the step ends failed at the first contact, with no file left.
+TEST_F(LetterSteps, AFaxWhoseCommandLineIsTooLongEndsFailed) {
+    build("fax:\n  commands: [\"recfax [doc][doc][doc][doc][doc][doc][doc][doc]\"]\n");
+    RunResult r = taskrun("ZZFAX");
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_NE(r.err.find("A fax command line would be longer than a command line may be"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/CALL1")));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A disk that fills in the middle of a run (a file-size limit reached in
+// the middle of the second letter): the step stops there and ends failed;
+// AUTO LTR moves on and logs only the contact whose letter went out whole.
+TEST_F(LetterSteps, AFullDiskStopsTheLettersAndMovesOnlyTheContactsSent) {
+    build(R"(
+task_lists:
+  - {name: ZZFULL, selection: F, formula: "A", conditions: [{line: A, field: 26, test: EQ, text: "Testville"}],
+     steps: [{type: LETTER, code: HELLO, output: {device: F, printer: TEST, file: "FULL.TXT>>", copies: 1}}]}
+)");
+    constexpr long kLimit = 4 << 20;   // above every database file of the fixture
+    const std::string filler(static_cast<size_t>(kLimit) - 60, '.');
+    struct Case {
+        const char* list;
+        const char* file;
+        const char* kept;   // what the file holds after the filler
+    } cases[] = {
+        {"ZZFULL", "FULL.TXT", "<START>To Smith & Sons\nDear Sam Smith:\nA short note.\n\n<FF>\nT"},
+        {"ZZSEQ", "SEQ.TXT", "<START>SEQ1 for SMITH\n\n<FF>\nSEQ2 for ACKER\n\n<FF>\nSEQ1 for BA"},
+    };
+    for (const Case& c : cases) {
+        write_file(tmp_.file(std::string("db/") + c.file), filler);
+        RunRequest req;
+        req.program = "taskrun";
+        req.args = {"UI ANN", "PW DEMO", "DB DEMO", std::string("OP ") + c.list};
+        req.directory = tmp_.file("db");
+        req.faketime = kToday;
+        req.file_size_limit = kLimit;
+        RunResult r = run_program(req);
+        EXPECT_EQ(r.exit_code, 7) << c.list << "\n" << r.describe();
+        EXPECT_NE(r.err.find("The disk is full"), std::string::npos) << c.list << "\n" << r.err;
+        EXPECT_EQ(file(c.file), filler + c.kept) << c.list;
+    }
+    // The third letter did not go out whole: 9101 and 9102 moved on, 9103 not.
+    EXPECT_EQ(std::string(contact("9101").next_letter_code, 6), "SEQ2  ");
+    EXPECT_EQ(std::string(contact("9102").next_letter_code, 6), "SEQ3  ");
+    EXPECT_EQ(std::string(contact("9103").next_letter_code, 6), "SEQ1  ");
+    EXPECT_EQ(letters_sent("9101").size(), 1u);
+    EXPECT_EQ(letters_sent("9102").size(), 1u);
+    EXPECT_TRUE(letters_sent("9103").empty());
+}
+
+// A printer command that fails once it has had every byte: the close
+// tells, and the step is not done. (No selection and no copies: a key
+// while records are selected or letters print would be taken as the
+// user's, so the only keys read are the answers to the printer's message
+// and to the question after the failed step.)
+TEST_F(LetterSteps, APrinterCommandThatFailsAtTheEndFailsTheStep) {
+    build(R"(
+task_lists:
+  - {name: ZZLPT, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: "      9101"},
+     steps: [{type: LETTER, code: HELLO, output: {device: "1", printer: TEST, copies: 0}}]}
+)");
+    write_file(tmp_.file("KEYS"), "Enter Enter");
+    RunResult r = taskrun("ZZLPT", {{"PELLMARK_LPT1", "|cat >/dev/null; exit 1"}, {"PELLMARK_KEYS", tmp_.file("KEYS")}});
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    bool failure_shown = false, question_asked = false;
+    for (const ScreenDump& shown : r.screens) {
+        failure_shown = failure_shown || shown.contains("Printer I/O error");
+        question_asked = question_asked || shown.contains("R: stop and run this step again later");
+    }
+    EXPECT_TRUE(failure_shown) << r.describe();
+    EXPECT_TRUE(question_asked) << r.describe();
+}
+
 // Thirty long letters to LPT2, a pipe that the test stops reading after
 // the second: taskrun blocks in the middle of a letter and is killed. The
 // resumed run prints the rest, and every contact's letter is complete

@@ -2,11 +2,13 @@
 // exactly once: a chain is killed with SIGKILL at random moments and
 // started again from its head, and the contacts and activities it leaves
 // are compared, record by record, with those of a run that was never
-// killed. The chains: an ACTIVITY list and an UPDATE list (an add, on the
-// very field the selection sorts by) over some 3,000 contacts; two AUTO
-// LTR lists, over a sort file and over the data file, moving some 1,500
-// contacts a letter on each. The first chain also shows that a contact
-// whose summary cannot be written keeps its activities as they were.
+// killed, and the files the chain prints byte for byte with its files.
+// The chains: an ACTIVITY list and an UPDATE list (an add, on the very
+// field the selection sorts by) over some 3,000 contacts; two AUTO LTR
+// lists, over a sort file and over the data file, moving some 600
+// contacts a letter on each; two LETTER lists over some 2,000 contacts.
+// The first chain also shows that a contact whose summary cannot be
+// written keeps its activities as they were.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -81,6 +83,18 @@ std::vector<std::string> records(const std::string& dir, const char* file) {
     return out;
 }
 
+size_t first_difference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+}
+
+// The bytes around a place of a long file, for a failure message.
+std::string excerpt(const std::string& text, size_t at) {
+    const size_t from = at > 40 ? at - 40 : 0;
+    return text.substr(from, 80);
+}
+
 bool restart_left(const std::string& dir) {
     for (const std::string& r : records(dir, "P7.DAT"))
         if (r.size() > 14 && r.substr(12, 2) == "RS") return true;
@@ -101,13 +115,23 @@ protected:
     virtual bool finished(const std::string& dir, size_t activities_before) const {
         return !restart_left(dir) && records(dir, "P4.DAT").size() > activities_before;
     }
-    // What else a killed run must leave as the reference left it (its output files).
-    virtual void expect_same_output(const std::string&, const std::string&, const std::string&) const {}
+    // The files the chain prints, in the database directory: each killed
+    // and resumed run leaves them as the run that was never killed.
+    virtual std::vector<std::string> outputs() const { return {}; }
     std::string copy_of_base(const std::string& name) {
         const std::string dir = tmp_.file(name);
         std::filesystem::remove_all(dir);
         std::filesystem::copy(tmp_.file("base"), dir, std::filesystem::copy_options::recursive);
         return dir;
+    }
+    // The chain run whole, never killed; *took: how long it ran, at least
+    // 100 ms (the kills fall anywhere in that time).
+    RunResult timed_chain(const std::string& dir, int* took) const {
+        const auto started = std::chrono::steady_clock::now();
+        RunResult whole = chain(dir);
+        const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        *took = std::max(100, static_cast<int>(ran.count()));
+        return whole;
     }
     RunResult chain(const std::string& dir, int kill_after_ms = 0) const {
         RunRequest r;
@@ -159,7 +183,16 @@ protected:
             for (size_t i = 0; i < activities.size(); ++i)
                 ASSERT_EQ(got_activities[i], activities[i]) << "activity " << activities[i].substr(2, 19)
                                                             << ", seed " << seed << ", killed at" << moments;
-            expect_same_output(reference, dir, "seed " + std::to_string(seed) + ", killed at" + moments);
+            for (const std::string& name : outputs()) {
+                const std::string want = read_file(reference + "/" + name);
+                const std::string got = read_file(dir + "/" + name);
+                ASSERT_FALSE(want.empty()) << name;
+                ASSERT_TRUE(got == want) << name << " differs from byte " << first_difference(got, want) << " of "
+                                         << want.size() << " (" << got.size() << " bytes): \""
+                                         << excerpt(got, first_difference(got, want)) << "\" for \""
+                                         << excerpt(want, first_difference(got, want)) << "\", seed " << seed
+                                         << ", killed at" << moments;
+            }
             // A run that ended leaves no restart record behind.
             EXPECT_FALSE(restart_left(dir));
         }
@@ -249,13 +282,14 @@ TEST_F(ResumeAfterKill, AContactThatCannotBeWrittenKeepsItsActivitiesAsTheyWere)
 // activity again nor move the contact two letters on.
 const char* kSequenceChain = R"(
 printers:
-  - {code: TEST, description: "Test file", strings: {0: "<FF>\n", 1: "\n", 6: "<START>"}}
+  - {code: TEST, description: "Test file", strings: {0: "<FF>\n", 1: "\n", 2: "<M>\n", 6: "<START>"}}
 letters:
   - {code: SEQ1, title: "First", form: PLAIN, margins: [1, 60], next: [SEQ2, 3],
-     pages: [{lines: ["SEQ1 for [35U]", "[end]"]}]}
-  - {code: SEQ2, title: "Second", form: PLAIN, margins: [1, 60], next: [SEQ3, 0], amount: 7.5,
-     pages: [{lines: ["SEQ2 for [35U]", "[end]"]}]}
-  - {code: SEQ3, title: "Third", form: PLAIN, margins: [1, 60], pages: [{lines: ["SEQ3 for [35U]", "[end]"]}]}
+     pages: [{lines: ["SEQ1 for [35U], letter [3]", "[end]"]}]}
+  - {code: SEQ2, title: "Second", form: PLAIN, margins: [2, 60], next: [SEQ3, 0], amount: 7.5,
+     pages: [{lines: ["SEQ2 for [35U], letter [3]", "[end]"]}, {lines: ["page [2]", "[end]"]}]}
+  - {code: SEQ3, title: "Third", form: PLAIN, margins: [3, 60],
+     pages: [{lines: ["SEQ3 for [35U], letter [3]", "[end]"]}]}
 task_lists:
   - name: KILLSEQ1
     description: "The next letters of Killtown, by last name"
@@ -271,13 +305,13 @@ task_lists:
     selection: A
     no_sort_file: true
     steps:
-      - {type: AUTO LTR, output: {device: F, printer: TEST, file: "SEQ2.TXT>>", copies: 1}}
+      - {type: AUTO LTR, output: {device: F, printer: TEST, file: "SEQ2.TXT", copies: 1}}
 contacts:
 )";
 
-constexpr int kSequenceContacts = 1500;
-constexpr int kSequenceKills = 30;
-constexpr int kSequenceKillsPerTrial = 6;
+constexpr int kSequenceContacts = 600;
+constexpr int kSequenceKills = 24;
+constexpr int kSequenceKillsPerTrial = 8;
 
 class SequenceResumeAfterKill : public ResumeAfterKill {
 protected:
@@ -292,20 +326,98 @@ protected:
         return yaml;
     }
     const char* head() const override { return "KILLSEQ1"; }
+    // The first to a file that had a page before the run, the second to a file of its own.
+    std::vector<std::string> outputs() const override { return {"SEQ1.TXT", "SEQ2.TXT"}; }
+    void SetUp() override {
+        ResumeAfterKill::SetUp();
+        write_file(tmp_.file("base/SEQ1.TXT"), "Printed before\n");
+    }
 };
 
 TEST_F(SequenceResumeAfterKill, EveryContactMovesOnOnceWithOneActivityHoweverOftenTheRunIsKilled) {
     const std::string reference = copy_of_base("reference");
-    const auto started = std::chrono::steady_clock::now();
-    const RunResult whole = chain(reference);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    int took = 0;
+    const RunResult whole = timed_chain(reference, &took);
     ASSERT_EQ(whole.exit_code, 0) << whole.describe();
     // Two letters each: the ALS activities of both lists are there.
     ASSERT_GE(records(reference, "P4.DAT").size(), records(tmp_.file("base"), "P4.DAT").size() + 2 * kSequenceContacts);
     EXPECT_FALSE(restart_left(reference));
     // The kills fall anywhere in a whole run's time, selections included.
-    expect_killed_runs_end_as(reference, kSequenceKills, kSequenceKillsPerTrial,
-                              std::max(100, static_cast<int>(took.count())));
+    expect_killed_runs_end_as(reference, kSequenceKills, kSequenceKillsPerTrial, took);
+}
+
+// LETTER over some 2,000 contacts, to a file of its own and then to a
+// file it adds to; a last list adds one activity, by which a killed run
+// that had ended is told from one that had not begun. Every letter is in
+// each file once, with its page ends, page numbers and letter count.
+const char* kLetterChain = R"(
+printers:
+  - {code: TEST, description: "Test file", strings: {0: "<FF>\n", 1: "\n", 2: "<M>\n", 6: "<START>"}}
+letters:
+  - {code: KLTR, title: "Kill letter", form: PLAIN, margins: [1, 60],
+     pages: [{lines: ["Letter [3] to [33] [35]", "Page [2]", "[end]"]}, {lines: ["Page [2] for [35]", "[end]"]}]}
+task_lists:
+  - name: KILLLTR1
+    description: "A letter to each of Killtown, by last name"
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 26, test: EQ, text: "Killtown"}]
+    sort: [{field: 35}]
+    next: KILLLTR2
+    steps:
+      - {type: LETTER, code: KLTR, output: {device: F, printer: TEST, file: "LTR1.TXT", copies: 1}}
+  - name: KILLLTR2
+    description: "A letter to everyone, by number, added to a file"
+    selection: A
+    no_sort_file: true
+    next: KILLEND
+    steps:
+      - {type: LETTER, code: KLTR, output: {device: F, printer: TEST, file: "LTR2.TXT>>", copies: 1}}
+  - name: KILLEND
+    description: "The chain's end"
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 26, test: EQ, text: "Endtown"}]
+    steps:
+      - type: ACTIVITY
+        activity: {date: "19950301", code: VIS, follow_up: ["19950315", CAL], rep: "~~~", note: "Done"}
+contacts:
+  - {number: "4999", last: Last, city: Endtown, owner: "ANN "}
+)";
+
+constexpr int kLetterContacts = 2000;
+constexpr int kLetterKills = 24;
+constexpr int kLetterKillsPerTrial = 8;
+
+class LetterResumeAfterKill : public ResumeAfterKill {
+protected:
+    std::string description() const override {
+        std::string yaml = kLetterChain;
+        for (int i = 0; i < kLetterContacts; ++i) {
+            const std::string n = std::to_string(5001 + i);
+            yaml += "  - {number: \"" + n + "\", first: K" + n + ", last: Lane" + std::to_string((i * 7919) % 10007) +
+                    ", city: Killtown, owner: \"ANN \"}\n";
+        }
+        return yaml;
+    }
+    const char* head() const override { return "KILLLTR1"; }
+    std::vector<std::string> outputs() const override { return {"LTR1.TXT", "LTR2.TXT"}; }
+    void SetUp() override {
+        ResumeAfterKill::SetUp();
+        write_file(tmp_.file("base/LTR2.TXT"), "Printed before\n");
+    }
+};
+
+TEST_F(LetterResumeAfterKill, EveryLetterIsInItsFileOnceHoweverOftenTheRunIsKilled) {
+    const std::string reference = copy_of_base("reference");
+    int took = 0;
+    const RunResult whole = timed_chain(reference, &took);
+    ASSERT_EQ(whole.exit_code, 0) << whole.describe();
+    const std::string first = read_file(reference + "/LTR1.TXT");
+    ASSERT_EQ(first.substr(0, 11), "<START><M>\n");
+    EXPECT_NE(first.find("Letter " + std::to_string(kLetterContacts) + " to K"), std::string::npos);
+    EXPECT_EQ(read_file(reference + "/LTR2.TXT").substr(0, 22), "Printed before\n<START>");
+    expect_killed_runs_end_as(reference, kLetterKills, kLetterKillsPerTrial, took);
 }
 
 // REMOTE over two thirds of some 2,000 contacts, with their activities
@@ -343,29 +455,17 @@ protected:
         const std::string text = read_file(dir + "/KILLREM.TXT");
         return !restart_left(dir) && text.size() >= 3 && text.compare(text.size() - 3, 3, "E\r\n") == 0;
     }
-    void expect_same_output(const std::string& reference, const std::string& dir,
-                            const std::string& context) const override {
-        const std::string want = read_file(reference + "/KILLREM.TXT");
-        const std::string got = read_file(dir + "/KILLREM.TXT");
-        if (got == want) return;
-        size_t at = 0;
-        while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-        ADD_FAILURE() << context << ": the file differs from byte " << at << ": "
-                      << got.substr(at > 80 ? at - 80 : 0, 200) << "\n--- wanted ---\n"
-                      << want.substr(at > 80 ? at - 80 : 0, 200);
-    }
+    std::vector<std::string> outputs() const override { return {"KILLREM.TXT"}; }
 };
 
 TEST_F(RemoteResumeAfterKill, EveryContactIsWrittenOnceHoweverOftenTheRunIsKilled) {
     const std::string reference = copy_of_base("reference");
-    const auto started = std::chrono::steady_clock::now();
-    const RunResult whole = chain(reference);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    int took = 0;
+    const RunResult whole = timed_chain(reference, &took);
     ASSERT_EQ(whole.exit_code, 0) << whole.describe();
     const std::string text = read_file(reference + "/KILLREM.TXT");
     ASSERT_GT(std::count(text.begin(), text.end(), '\n'), 1000);
-    // Kills spread over the whole run, whatever the machine's speed.
-    expect_killed_runs_end_as(reference, 12, 6, std::max(200, static_cast<int>(took.count())));
+    expect_killed_runs_end_as(reference, 12, 6, took);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "letters/letter_formatter.h"
 #include "letters/letter_records.h"
@@ -169,6 +171,50 @@ TEST_F(Formatter, MarginsWithAndWithoutTheMarginStrings) {
     EXPECT_EQ(read_file("OUT.TXT"), kOpened + "<M>   <L>   <R>" + kClosed);
 }
 
+// The widest line the margins may give, justified so that the stored lines
+// run on: every word is printed, a field's text past the width included.
+TEST_F(Formatter, TheWidestLineLosesNoText) {
+    std::vector<std::string> stored;
+    int word = 0;
+    for (int line = 0; line < 9; ++line) {
+        std::string text;
+        for (int i = 0; i < 10; ++i) text += "w" + std::to_string(++word) + (i < 9 ? " " : "");
+        stored.push_back(text + (line == 3 ? " [4]" : ""));
+    }
+    stored.push_back("[end]");
+    std::string text;
+    for (const std::string& l : stored) text += l + '\0';
+    text.append(64, '\0');
+    LetterLayout layout;
+    layout.left_margin = 1;
+    layout.right_margin = kLongestLetterLine;
+    layout.lines_per_page = 20;
+    ControlWordState state;
+    state.justify = 1;
+    ASSERT_EQ(open_report_output(), 0);
+    EXPECT_EQ(format_letter_page(text.data(), text.size(), dictionary_, layout, state, table_), 0);
+    close_report_output();
+    const std::string out = read_file("OUT.TXT");
+    std::string words;
+    const std::regex each("w[0-9]+");
+    for (auto m = std::sregex_iterator(out.begin(), out.end(), each); m != std::sregex_iterator(); ++m)
+        words += m->str() + " ";
+    std::string expected;
+    for (int w = 1; w <= word; ++w) expected += "w" + std::to_string(w) + " ";
+    EXPECT_EQ(words, expected) << out;
+    EXPECT_NE(out.find("Mr. John Q Smith"), std::string::npos) << out;
+}
+
+TEST(LetterMargins, OnlyMarginsThatGiveALineThePrinterCanTakeAreUsable) {
+    const struct {
+        int left, right;
+        bool usable;
+    } cases[] = {{8, 73, true}, {0, 0, true}, {1, kLongestLetterLine, true}, {0, kLongestLetterLine - 1, true},
+                 {1, kLongestLetterLine + 1, false}, {61, 60, false}, {-1, 60, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(letter_margins_usable("CODE  ", c.left, c.right), c.usable) << c.left << " " << c.right;
+}
+
 TEST_F(Formatter, BrokenReferencesStopTheLetterWithoutInterruptingTheRun) {
     const struct {
         std::initializer_list<const char*> lines;
@@ -239,7 +285,7 @@ letters:
 TEST_F(Chains, AMissingPageStopsTheLetterAndInterruptsTheRun) {
     int result = 0;
     EXPECT_EQ(print_letter("HOLE", &result), kOpened + "<F2><M>first<CR>\n<CR>\n<FF>" + kClosed);
-    EXPECT_EQ(result, 27);
+    EXPECT_EQ(result, kLetterBroken);
     EXPECT_EQ(run_settings().esc_flag, 1);
     ASSERT_EQ(shown_messages().size(), 1u);
     EXPECT_EQ(shown_messages()[0].text, "A page is missing");
@@ -248,7 +294,7 @@ TEST_F(Chains, AMissingPageStopsTheLetterAndInterruptsTheRun) {
 TEST_F(Chains, AChainThatLoopsEndsAfterNinetyNinePages) {
     int result = 0;
     const std::string out = print_letter("LOOP", &result);
-    EXPECT_EQ(result, 27);
+    EXPECT_EQ(result, kLetterBroken);
     EXPECT_NE(out.find("99<CR>\n"), std::string::npos);
     EXPECT_EQ(out.find("100<CR>\n"), std::string::npos);
 }

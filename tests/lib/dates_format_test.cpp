@@ -65,7 +65,14 @@ TEST(DisplayFormats, NumbersAreRightAlignedWithCommasOrStars) {
         {3, 0, -1234, "****"},                   // would need six places
         {3, 0, 999, " 999"},
         {4, 1, 1000.04, " 1,000.0"},
-        {10, 0, 3e9, "**************"},          // beyond the shown range
+        // Beyond what 32 bits hold, as far as the width goes.
+        {10, 0, 3e9, " 3,000,000,000"},
+        {12, 0, 4988005000.0, "   4,988,005,000"},
+        {10, 2, -4988005000.0, "-4,988,005,000.00"},
+        {17, 0, 1e17, "100,000,000,000,000,000"},
+        {20, 2, 1e20, "***********************"},
+        {20, 0, 1e300, "***********************"},
+        {20, 0, -1e300, "***********************"},
         {10, 0, -2147483647.0, "-2,147,483,647"},
         {2, 0, 0, "  0"},
     };
@@ -110,7 +117,7 @@ std::vector<double> number_table() {
 std::string number_by_printf(int digits, int decimals, double value) {
     const int w = number_width(digits, decimals);
     const std::string stars(static_cast<size_t>(w), '*');
-    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0 || decimals >= w) return stars;
+    if (!std::isfinite(value) || decimals >= w) return stars;
     char plain[400];
     std::snprintf(plain, sizeof plain, "%.*f", decimals, value);
     std::string text = plain;

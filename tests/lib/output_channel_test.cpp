@@ -32,7 +32,7 @@ TEST_F(OutputChannel, FileGetsControlStringsTranslatedTextAndDosLineEnds) {
     output_line(line);
     send_printer_string(3);   // an empty string sends nothing
     output_line("end");
-    close_report_output();
+    EXPECT_EQ(close_report_output(), 0);
     EXPECT_EQ(read_file("REPORT.TXT"), "<R><5><9>ACafe ? ok\r\nend\r\n\f<R>");
     EXPECT_STREQ(line, "Caf\x82 \x83 ok");   // the caller's text is untouched
 }
@@ -118,12 +118,14 @@ TEST_F(OutputChannel, SystemFileNamesAreRefusedWithMessage490) {
 
 TEST_F(OutputChannel, AFullDiskStopsTheReportWithMessage499) {
     choose_file("/dev/full");
-    with_keys("Break Enter", [] {
+    int closed = 0;
+    with_keys("Break Enter", [&closed] {
         ASSERT_EQ(open_report_output(), 0);
         output_line("never");
         output_line("skipped");
-        close_report_output();
+        closed = close_report_output();
     });
+    EXPECT_EQ(closed, 1);   // the close tells that not everything went out
     EXPECT_EQ(seen_screens().size(), 1u);
     EXPECT_NE(seen_screens()[0][22].find("Disk full"), std::string::npos);
     EXPECT_TRUE(run_settings().output_aborted);

@@ -52,11 +52,13 @@ TEST_F(OutputPrinter, PrinterThatFailsMidReportIsReportedAndTheReportStops) {
 
 TEST_F(OutputPrinter, CommandThatFailsAtTheEndIsReported) {
     setenv("PELLMARK_LPT1", "|cat > /dev/null; exit 1", 1);
-    with_keys("Break Enter", [] {
+    int closed = 0;
+    with_keys("Break Enter", [&closed] {
         ASSERT_EQ(open_report_output(), 0);
         output_line("text");
-        close_report_output();
+        closed = close_report_output();
     });
+    EXPECT_EQ(closed, 1);
     ASSERT_EQ(seen_screens().size(), 1u);
     EXPECT_NE(seen_screens()[0][22].find("Printer I/O error"), std::string::npos);
     EXPECT_TRUE(run_settings().report_aborted);

@@ -173,12 +173,15 @@ TEST_F(ReportPrint, TheActivitySummaryCountsEachCodeWithATotalLine) {
 }
 
 TEST_F(ReportPrint, AMissingDefinitionOrABrokenFormPrintsNothing) {
-    build(report("NOLINE", "NOLINE", "[CONTACT]\n[35]\n[END]") +
-          "reports:\n  - {code: NOFORM, form: MISSING, layout: \"[35]\"}\n");
+    // LAB4: 4 labels of 100 across do not fit the 200 characters of a line.
+    build(report("NOLINE", "NOLINE", "[CONTACT]\n[35]\n[END]") + "---\n" +
+          report("LAB4", "WIDE4", "[CONTACT]\n[35]\n[END]") + "---\n" +
+          "reports:\n  - {code: NOFORM, form: MISSING, layout: \"[35]\"}\n"
+          "page_forms:\n  - {code: WIDE4, description: Wide, labels_across: 4, lines_per_page: 3, width: 100}\n");
     const struct {
         const char* code;
         int message;
-    } cases[] = {{"ABSENT", 150}, {"NOFORM", 152}, {"NOLINE", 0}};
+    } cases[] = {{"ABSENT", 150}, {"NOFORM", 152}, {"NOLINE", 0}, {"LAB4", 0}};
     for (const auto& c : cases) {
         g_shown.clear();
         run_settings().esc_flag = 0;
@@ -188,6 +191,7 @@ TEST_F(ReportPrint, AMissingDefinitionOrABrokenFormPrintsNothing) {
         ASSERT_EQ(g_shown.size(), 1u) << c.code;
         EXPECT_EQ(g_shown[0].number, c.message) << c.code;
     }
+    EXPECT_EQ(g_shown[0].text, "The labels of form WIDE4 (4 across, 100 wide) do not fit a line of 200 characters");
 }
 
 TEST_F(ReportPrint, FieldItemsPrintByTheirKind) {

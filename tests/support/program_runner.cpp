@@ -12,6 +12,7 @@
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +183,11 @@ RunResult run_program(const RunRequest& request) {
         dup2(err, 2);
         setsid();   // no controlling terminal: the program cannot reach ours
         if (!request.directory.empty() && chdir(request.directory.c_str()) != 0) _exit(127);
+        if (request.file_size_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(request.file_size_limit), static_cast<rlim_t>(request.file_size_limit)};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }

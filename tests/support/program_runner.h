@@ -35,6 +35,9 @@ struct RunRequest {
     std::vector<std::pair<std::string, std::string>> env;   // added or replaced
     int timeout_seconds = 60;
     int kill_after_ms = 0;              // > 0: killed (SIGKILL) after this long, when still running
+    // > 0: no file the program writes may grow past this many bytes (a
+    // write beyond fails as on a full disk; SIGXFSZ is ignored).
+    long file_size_limit = 0;
     // Where the program's clock starts ("2024-05-06 12:00:00", local time,
     // through libfaketime); it then runs on from there. Empty: the real clock.
     std::string faketime;
