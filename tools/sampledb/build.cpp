@@ -18,9 +18,11 @@ extern const char kStandardLayout[];
 namespace sampledb {
 namespace {
 
-// Later documents add to earlier ones: lists are joined, maps merged, a
-// list of files is merged by name.
-void merge(YAML::Node into, const YAML::Node& from);
+// Later documents add to earlier ones: the lists of records that make a
+// section are joined, maps merged, a list of files is merged by name; a
+// list inside a record (a fax's command lines, a generator's names) is one
+// value, which a later document replaces.
+void merge(YAML::Node into, const YAML::Node& from, bool section = true);
 
 YAML::Node merged_files(const YAML::Node& a, const YAML::Node& b) {
     YAML::Node out(YAML::NodeType::Sequence);
@@ -34,18 +36,20 @@ YAML::Node merged_files(const YAML::Node& a, const YAML::Node& b) {
     return out;
 }
 
-void merge(YAML::Node into, const YAML::Node& from) {
+void merge(YAML::Node into, const YAML::Node& from, bool section) {
     for (const auto& kv : from) {
         const std::string key = kv.first.as<std::string>();
         YAML::Node mine = into[key];
         if (mine && mine.IsSequence() && kv.second.IsSequence()) {
             if (key == "files") {
                 into[key] = merged_files(mine, kv.second);
+            } else if (!section) {
+                into[key] = YAML::Clone(kv.second);
             } else {
                 for (const auto& item : kv.second) mine.push_back(item);
             }
         } else if (mine && mine.IsMap() && kv.second.IsMap()) {
-            merge(mine, kv.second);
+            merge(mine, kv.second, false);
         } else {
             into[key] = YAML::Clone(kv.second);
         }
