@@ -28,7 +28,7 @@ struct LetterResume {
 // Right before the output opens, its settings chosen: the kept place of a
 // resumed step, and how the output then opens (cut back to it, added to,
 // or afresh).
-void find_kept_letters(LetterResume& kept, const StepCall& call);
+void find_kept_letters(LetterResume& kept, StepCall& call);
 
 // After the step's opening strings (a run that does not go on): the place
 // kept and the restart record written, so that a kill before the first

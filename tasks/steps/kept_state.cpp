@@ -79,7 +79,7 @@ bool write_slot(const std::string& path, const std::string& like, const KeptMark
     head.body_check = fnv(body.data(), body.size());
     std::vector<unsigned char> bytes(sizeof head + body.size());
     std::memcpy(bytes.data(), &head, sizeof head);
-    std::memcpy(bytes.data() + sizeof head, body.data(), body.size());
+    if (!body.empty()) std::memcpy(bytes.data() + sizeof head, body.data(), body.size());
     const bool ok = dos::write_block(fd, 0, bytes.data(), bytes.size(), false) == static_cast<long>(bytes.size()) &&
                     dos::truncate_block_file(fd, static_cast<long>(bytes.size()));
     dos::close_block_file(fd);
@@ -89,6 +89,7 @@ bool write_slot(const std::string& path, const std::string& like, const KeptMark
 }  // namespace
 
 void StateReader::raw(void* p, size_t n) {
+    if (n == 0) return;   // an empty block may have no storage at all
     if (!ok || bytes.size() - at < n) {
         ok = false;
         return;

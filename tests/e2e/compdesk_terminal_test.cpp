@@ -112,12 +112,14 @@ TEST(CompdeskAtATerminal, TheMessageARunEndsWithStaysReadable) {
     TmuxSession ann(command("ANN.CMM"));
     ASSERT_TRUE(ann.wait_for_screen("Press any key to continue")) << ann.capture();
     // The shell stays a while: a dead pane no longer shows what was written last.
-    TmuxSession alone(command("ALONE.CMM") + "; s=$?; sleep 3; exit $s");
+    // Its exit code written down by the shell: read from a file, not from the pane.
+    TmuxSession alone(command("ALONE.CMM") + "; echo $? > ALONE.EXIT; sleep 3");
     const char* said = "Database DEMO is in use at another station: start in multi-user mode";
     ASSERT_TRUE(alone.wait_for_screen(said)) << alone.capture();
     alone.send("Enter");
     EXPECT_TRUE(alone.wait_for_screen(std::string("compdesk: ") + said)) << alone.capture();
-    EXPECT_EQ(alone.wait_for_exit(), 8) << alone.capture();
+    alone.wait_for_exit();
+    EXPECT_EQ(read_file(tmp.file("db/ALONE.EXIT")), "8\n") << alone.capture();
     ann.send("Escape");
 }
 

@@ -177,7 +177,12 @@ public:
         std::vector<std::string> company_numbers;
         for (long i = 0; i < number(g, "companies"); ++i) {
             YAML::Node c;
-            c["name"] = r.pick(strings(words[0])) + " " + r.pick(strings(words[1])) + " " + r.pick(strings(words[2]));
+            // One draw a statement: the order of a sum's operands is the
+            // compiler's, and the demo must not differ between compilers.
+            const std::string last_word = r.pick(strings(words[2]));
+            const std::string middle_word = r.pick(strings(words[1]));
+            const std::string first_word = r.pick(strings(words[0]));
+            c["name"] = first_word + " " + middle_word + " " + last_word;
             place(r, c, cities, streets, reps);
             if (r.below(4) == 0) c["street"].push_back("Suite " + std::to_string(r.between(100, 450)));
             c["fields"] = field_choices(r, g, company_fields_, kCompanyFixedLength);
@@ -215,7 +220,9 @@ private:
     static void place(Random& r, YAML::Node& c, const YAML::Node& cities, const std::vector<std::string>& streets,
                       const std::vector<std::string>& reps) {
         const YAML::Node city = cities[static_cast<size_t>(r.below(static_cast<long>(cities.size())))];
-        c["street"].push_back(std::to_string(r.between(1, 980)) + " " + r.pick(streets));
+        const std::string& street = r.pick(streets);
+        const long house = r.between(1, 980);
+        c["street"].push_back(std::to_string(house) + " " + street);
         c["city"] = city[0].as<std::string>();
         c["state"] = city[1].as<std::string>();
         c["zip"] = city[2].as<std::string>();
@@ -271,6 +278,8 @@ private:
         return out;
     }
 
+    // One draw at a time, in a fixed order: the order in which a call's
+    // arguments or a sum's operands are worked out is the compiler's.
     static std::string value_of_type(Random& r, const DictField& f) {
         char buf[32];
         switch (f.type) {
@@ -278,12 +287,30 @@ private:
         case kZoned: return std::to_string(r.between(1, 999));
         case kInteger: return std::to_string(r.between(0, 40));
         case kNumeric: return std::to_string(r.between(1, 500) * 100);
-        case kDollar: std::snprintf(buf, sizeof buf, "%ld.%02ld", r.between(100, 250000), r.below(100)); return buf;
-        case kPercent: std::snprintf(buf, sizeof buf, "%ld.%ld", r.between(0, 25), r.below(10)); return buf;
+        case kDollar: {
+            const long cents = r.below(100);
+            std::snprintf(buf, sizeof buf, "%ld.%02ld", r.between(100, 250000), cents);
+            return buf;
+        }
+        case kPercent: {
+            const long tenths = r.below(10);
+            std::snprintf(buf, sizeof buf, "%ld.%ld", r.between(0, 25), tenths);
+            return buf;
+        }
         case kDate: return date_from_days(days_from_date("19880101") + r.below(2500));
-        case kPhone: return std::to_string(r.between(201, 989)) + "555" + std::to_string(r.between(1000, 9999));
-        case kInternationalPhone: return "+44 171 " + std::to_string(r.between(100, 999)) + " " + std::to_string(r.between(1000, 9999));
-        case kTime: std::snprintf(buf, sizeof buf, "%02ld%02ld", r.between(8, 17), r.below(4) * 15); return buf;
+        case kPhone: {
+            const long line = r.between(1000, 9999);
+            return std::to_string(r.between(201, 989)) + "555" + std::to_string(line);
+        }
+        case kInternationalPhone: {
+            const long line = r.between(1000, 9999);
+            return "+44 171 " + std::to_string(r.between(100, 999)) + " " + std::to_string(line);
+        }
+        case kTime: {
+            const long quarter = r.below(4);
+            std::snprintf(buf, sizeof buf, "%02ld%02ld", r.between(8, 17), quarter * 15);
+            return buf;
+        }
         case kTinyInteger: return std::to_string(r.between(1, 5));
         default: return "";
         }
