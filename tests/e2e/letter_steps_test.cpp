@@ -298,6 +298,26 @@ TEST_F(LetterSteps, FaxLetterInADirectoryNamedLikeCommands) {
     }
 }
 
+// A directory whose name holds a '"', which no batch word can hold: the
+// step says so once, faxes nobody and ends failed.
+TEST_F(LetterSteps, FaxLetterInADirectoryWithAQuoteFails) {
+    build();
+    const std::string odd = "say \"hi\"";
+    std::filesystem::rename(tmp_.file("db"), tmp_.file(odd));
+    RunRequest req;
+    req.program = "taskrun";
+    req.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP ZZFAX"};
+    req.directory = tmp_.file(odd);
+    req.env = {{"PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin"}, {"COMSPEC", "/bin/sh"}};
+    req.faketime = kToday;
+    const RunResult r = run_program(req);
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    const std::string note = "The fax batch's path cannot hold a '\"'";
+    EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file(odd) + "/CALL1"));
+}
+
 // A run ended by a signal while the fax program has the batch and the
 // document: neither is left behind. (SIGINT reaches only the fax program,
 // as with system(): the run goes on and removes them itself.)
