@@ -119,6 +119,11 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
         letter_note(("The fax batch's path is longer than a command line may be: " + fax_batch_path()).c_str());
         return StepOutcome::kFailed;
     }
+    // No batch word can hold a '"': every contact's batch would be refused.
+    if (fax_batch_path().find('"') != std::string::npos) {
+        letter_note(("The fax batch's path cannot hold a '\"': " + fax_batch_path()).c_str());
+        return StepOutcome::kFailed;
+    }
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     if (!open_step_file(s.pages, rs.definitions_dir, "P6.DAT", kModeReadOnly, "open p6.dat")) return StepOutcome::kFailed;
     const StepOutcome walked = walk_selection(

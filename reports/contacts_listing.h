@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lib/records/contact_record.h"
+#include "reports/empty_report_output.h"
 #include "tasks/step_type.h"
 #include "tasks/task_list_records.h"
 
@@ -52,4 +53,4 @@ std::string format_listing_contact_name(const ContactRecord& contact);
 StepOutcome run_company_activity_listing(StepCall& call);
 
 inline constexpr StepType kContactsListingStep{"CONTACTS", StepParams::kOutputRequired, nullptr, false,
-                                               run_company_activity_listing};
+                                               run_company_activity_listing, empty_report_file_output};

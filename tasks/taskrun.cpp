@@ -10,6 +10,7 @@
 
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
@@ -118,7 +119,11 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     const int refused = check_user_and_load_settings(rs.user_code, menu, volume, words.user >= 0);
     // The password has done its work.
     dos::wipe_secret(rs.password, sizeof rs.password);
-    if (refused != 0) return kExitSettingsRefused;
+    if (refused != 0) {
+        // Which of them is not said: a refused log-in tells no one whether the user exists.
+        tell_unattended("The log-in was refused: the user and password, the database or its access list");
+        return kExitSettingsRefused;
+    }
     // Single-user mode is this station alone: held before anything is changed.
     std::string why;
     if (hold_database_for_run(&why) != DatabaseHold::kHeld) {

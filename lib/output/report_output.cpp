@@ -115,21 +115,23 @@ int open_channel_file(const FileOpening& how) {
         show_message_box(kMsgTypeFileName);
         return 1;
     }
-    if (how.resume_at < 0) {
-        if (g_sink.open_file(name, append || how.append)) return 0;
-        // The file and the system's reason, on the screen and on standard error.
-        const std::string text = std::string(name) + " cannot be opened: " + std::strerror(errno);
+    // Said with its reason, on the screen and on standard error: a
+    // directory missing or a file that may not be written would otherwise
+    // stop the step without a word.
+    const auto cannot_open = [&name](int error) {
+        std::string text = std::string("The file ") + name + " cannot be opened";
+        if (error != 0) text += std::string(": ") + std::strerror(error);
         show_text_box_and_tell(text.c_str());
         return 1;
-    }
+    };
+    if (how.resume_at < 0) return g_sink.open_file(name, append || how.append) ? 0 : cannot_open(errno);
+    errno = 0;
     const dev::OutputSink::Reopen reopened = g_sink.reopen_file_at(name, how.resume_at);
     if (reopened == dev::OutputSink::Reopen::kShorter) {
         const std::string text = std::string("The file ") + name + " is shorter than the run before left it: the run cannot go on";
         show_text_box_and_tell(text.c_str());
-    } else if (reopened != dev::OutputSink::Reopen::kOpen) {
-        const std::string text = std::string(name) + " cannot be opened: " + std::strerror(errno);
-        show_text_box_and_tell(text.c_str());
     }
+    if (reopened == dev::OutputSink::Reopen::kNotOpen) return cannot_open(errno);
     return reopened == dev::OutputSink::Reopen::kOpen ? 0 : 1;
 }
 

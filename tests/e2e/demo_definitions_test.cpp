@@ -7,6 +7,9 @@
 // the guide shows.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,16 @@ protected:
 
     TempDir tmp_{true};
 };
+
+// The field listing to a full disk ends failed and says why.
+TEST_F(DemoDefinitions, AFieldListingThatCannotBeWrittenFails) {
+    const std::string cmd = std::string("'") + PELLMARK_BIN_DIR + "/sampledb' --fields '" + tmp_.file("db") +
+                            "' >/dev/full 2>'" + tmp_.file("err") + "'";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << cmd;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(read_file(tmp_.file("err")).find("the listing cannot be written"), std::string::npos);
+}
 
 // Three labels of 26 across, each line of a label cut to 25 characters:
 // the blank between two labels is never written over.

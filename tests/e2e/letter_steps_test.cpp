@@ -120,6 +120,16 @@ protected:
         r.timeout_seconds = timeout;
         return run_program(r);
     }
+    // ZZFAX run in another directory, with a shell that must not be used.
+    static RunResult fax_in(const std::string& dir) {
+        RunRequest req;
+        req.program = "taskrun";
+        req.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP ZZFAX"};
+        req.directory = dir;
+        req.env = {{"PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin"}, {"COMSPEC", "/bin/sh"}};
+        req.faketime = kToday;
+        return run_program(req);
+    }
     std::string file(const std::string& name) const { return read_file(tmp_.file("db/" + name)); }
 
     int open(const char* name) { return open_stored_file(std::string("db\\DEMO\\") + name); }
@@ -276,13 +286,7 @@ TEST_F(LetterSteps, FaxLetterInADirectoryNamedLikeCommands) {
     const std::string odd = "x y;touch INJECTED;z";
     std::filesystem::rename(tmp_.file("db"), tmp_.file(odd));
     std::filesystem::create_directory(tmp_.file("db"));   // where leftovers() looks: nothing may come here
-    RunRequest req;
-    req.program = "taskrun";
-    req.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP ZZFAX"};
-    req.directory = tmp_.file(odd);
-    req.env = {{"PATH", std::string(PELLMARK_BIN_DIR) + ":/usr/bin:/bin"}, {"COMSPEC", "/bin/sh"}};
-    req.faketime = kToday;
-    const RunResult r = run_program(req);
+    const RunResult r = fax_in(tmp_.file(odd));
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     const std::string here = tmp_.file(odd);
     EXPECT_EQ(read_file(here + "/CALL1/DOC"), "<START>To Smith & Sons\nDear Sam Smith:\nA short note.\n\n<FF>\n");
@@ -296,6 +300,20 @@ TEST_F(LetterSteps, FaxLetterInADirectoryNamedLikeCommands) {
         const std::string name = e.path().filename().string();
         EXPECT_TRUE(name.rfind("FF", 0) != 0 && name.rfind("FAX", 0) != 0) << name;
     }
+}
+
+// A directory whose name holds a '"', which no batch word can hold: the
+// step says so once, faxes nobody and ends failed.
+TEST_F(LetterSteps, FaxLetterInADirectoryWithAQuoteFails) {
+    build();
+    const std::string odd = "say \"hi\"";
+    std::filesystem::rename(tmp_.file("db"), tmp_.file(odd));
+    const RunResult r = fax_in(tmp_.file(odd));
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    const std::string note = "The fax batch's path cannot hold a '\"'";
+    EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file(odd) + "/CALL1"));
 }
 
 // A run ended by a signal while the fax program has the batch and the

@@ -163,6 +163,19 @@ TEST_F(RunRefusals, AVacantEntryMatchesNoUser) {
     EXPECT_EQ(log(), "");
 }
 
+// Run from cron, a refused log-in says so on standard error.
+TEST_F(RunRefusals, ARefusedLogInSaysSoUnattended) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"UI ANN", "PW NONE", "DB DEMO", "OP MARK"},
+          std::vector<std::string>{"UI ANN", "PW DEMO", "DB NOPE", "OP MARK"},
+          std::vector<std::string>{"UI ANN", "DB DEMO", "OP MARK"}}) {
+        const RunResult r = taskrun(args, std::nullopt);
+        EXPECT_EQ(r.exit_code, 4) << r.describe();
+        EXPECT_NE(r.err.find("The log-in was refused"), std::string::npos) << args[1] << r.describe();
+    }
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(RunRefusals, ThePasswordLeavesTheProcessListOnceRead) {
     const RunResult r = taskrun(ann("ARGS"), std::nullopt);
     ASSERT_EQ(r.exit_code, 0) << r.describe();

@@ -64,6 +64,7 @@ task_lists:
     conditions: [{line: A, field: 27, test: EQ, text: "QQ"}]
     steps:
       - {type: REPORT, code: ZZCOMP, output: {device: F, printer: TEST, file: COMPS.TXT}}
+      - {type: CONTACTS, output: {device: F, printer: TEST, file: CONTS.TXT, listing: {from: "19930101", to: "19941231"}}}
 )";
 
 class UnattendedRuns : public ::testing::Test {
@@ -115,11 +116,13 @@ TEST_F(UnattendedRuns, ProgressLinesComeOnceWithTheirFigures) {
 
 // Nothing selected: said on standard error, still exit 0; last week's
 // file is replaced by an empty report, an appending file and a printer
-// port are left alone. A company list does the same.
+// port are left alone. A company list does the same, its CONTACTS
+// listing's file included.
 TEST_F(UnattendedRuns, ANothingSelectedListSaysSoAndEmptiesItsReportFile) {
     write_file(tmp_.file("db/WEEKLY.TXT"), "last week's report\r\n");
     write_file(tmp_.file("db/LOG.TXT"), "kept\r\n");
     write_file(tmp_.file("db/COMPS.TXT"), "last week's companies\r\n");
+    write_file(tmp_.file("db/CONTS.TXT"), "last week's listing\r\n");
     const RunResult r = taskrun("ZZNONE");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_NE(r.err.find("Contacts selected: 0\n"), std::string::npos) << r.err;
@@ -132,6 +135,7 @@ TEST_F(UnattendedRuns, ANothingSelectedListSaysSoAndEmptiesItsReportFile) {
     ASSERT_EQ(companies.exit_code, 0) << companies.describe();
     EXPECT_NE(companies.err.find("Task list ZZCONONE selected no record"), std::string::npos) << companies.err;
     EXPECT_EQ(file("COMPS.TXT"), "");
+    EXPECT_EQ(file("CONTS.TXT"), "");
 }
 
 }  // namespace

@@ -102,6 +102,19 @@ TEST_F(OutputChannel, AFileShorterThanNotedIsNotGoneOnWith) {
     EXPECT_EQ(read_file("REPORT.TXT"), "<R><5><9>fresh\r\n\f<R>");
 }
 
+// A file that cannot be opened, fresh or on a resume, is named with the reason.
+TEST_F(OutputChannel, AFileThatCannotBeOpenedIsNamedWithItsReason) {
+    for (const int64_t resume_at : {int64_t{-1}, int64_t{0}}) {
+        seen_screens().clear();
+        choose_file("NODIR\\REPORT.TXT");
+        if (resume_at >= 0) resume_report_output_at(resume_at);
+        with_keys("Break Enter", [] { EXPECT_EQ(open_report_output(), 1); });
+        ASSERT_EQ(seen_screens().size(), 1u) << resume_at;
+        EXPECT_NE(seen_screens()[0][22].find("NODIR\\REPORT.TXT cannot be opened: No such file"), std::string::npos)
+            << seen_screens()[0][22];
+    }
+}
+
 TEST_F(OutputChannel, SystemFileNamesAreRefusedWithMessage490) {
     for (const char* name : {"P1.DAT", "parm.sys", "DEMO\\P4.DAT", "C:\\PM\\CP6.DAT", "UPPER.ALT", "printer.drv",
                              "ANNP8.SRT", "EMAILANN.LOG>>", "EMAIL.LOG", "VOLUME.SYS", "  ", ""}) {

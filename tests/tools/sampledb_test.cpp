@@ -82,6 +82,11 @@ TEST(SampleDb, ABadDescriptionIsRefusedWithItsReason) {
         {"codes: {\"I\": [[MFG, Manufacturing], [HOS, \"Hotels and restaurants\"]]}", "I HOS", true},
         {"codes: {\"7\": [[PRES, \"President of the board of directors\"]]}", "7 PRES", true},
         {"countries: [{code: US, name: \"United States of North America\"}]", "6 US", true},
+        // Cut to its field, the name would be another file, the command another command.
+        {"databases: [{name: T}]\ntask_lists: [{name: L, steps: [{type: REPORT, code: R, output: {device: F, file: "
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ1.TXT}}]}]", "L step 1: an output file name holds at most 30", false},
+        {"databases: [{name: T}]\ntask_lists: [{name: L, steps: [{type: DOS, command: \"COPY CONTACTS.DAT BACKUP.DAT & "
+         "DEL CONTACTS.OLD & DEL CONTACTS.TMP & DEL CONTACTS.BAK\"}]}]", "L step 1: a DOS command holds at most 79", false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

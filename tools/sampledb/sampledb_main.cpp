@@ -1,7 +1,9 @@
 // sampledb: writes the built-in demo database, or the one a description
 // file gives, into a directory; adds definitions to an existing one; lists
 // the field numbers of a database's dictionaries.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
         std::string listing;
         const int rc = sampledb::list_fields(args[1], &listing, &errors);
         std::fputs(listing.c_str(), stdout);
+        // A listing lost to a full disk is no success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "sampledb: the listing cannot be written: %s\n", std::strerror(errno));
+            return 1;
+        }
         return reported(rc, errors);
     }
     return usage();

@@ -179,7 +179,13 @@ bool write_step_parameters(const YAML::Node& step, const std::string& name, int 
         DosStepParams p{};
         const std::string command = text(step, "command");
         const size_t size = company ? kCompanyDosParamsSize : kContactDosParamsSize;
-        std::memcpy(p.command, command.data(), std::min(command.size(), size - 15));
+        // A command cut short would run something else.
+        if (command.size() > size - 15) {
+            ctx.fail("task list " + name + " step " + std::to_string(n) + ": a DOS command holds at most " +
+                     std::to_string(size - 15) + " characters");
+            return true;
+        }
+        std::memcpy(p.command, command.data(), command.size());
         put_record(ctx, handle, key, &p, size);
         return true;
     }
@@ -200,7 +206,13 @@ bool write_step_parameters(const YAML::Node& step, const std::string& name, int 
     p.activity_order = text(out, "order", " ")[0];
     p.output_device = text(out, "device", " ")[0];
     put_text(p.printer_code, sizeof p.printer_code, text(out, "printer"));
-    put_text(p.output_file, sizeof p.output_file, text(out, "file"));
+    const std::string file = text(out, "file");
+    if (file.size() > sizeof p.output_file) {
+        ctx.fail("task list " + name + " step " + std::to_string(n) + ": an output file name holds at most " +
+                 std::to_string(sizeof p.output_file) + " characters, '>>' included");
+        return true;
+    }
+    put_text(p.output_file, sizeof p.output_file, file);
     p.copies = static_cast<uint16_t>(number(out, "copies", 1));
     put_text(p.activity_formula, sizeof p.activity_formula, text(out, "formula"));
     if (!fill_conditions(out["conditions"], p.conditions, ctx)) return true;
