@@ -7,35 +7,22 @@
 // SQLite table. Each run is its own process, so its
 // time and peak memory are its own; printed for 10,000 and 100,000
 // contacts, three runs each.
-#include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/bench_process.h"
+#include "bench/bench_office.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/records/contact_record.h"
-#include "lib/settings/run_settings.h"
-#include "platform/keyboard/keyboard.h"
 #include "reports/contact_report.h"
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/step_dispatcher.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -78,63 +65,22 @@ reports:
       [END]
 )";
 
-const char* const kStates[] = {"ME", "MA", "NH", "VT", "NS", "CT", "RI", "NY"};
-const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Concord", "Halifax", "Burlington"};
-const char* const kNames[] = {"Adams", "Baker", "Carter", "Dawson", "Ellis", "Foster", "Grant", "Hughes",
-                              "Irving", "Jensen", "Keller", "Lawson", "Morgan", "Nolan", "Okafor", "Parker"};
-const char* const kFirst[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
-
-void put(char* field, size_t width, const std::string& text) {
-    std::memset(field, ' ', width);
-    std::memcpy(field, text.data(), std::min(width, text.size()));
-}
-
 // Our files and the peer's database, from the same generated contacts.
 bool build_office(const std::string& dir, int count) {
-    std::filesystem::remove_all(dir);
-    std::vector<std::string> errors;
-    if (sampledb::build(kOffice, dir, &errors) != 0) {
-        std::fprintf(stderr, "office: %s\n", errors.empty() ? "" : errors.front().c_str());
-        return false;
-    }
-    std::filesystem::current_path(dir);
-    init_file_table();
+    if (!start_office(kOffice, dir)) return false;
     int contacts = 0;
     open_file(&contacts, "P1.DAT", kModeNormal);
-    sqlite3* db = nullptr;
-    sqlite3_open("peer.db", &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN;"
-                 "CREATE TABLE contacts(id TEXT PRIMARY KEY, last TEXT, first TEXT, city TEXT, state TEXT,"
-                 " budget REAL);",
-                 nullptr, nullptr, nullptr);
+    sqlite3* db = open_peer(
+        "CREATE TABLE contacts(id TEXT PRIMARY KEY, last TEXT, first TEXT, city TEXT, state TEXT, budget REAL);");
     sqlite3_stmt* add = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?)", -1, &add, nullptr);
     Random r{1994};
     ContactRecord c;
     for (int i = 0; i < count; ++i) {
-        std::memset(&c, ' ', kContactFixedLength + 8);
-        c.length = kContactFixedLength + 8;
-        char id[11];
-        std::snprintf(id, sizeof id, "%10d", i + 1);
-        std::memcpy(c.record_number, id, 10);
-        const std::string last = std::string(kNames[r.below(16)]) + static_cast<char>('a' + r.below(26));
-        const std::string first = kFirst[r.below(8)];
-        const std::string city = kCities[r.below(7)];
-        const std::string state = kStates[r.below(8)];
-        const double budget = r.below(100000);
-        put(c.last_name, sizeof c.last_name, last);
-        put(c.first_name, sizeof c.first_name, first);
-        put(c.address_block.city, sizeof c.address_block.city, city);
-        put(c.address_block.state, sizeof c.address_block.state, state);
-        put(c.country, sizeof c.country, "US");
-        std::memcpy(c.dictionary_fields, &budget, sizeof budget);
-        write_record(contacts, id, &c);
-        const std::string texts[] = {id, last, first, city, state};
-        for (int k = 0; k < 5; ++k) sqlite3_bind_text(add, k + 1, texts[k].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(add, 6, budget);
-        sqlite3_step(add);
-        sqlite3_reset(add);
+        const OfficeContact o = draw_contact(r, i);
+        fill_contact(c, o);
+        write_record(contacts, o.id, &c);
+        add_peer_contact(add, o);
     }
     sqlite3_finalize(add);
     sqlite3_exec(db, "CREATE INDEX contacts_state ON contacts(state, id); COMMIT;", nullptr, nullptr, nullptr);
@@ -158,12 +104,7 @@ TaskListHeader by_state() {
 }
 
 void start_run(FieldDictionary& dictionary) {
-    keyboard_use_script("");
-    init_file_table();
-    reset_run_settings();
-    std::memcpy(run_settings().user_code, "BEN ", 4);
-    run_settings().company_file_in_use = 'N';
-    run_settings().current_key_setup.key_count = 1;
+    start_bench_run();
     load_field_dictionary(dictionary, "DDB.SYS");
 }
 
@@ -202,25 +143,8 @@ int run_ours(const std::string& dir, const char* code) {
     std::memset(params->activity_formula, ' ', sizeof params->activity_formula);
     CompiledCondition formula{};
     compile_selection_formula("", formula);
-    TaskStep step;
-    put(step.type_name, sizeof step.type_name, "REPORT");
-    put(step.parameter, sizeof step.parameter, code);
-    TaskRestart restart{};
-    restart.length = sizeof restart;
-    std::memcpy(restart.name, "BENCH     RS01", 14);
-    TaskRunContext context;
-    context.restart_key = "BENCH     RS01";
-    context.task_handle = tasks;
-    context.sort_path = path;
-    context.restart = &restart;
-    context.contacts = dictionary.get();
-    context.header = &h;
-    StepCall call;
-    call.context = &context;
-    call.step = &step;
-    call.output = params.get();
-    call.formula = &formula;
-    const StepOutcome outcome = run_contact_report(call);
+    BenchStepCall s("REPORT", code, tasks, path, dictionary.get(), &h, params.get(), &formula);
+    const StepOutcome outcome = run_contact_report(s.call);
     close_all_files();
     return outcome == StepOutcome::kDone ? 0 : 3;
 }
@@ -248,45 +172,17 @@ const Case kCases[] = {
     {"REPORT step listing", "LIST", kListSql},
 };
 
-long file_size(const std::string& path) {
-    std::error_code ec;
-    const auto n = std::filesystem::file_size(path, ec);
-    return ec ? -1 : static_cast<long>(n);
-}
-
-// A count of contacts given on the command line: all digits, above 0 and
-// within an int; 0 for anything else.
-int contact_count(const char* text) {
-    if (*text < '0' || *text > '9') return 0;
-    errno = 0;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || n <= 0 || n > INT_MAX) return 0;
-    return static_cast<int>(n);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return run_ours(argv[2], argv[3]);
-    std::vector<int> sizes = {10000, 100000};
-    if (argc > 1) {
-        sizes.clear();
-        for (int i = 1; i < argc; ++i) {
-            const int count = contact_count(argv[i]);
-            if (count <= 0) {
-                std::fprintf(stderr, "usage: report_bench [CONTACTS...]  (each a count of contacts above 0)\n");
-                return 2;
-            }
-            sizes.push_back(count);
-        }
-    }
+    std::vector<int> sizes;
+    if (!contact_counts(argc, argv, "report_bench", sizes)) return 2;
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    const std::string base = (std::filesystem::temp_directory_path() / ("pellmark-report-" + std::to_string(getpid()))).string();
     std::printf("%-9s %-20s %-4s %10s %10s %6s %10s %10s %10s %10s\n", "contacts", "report", "run", "ours ms",
                 "sqlite3 ms", "ratio", "ours KB", "sqlite3 KB", "ours B", "sqlite3 B");
     for (int count : sizes) {
-        const std::string dir = base + "-" + std::to_string(count);
+        const std::string dir = office_dir("report", count);
         if (!build_office(dir, count) || select_by_state(dir) != 0) {
             std::printf("%-9d the office could not be built\n", count);
             continue;
@@ -301,8 +197,7 @@ int main(int argc, char** argv) {
                             ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
             }
         }
-        std::filesystem::current_path("/");
-        if (!std::getenv("KEEP_BENCH_DIR")) std::filesystem::remove_all(dir);
+        leave_office(dir);
     }
     return 0;
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_process.h"
+#include "bench/bench_office.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/records/activity_record.h"
@@ -38,10 +38,6 @@ constexpr uint16_t kActivityLength = 128;
 constexpr int kState = 27, kCity = 26, kLastName = 35, kBudget = 57, kSince = 58;
 constexpr int kActivityDate = 12, kActivityCode = 13;
 
-const char* const kStates[] = {"ME", "MA", "NH", "VT", "NS"};
-const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Concord", "Halifax", "Burlington"};
-const char* const kNames[] = {"Adams", "Baker", "Carter", "Dawson", "Ellis", "Foster", "Grant", "Hughes",
-                              "Irving", "Jensen", "Keller", "Lawson", "Morgan", "Nolan", "Okafor", "Parker"};
 const char* const kCodes[] = {"CAL", "LTR", "MTG", "QUO", "PAY"};
 
 struct Contact {
@@ -56,7 +52,7 @@ Contact make_contact(Random& r, int i) {
     std::snprintf(c.id, sizeof c.id, "%10d", i + 1);
     c.last = std::string(kNames[r.below(16)]) + static_cast<char>('a' + r.below(26));
     c.city = kCities[r.below(7)];
-    c.state = kStates[r.below(5)];
+    c.state = kStates[r.below(5)];   // the first five
     c.budget = r.below(10000);
     char d[9];
     std::snprintf(d, sizeof d, "%04d%02d%02d", 1980 + r.below(16), 1 + r.below(12), 1 + r.below(28));
@@ -67,11 +63,6 @@ Contact make_contact(Random& r, int i) {
         c.codes[a] = kCodes[r.below(5)];
     }
     return c;
-}
-
-void put(char* field, size_t width, const std::string& text) {
-    std::memset(field, ' ', width);
-    std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
 void entry(FieldDictionary& d, int n, uint8_t type, uint8_t length, uint8_t decimals, uint16_t at) {
@@ -231,12 +222,7 @@ void build_office(const std::string& dir, int count) {
 // One selection of ours, in this (child) process.
 int run_ours(const std::string& dir, const char* list) {
     std::filesystem::current_path(dir);
-    keyboard_use_script("");
-    init_file_table();
-    reset_run_settings();
-    std::memcpy(run_settings().user_code, "BEN ", 4);
-    run_settings().company_file_in_use = 'N';
-    run_settings().current_key_setup.key_count = 1;
+    start_bench_run();
     auto dictionary = std::make_unique<FieldDictionary>();
     make_dictionary(*dictionary);
     int tasks = 0;
@@ -332,8 +318,7 @@ int main(int argc, char** argv) {
                         ours.ms / peer.ms, ours.peak_kb, peer.peak_kb, sort_entries(dir), table_rows(dir, c.table),
                         ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
         }
-        std::filesystem::current_path("/");
-        if (!std::getenv("KEEP_BENCH_DIR")) std::filesystem::remove_all(dir);
+        leave_office(dir);
     }
     return 0;
 }

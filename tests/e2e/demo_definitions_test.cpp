@@ -16,6 +16,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,8 +51,7 @@ protected:
     RunResult taskrun(const std::string& list, std::vector<std::string> extra = {}) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.args = ann_runs(list, extra);
         r.directory = tmp_.file("db");
         return run(r);
     }

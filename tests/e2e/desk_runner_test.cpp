@@ -26,10 +26,10 @@
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "tasks/task_list_records.h"
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -145,11 +145,7 @@ const std::vector<uint16_t> kAroundTheDesk = {'x', 'x', 'x', kMacroWait, 256 + 1
 
 class DeskRunner : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void SetUp() override { ASSERT_TRUE(build_demo_office(tmp_.file("db"), {kFixture})); }
     void TearDown() override { close_all_files(); }
 
     // A user's comm file (ANN's unless named) with another task list (and a pending macro).

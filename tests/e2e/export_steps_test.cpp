@@ -14,12 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "desk/comm_block.h"
 #include "lib/records/contact_record.h"
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -75,17 +74,12 @@ constexpr char kToday[] = "1995-03-06 12:00:00";
 class ExportSteps : public ::testing::Test {
 protected:
     void SetUp() override { build(""); }
-    void build(const std::string& extra) {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture + "\n---\n" + extra;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void build(const std::string& extra) { ASSERT_TRUE(build_demo_office(tmp_.file("db"), {kFixture, extra})); }
     RunResult taskrun(const std::string& list, std::optional<std::string> keys = std::nullopt,
                       std::vector<std::string> extra = {}, std::vector<std::pair<std::string, std::string>> env = {}) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.args = ann_runs(list, extra);
         r.directory = tmp_.file("db");
         r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
         r.env.insert(r.env.end(), env.begin(), env.end());
@@ -94,11 +88,6 @@ protected:
         return run_program(r);
     }
     std::string file(const std::string& name) const { return read_file(tmp_.file("db/" + name)); }
-    static bool shown(const RunResult& r, const std::string& text) {
-        for (const ScreenDump& s : r.screens)
-            if (s.contains(text)) return true;
-        return false;
-    }
 
     TempDir tmp_{true};
 };
@@ -306,7 +295,7 @@ task_lists:
     std::filesystem::remove(tmp_.file("db/EMAIL.SYS"));
     RunResult r = taskrun("XMAIL", "Enter \"S\"");
     EXPECT_EQ(r.exit_code, 7) << r.describe();
-    EXPECT_TRUE(shown(r, "The mail address book EMAIL.SYS cannot be opened")) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "The mail address book EMAIL.SYS cannot be opened")) << r.describe();
     EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/EMAILANN.LOG")));
     for (const auto& e : std::filesystem::directory_iterator(tmp_.file("db")))
         EXPECT_NE(e.path().filename().string().rfind("EMS", 0), 0u) << e.path();
@@ -327,7 +316,7 @@ task_lists:
      steps: [{type: EXPORT, code: XMAIL}]}
 )");
     RunResult stopped = taskrun("XMAIL", "\"x\" Esc \"R\"");
-    EXPECT_TRUE(shown(stopped, "Esc stops the export")) << stopped.describe();
+    EXPECT_TRUE(any_screen_shows(stopped, "Esc stops the export")) << stopped.describe();
     ASSERT_EQ(taskrun("XMAIL").exit_code, 0);
     const std::string queue = file("EMAILANN.LOG");
     const std::regex data("F.*\\\\(EMS[0-9]{5}\\.ANN)\r\n");
@@ -352,7 +341,7 @@ TEST_F(ExportSteps, AnExportWithoutItsHeaderEndsWithMessage259) {
     build("task_lists:\n  - {name: XNONE, selection: A, no_sort_file: true, start: {test: 5, key: 0, value: \"      9101\"}, steps: [{type: EXPORT, code: NOSUCH}]}\n");
     RunResult r = taskrun("XNONE", "Enter \"S\"");
     EXPECT_EQ(r.exit_code, 7) << r.describe();
-    EXPECT_TRUE(shown(r, "The export file cannot be opened")) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "The export file cannot be opened")) << r.describe();
 }
 
 // A diskette that fills up asks for the next one; Esc there ends the
@@ -370,16 +359,16 @@ task_lists:
     std::filesystem::create_directory(floppy);
     std::filesystem::create_symlink("/dev/full", floppy + "/XDISK.TXT");
     RunResult disk = taskrun("XDISK", "Enter Enter Esc \"S\"", {}, {{"PELLMARK_DRIVE_A", floppy}});
-    EXPECT_TRUE(shown(disk, "Insert diskette 1")) << disk.describe();
-    EXPECT_TRUE(shown(disk, "Put the diskette in drive A")) << disk.describe();
-    EXPECT_TRUE(shown(disk, "Insert diskette 2")) << disk.describe();
-    EXPECT_FALSE(shown(disk, "The disk is full")) << disk.describe();
+    EXPECT_TRUE(any_screen_shows(disk, "Insert diskette 1")) << disk.describe();
+    EXPECT_TRUE(any_screen_shows(disk, "Put the diskette in drive A")) << disk.describe();
+    EXPECT_TRUE(any_screen_shows(disk, "Insert diskette 2")) << disk.describe();
+    EXPECT_FALSE(any_screen_shows(disk, "The disk is full")) << disk.describe();
 
     std::filesystem::create_symlink("/dev/full", tmp_.file("db/XHARD.TXT"));
     RunResult hard = taskrun("XHARD", "Enter \"S\"");
     EXPECT_EQ(hard.exit_code, 7) << hard.describe();
-    EXPECT_TRUE(shown(hard, "The disk is full")) << hard.describe();
-    EXPECT_FALSE(shown(hard, "Insert diskette")) << hard.describe();
+    EXPECT_TRUE(any_screen_shows(hard, "The disk is full")) << hard.describe();
+    EXPECT_FALSE(any_screen_shows(hard, "Insert diskette")) << hard.describe();
 }
 
 // Python's csv module reads the ACD file back: every value a quoted text
@@ -440,13 +429,7 @@ task_lists:
     EXPECT_EQ(c.remote_changed, 'N');
     EXPECT_EQ(std::string(c.exported_date, 8), "19950306");
 
-    std::string bytes = file("ANN.CMM");
-    ASSERT_EQ(bytes.size(), sizeof(CommBlock));
-    CommBlock b{};
-    std::memcpy(&b, bytes.data(), sizeof b);
-    std::memset(b.task_list_key, 0, sizeof b.task_list_key);
-    std::memcpy(b.task_list_key, "XDESK", 5);
-    write_file(tmp_.file("db/XDESK.CMM"), std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    ASSERT_TRUE(write_desk_comm_file(tmp_.file("db"), "XDESK"));
     RunRequest d;
     d.program = "compdesk";
     d.args = {"XDESK.CMM"};

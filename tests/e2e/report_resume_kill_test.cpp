@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -54,11 +54,7 @@ constexpr int kKillsPerTrial = 6;
 
 class ReportResumeAfterKill : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kChains;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("base"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void SetUp() override { ASSERT_TRUE(build_demo_office(tmp_.file("base"), {kChains})); }
     std::string copy_of_base(const std::string& name) {
         const std::string dir = tmp_.file(name);
         std::filesystem::remove_all(dir);
@@ -72,7 +68,7 @@ protected:
     static RunRequest request(const std::string& dir, const Chain& list, int kill_after_ms = 0) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", std::string("OP ") + list.list};
+        r.args = ann_runs(list.list);
         if (list.company) r.args.push_back("/C");
         r.directory = dir;
         r.faketime = kToday;

@@ -14,11 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "desk/comm_block.h"
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/stalled_pipe.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -127,18 +126,13 @@ task_lists:
 class ReportSteps : public ::testing::Test {
 protected:
     void SetUp() override { build(""); }
-    void build(const std::string& extra) {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture + "\n---\n" + extra;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void build(const std::string& extra) { ASSERT_TRUE(build_demo_office(tmp_.file("db"), {kFixture, extra})); }
     RunResult taskrun(const std::string& list, std::vector<std::pair<std::string, std::string>> env = {},
                       std::optional<std::string> keys = std::nullopt, std::vector<std::string> extra = {},
                       int timeout = 60) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.args = ann_runs(list, extra);
         r.directory = tmp_.file("db");
         r.env = std::move(env);
         r.keys = std::move(keys);
@@ -146,11 +140,6 @@ protected:
         return run_program(r);
     }
     std::string file(const std::string& name) const { return read_file(tmp_.file("db/" + name)); }
-    static bool shown(const RunResult& r, const std::string& text) {
-        for (const ScreenDump& s : r.screens)
-            if (s.contains(text)) return true;
-        return false;
-    }
 
     TempDir tmp_{true};
 };
@@ -202,13 +191,7 @@ TEST_F(ReportSteps, ACompanyListPrintsItsReportAndTheContactsListing) {
 // list prints what taskrun's company list prints.
 TEST_F(ReportSteps, TheDeskRunsTheCompanyReportAndTheListingToo) {
     ASSERT_EQ(taskrun("ZZCOMPANY", {}, std::nullopt, {"/C"}).exit_code, 0);
-    std::string bytes = file("ANN.CMM");
-    ASSERT_EQ(bytes.size(), sizeof(CommBlock));
-    CommBlock b{};
-    std::memcpy(&b, bytes.data(), sizeof b);
-    std::memset(b.task_list_key, 0, sizeof b.task_list_key);
-    std::memcpy(b.task_list_key, "ZZDESK", 6);
-    write_file(tmp_.file("db/ZZDESK.CMM"), std::string(reinterpret_cast<const char*>(&b), sizeof b));
+    ASSERT_TRUE(write_desk_comm_file(tmp_.file("db"), "ZZDESK"));
     RunRequest r;
     r.program = "compdesk";
     r.args = {"ZZDESK.CMM"};
@@ -287,15 +270,15 @@ TEST_F(ReportSteps, APrinterThatFailsItsWritesAsksUntilEsc) {
     for (const ScreenDump& s : r.screens)
         if (s.contains("Printer I/O error")) ++asked;
     EXPECT_EQ(asked, 2) << r.describe();
-    EXPECT_TRUE(shown(r, "R: stop and run this step again later")) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "R: stop and run this step again later")) << r.describe();
 }
 
 // A full disk: message 499, and the step is not counted done.
 TEST_F(ReportSteps, AFullDiskStopsTheReportAsInterrupted) {
     RunResult r = taskrun("ZZFULL", {}, "Enter \"S\"");
     ASSERT_EQ(r.exit_code, 7) << r.describe();   // a step that could not run
-    EXPECT_TRUE(shown(r, "The disk is full")) << r.describe();
-    EXPECT_TRUE(shown(r, "R: stop and run this step again later")) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "The disk is full")) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "R: stop and run this step again later")) << r.describe();
 }
 
 // Without a terminal and a key script a report that must ask for its

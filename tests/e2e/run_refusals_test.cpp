@@ -18,9 +18,9 @@
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/settings/run_settings.h"
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -105,11 +105,7 @@ records:
 
 class RunRefusals : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kLists;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void SetUp() override { ASSERT_TRUE(build_demo_office(tmp_.file("db"), {kLists})); }
     RunResult taskrun(std::vector<std::string> args, std::optional<std::string> keys = std::string("Enter"),
                       std::vector<std::pair<std::string, std::string>> env = {}) {
         RunRequest r;
@@ -119,11 +115,6 @@ protected:
         r.keys = std::move(keys);
         r.env = std::move(env);
         return run_program(r);
-    }
-    static std::vector<std::string> ann(const std::string& list, std::vector<std::string> extra = {}) {
-        std::vector<std::string> a = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        a.insert(a.end(), extra.begin(), extra.end());
-        return a;
     }
     std::string log() const { return read_file(tmp_.file("db/LOG")); }
     // Every user table's length word set to the value, in the stored file.
@@ -147,7 +138,7 @@ TEST_F(RunRefusals, DamagedUserTablesRefuseTheLogIn) {
         damage_user_tables(word);
         // A wrong password, an unknown user, and the interactive log-in.
         for (const std::vector<std::string>& args :
-             {ann("MARK"), std::vector<std::string>{"UI ZED", "PW NONE", "DB DEMO", "OP MARK"},
+             {ann_runs("MARK"), std::vector<std::string>{"UI ZED", "PW NONE", "DB DEMO", "OP MARK"},
               std::vector<std::string>{"DB DEMO", "OP MARK"}}) {
             const RunResult r = taskrun(args, "Esc");
             EXPECT_EQ(r.exit_code, kFileErrorExitCode) << word << r.describe();
@@ -177,7 +168,7 @@ TEST_F(RunRefusals, ARefusedLogInSaysSoUnattended) {
 }
 
 TEST_F(RunRefusals, ThePasswordLeavesTheProcessListOnceRead) {
-    const RunResult r = taskrun(ann("ARGS"), std::nullopt);
+    const RunResult r = taskrun(ann_runs("ARGS"), std::nullopt);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     const std::string args = read_file(tmp_.file("db/ARGS"));
     EXPECT_NE(args.find("UI ANN"), std::string::npos) << args;
@@ -214,7 +205,7 @@ TEST_F(RunRefusals, ConditionsThatCannotBeTestedRefuseTheSelection) {
         {"CUTSHORT", "is cut short (160 bytes)"},
     };
     for (const Case& c : cases) {
-        const RunResult r = taskrun(ann(c.list));
+        const RunResult r = taskrun(ann_runs(c.list));
         EXPECT_EQ(r.exit_code, 5) << c.list << r.describe();
         EXPECT_TRUE(shown(r, c.said)) << c.list << r.describe();
     }
@@ -225,7 +216,7 @@ TEST_F(RunRefusals, ConditionsThatCannotBeTestedRefuseTheSelection) {
 // A step list whose length word is 0 is damaged: said, and a failure,
 // also with no one at the keyboard.
 TEST_F(RunRefusals, ADamagedStepListFails) {
-    const RunResult r = taskrun(ann("ZEROSTEPS"), std::nullopt);
+    const RunResult r = taskrun(ann_runs("ZEROSTEPS"), std::nullopt);
     EXPECT_EQ(r.exit_code, 7) << r.describe();
     EXPECT_NE(r.err.find("The step list of task list ZEROSTEPS cannot be read (status 300"), std::string::npos)
         << r.describe();
@@ -245,7 +236,7 @@ TEST_F(RunRefusals, AnActivityFormulaThatNamesNoLineDeletesNothing) {
         return n;
     };
     const uint32_t before = activities();
-    const RunResult r = taskrun(ann("NOLINE"));
+    const RunResult r = taskrun(ann_runs("NOLINE"));
     EXPECT_EQ(r.exit_code, 7) << r.describe();
     EXPECT_TRUE(shown(r, "Formula error 19 at \"A&B\"")) << r.describe();
     EXPECT_EQ(activities(), before);
@@ -255,14 +246,14 @@ TEST_F(RunRefusals, AnActivityFormulaThatNamesNoLineDeletesNothing) {
 // Two stations: while one runs SLOW (waiting in its second step), the
 // list, and any list of the same user, is refused elsewhere.
 TEST_F(RunRefusals, AListOrAUserThatAnotherStationRunsIsNotRunTwice) {
-    auto first = std::async(std::launch::async, [&] { return taskrun(ann("SLOW", {"/N"}), std::nullopt); });
+    auto first = std::async(std::launch::async, [&] { return taskrun(ann_runs("SLOW", {"/N"}), std::nullopt); });
     for (int i = 0; i < 300 && log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(log(), "one\n");
     const RunResult list = taskrun({"UI CAT", "PW MGR1", "DB DEMO", "OP SLOW", "/N"});
     EXPECT_EQ(list.exit_code, 6) << list.describe();
     EXPECT_NE(list.err.find("Task list SLOW is running on another station"), std::string::npos) << list.describe();
     EXPECT_TRUE(shown(list, "Task list SLOW is running on another station")) << list.describe();
-    const RunResult user = taskrun(ann("MARK", {"/N"}));
+    const RunResult user = taskrun(ann_runs("MARK", {"/N"}));
     EXPECT_EQ(user.exit_code, 6) << user.describe();
     EXPECT_NE(user.err.find("user ANN is already running a task list"), std::string::npos) << user.describe();
     EXPECT_EQ(log(), "one\n");
@@ -277,7 +268,7 @@ TEST_F(RunRefusals, AListOrAUserThatAnotherStationRunsIsNotRunTwice) {
 TEST_F(RunRefusals, TwoStationsStartingOneListAtOnce) {
     int ran = 0;
     for (int round = 0; round < 12; ++round) {
-        auto a = std::async(std::launch::async, [&] { return taskrun(ann("MARK", {"/N"})); });
+        auto a = std::async(std::launch::async, [&] { return taskrun(ann_runs("MARK", {"/N"})); });
         auto b = std::async(std::launch::async,
                             [&] { return taskrun({"UI CAT", "PW MGR1", "DB DEMO", "OP MARK", "/N"}); });
         for (const RunResult& r : {a.get(), b.get()}) {
@@ -312,7 +303,7 @@ TEST_F(RunRefusals, SingleUserModeIsThisStationAlone) {
         std::filesystem::remove(tmp_.file("db/LOG"));
         std::filesystem::remove(tmp_.file("db/GO"));
         auto first = std::async(std::launch::async, [&] {
-            return taskrun(ann("SLOW", c.first_multi_user ? std::vector<std::string>{"/N"} : std::vector<std::string>{}),
+            return taskrun(ann_runs("SLOW", c.first_multi_user ? std::vector<std::string>{"/N"} : std::vector<std::string>{}),
                            std::nullopt);
         });
         for (int i = 0; i < 300 && log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

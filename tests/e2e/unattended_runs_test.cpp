@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sampledb/sampledb.h"
 
 namespace {
 
@@ -69,16 +69,11 @@ task_lists:
 
 class UnattendedRuns : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::vector<std::string> errors;
-        const std::string yaml = sampledb::demo_description() + "\n---\n" + kFixture;
-        ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
-    }
+    void SetUp() override { ASSERT_TRUE(build_demo_office(tmp_.file("db"), {kFixture})); }
     RunResult taskrun(const std::string& list, std::vector<std::string> extra = {}) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
-        r.args.insert(r.args.end(), extra.begin(), extra.end());
+        r.args = ann_runs(list, extra);
         r.directory = tmp_.file("db");
         r.env = {{"PELLMARK_LPT1", tmp_.file("db/PORT1.TXT")}};
         return run_program(r);

@@ -1,0 +1,189 @@
+// What the step benchmarks share about their office: the generated
+// contacts (ours and the peer's rows from the same draws), the set-up of a
+// run in the child process, the call of one step of the list BENCH, and
+// the counts of contacts given on the command line.
+#pragma once
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_process.h"
+#include "lib/files/file_table.h"
+#include "lib/records/contact_record.h"
+#include "lib/settings/run_settings.h"
+#include "platform/keyboard/keyboard.h"
+#include "tasks/step_type.h"
+#include "tasks/task_list_records.h"
+#include "tools/sampledb/sampledb.h"
+
+inline void put(char* field, size_t width, const std::string& text) {
+    std::memset(field, ' ', width);
+    std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+inline const char* const kStates[] = {"ME", "MA", "NH", "VT", "NS", "CT", "RI", "NY"};
+inline const char* const kCities[] = {"Portland", "Bangor", "Augusta", "Boston", "Concord", "Halifax", "Burlington"};
+inline const char* const kNames[] = {"Adams", "Baker", "Carter", "Dawson", "Ellis", "Foster", "Grant", "Hughes",
+                                     "Irving", "Jensen", "Keller", "Lawson", "Morgan", "Nolan", "Okafor", "Parker"};
+inline const char* const kFirst[] = {"Ann", "Bob", "Cy", "Dee", "Eve", "Fay", "Gus", "Hal"};
+
+// One generated contact, as both sides store it.
+struct OfficeContact {
+    char id[12];   // ten digits; room for a sign the compiler cannot rule out
+    std::string last, first, city, state;
+    double budget;
+};
+
+inline OfficeContact draw_contact(Random& r, int i) {
+    OfficeContact o;
+    std::snprintf(o.id, sizeof o.id, "%10d", i + 1);
+    o.last = std::string(kNames[r.below(16)]) + static_cast<char>('a' + r.below(26));
+    o.first = kFirst[r.below(8)];
+    o.city = kCities[r.below(7)];
+    o.state = kStates[r.below(8)];
+    o.budget = r.below(100000);
+    return o;
+}
+
+// Our record of it: the fixed part and the Budget field.
+inline void fill_contact(ContactRecord& c, const OfficeContact& o) {
+    std::memset(&c, ' ', kContactFixedLength + 8);
+    c.length = kContactFixedLength + 8;
+    std::memcpy(c.record_number, o.id, 10);
+    put(c.last_name, sizeof c.last_name, o.last);
+    put(c.first_name, sizeof c.first_name, o.first);
+    put(c.address_block.city, sizeof c.address_block.city, o.city);
+    put(c.address_block.state, sizeof c.address_block.state, o.state);
+    put(c.country, sizeof c.country, "US");
+    std::memcpy(c.dictionary_fields, &o.budget, sizeof o.budget);
+}
+
+// The peer's row of it, by INSERT INTO contacts VALUES(?,?,?,?,?,?).
+inline void add_peer_contact(sqlite3_stmt* add, const OfficeContact& o) {
+    const std::string texts[] = {o.id, o.last, o.first, o.city, o.state};
+    for (int k = 0; k < 5; ++k) sqlite3_bind_text(add, k + 1, texts[k].c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(add, 6, o.budget);
+    sqlite3_step(add);
+    sqlite3_reset(add);
+}
+
+// A new office in `dir` from the sample builder's description, made the
+// current folder with the file table ready.
+inline bool start_office(const char* description, const std::string& dir) {
+    std::filesystem::remove_all(dir);
+    std::vector<std::string> errors;
+    if (sampledb::build(description, dir, &errors) != 0) {
+        std::fprintf(stderr, "office: %s\n", errors.empty() ? "" : errors.front().c_str());
+        return false;
+    }
+    std::filesystem::current_path(dir);
+    init_file_table();
+    return true;
+}
+
+// The peer's database in the current folder, its tables made by `schema`
+// in a transaction left open for the rows.
+inline sqlite3* open_peer(const char* schema) {
+    sqlite3* db = nullptr;
+    sqlite3_open("peer.db", &db);
+    const std::string sql = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN;") + schema;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// A run in the child process as the runner starts one for the user BEN.
+inline void start_bench_run() {
+    keyboard_use_script("");
+    init_file_table();
+    reset_run_settings();
+    std::memcpy(run_settings().user_code, "BEN ", 4);
+    run_settings().company_file_in_use = 'N';
+    run_settings().current_key_setup.key_count = 1;
+}
+
+// A step of the list BENCH as the dispatcher calls it, with its restart
+// record and run context; it stays where it is made (the call points at
+// its parts).
+struct BenchStepCall {
+    TaskStep step;
+    TaskRestart restart{};
+    TaskRunContext context;
+    StepCall call;
+
+    BenchStepCall(const char* type, const char* parameter, int tasks, const char* sort_path,
+                  FieldDictionary* contacts, TaskListHeader* header, OutputStepParams* output,
+                  const CompiledCondition* formula) {
+        put(step.type_name, sizeof step.type_name, type);
+        put(step.parameter, sizeof step.parameter, parameter);
+        restart.length = sizeof restart;
+        std::memcpy(restart.name, "BENCH     RS01", 14);
+        context.restart_key = "BENCH     RS01";
+        context.task_handle = tasks;
+        context.sort_path = sort_path;
+        context.restart = &restart;
+        context.contacts = contacts;
+        context.header = header;
+        call.context = &context;
+        call.step = &step;
+        call.output = output;
+        call.formula = formula;
+    }
+    BenchStepCall(const BenchStepCall&) = delete;
+    BenchStepCall& operator=(const BenchStepCall&) = delete;
+};
+
+inline long file_size(const std::string& path) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<long>(n);
+}
+
+// A count of contacts given on the command line: all digits, above 0 and
+// within an int; 0 for anything else.
+inline int contact_count(const char* text) {
+    if (*text < '0' || *text > '9') return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || n <= 0 || n > INT_MAX) return 0;
+    return static_cast<int>(n);
+}
+
+// The counts to run: those given from argv[1] on, else 10,000 and
+// 100,000; false (with the usage said) where one is not a count.
+inline bool contact_counts(int argc, char** argv, const char* program, std::vector<int>& sizes) {
+    sizes = {10000, 100000};
+    if (argc <= 1) return true;
+    sizes.clear();
+    for (int i = 1; i < argc; ++i) {
+        const int count = contact_count(argv[i]);
+        if (count <= 0) {
+            std::fprintf(stderr, "usage: %s [CONTACTS...]  (each a count of contacts above 0)\n", program);
+            return false;
+        }
+        sizes.push_back(count);
+    }
+    return true;
+}
+
+// The folder of the office of `count` contacts for a bench named `what`.
+inline std::string office_dir(const char* what, int count) {
+    return (std::filesystem::temp_directory_path() /
+            ("pellmark-" + std::string(what) + "-" + std::to_string(getpid()) + "-" + std::to_string(count)))
+        .string();
+}
+
+// Out of the office, removed unless KEEP_BENCH_DIR is set.
+inline void leave_office(const std::string& dir) {
+    std::filesystem::current_path("/");
+    if (!std::getenv("KEEP_BENCH_DIR")) std::filesystem::remove_all(dir);
+}
