@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,13 @@ void forget_kept_slots(const KeptSlots& kept);
 // The bytes of a body, put and taken in a fixed order.
 struct StateWriter {
     std::vector<unsigned char> bytes;
+    // Grown and copied into: g++ 12 at -O3 takes a vector's range insert
+    // of a few bytes for an overflow that is not there.
     void raw(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes.insert(bytes.end(), b, b + n);
+        if (n == 0) return;
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        std::memcpy(bytes.data() + at, p, n);
     }
     template <typename T>
     void put(T v) { raw(&v, sizeof v); }
