@@ -38,6 +38,8 @@ void stop_endless_macro() {
     static constexpr char kText[] = "A keystroke macro plays itself over and over: it was stopped";
     cancel_macro_playback();
     g_played_starts = 0;
+    // The message row may hold key labels: blank it so none shows after the text.
+    clear_area(22, 2, 22, 77);
     write_text_at(22, 2, run_settings().error_colour, kText, 0);
     tell_on_stderr(kText);
 }

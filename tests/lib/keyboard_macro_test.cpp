@@ -15,6 +15,7 @@
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/support/local_epoch.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ TEST_F(Macros, AMacroThatPlaysItselfIsStopped) {
     };
     for (const auto& loop : loops) {
         clear_macro_table();
+        // Key labels on the message row do not run on after the message.
+        for (int c = 0; c < kScreenColumns; ++c) screen_cells()[22 * kScreenColumns + c] = 0x0700 | 'K';
         for (size_t i = 0; i < loop.size(); ++i) define(static_cast<uint16_t>(keys::kF1 + i * 0x100), loop[i]);
         keys("F1 \"z\"");
         uint16_t key = 0;
@@ -118,6 +121,8 @@ TEST_F(Macros, AMacroThatPlaysItselfIsStopped) {
         EXPECT_EQ(key, 'z');
         EXPECT_LT(typed, 1000);
         EXPECT_FALSE(macro_playback().playing);
+        EXPECT_EQ(screen_text(22, 2, 76), std::string("A keystroke macro plays itself over and over: it was stopped") +
+                                              std::string(16, ' '));
     }
 }
 
