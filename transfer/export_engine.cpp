@@ -192,31 +192,43 @@ void show_progress(const unsigned char* record) {
     write_text_at(14, 10, run_settings().data_colour, line.c_str(), 0);
 }
 
-// A resumed run's record in flight: true when its lines are whole in the
-// file (the file cut back to their end, the stamp made where missing);
-// false when they must be written again (the file cut back to before them).
-bool finish_resumed(ExportRun& run, const ExportKind& kind, WalkedRecord& r) {
+// A file shorter than where the stopped run left it is not the file that
+// run wrote (removed, or another diskette): cutting it "back" would fill
+// it with zeros, so the step ends failed instead.
+bool cut_resumed_output(ExportRun& run, int64_t length) {
+    if (export_output_length(run.out) >= length) return cut_export_output(run.out, static_cast<long>(length));
+    const std::string text = "The export file " + run.out.path + " is shorter than the run before left it: the run cannot go on";
+    show_text_box_and_tell(text.c_str());
+    run.out.failed = true;
+    return false;
+}
+
+enum class Resumed { kWhole, kAgain, kFailed };
+
+// A resumed run's record in flight: whole when its lines are in the file
+// (the file cut back to their end, the stamp made where missing); again
+// when they must be written again (the file cut back to before them).
+Resumed finish_resumed(ExportRun& run, const ExportKind& kind, WalkedRecord& r) {
     ExportNote note;
-    if (!note_of(r.resumed->extra, kRecordPhase, &note)) return false;
+    if (!note_of(r.resumed->extra, kRecordPhase, &note)) return Resumed::kAgain;
     // Lines that went out with an e-mail job already: only the stamp may be missing.
-    if (note.mail_file != run.mail_file || !run.same_file) {
-        if (!stamped(run, kind, r.record)) return false;
-        return true;
-    }
-    if (note.volume != run.out.volume) return false;
+    if (note.mail_file != run.mail_file || !run.same_file)
+        return stamped(run, kind, r.record) ? Resumed::kWhole : Resumed::kAgain;
+    if (note.volume != run.out.volume) return Resumed::kAgain;
     const long length = export_output_length(run.out);
     if (length >= note.before + note.size) {
         cut_export_output(run.out, static_cast<long>(note.before + note.size));
         if (!stamped(run, kind, r.record)) stamp(run, kind, r);
-        return true;
+        return Resumed::kWhole;
     }
-    cut_export_output(run.out, static_cast<long>(note.before));
-    return false;
+    return cut_resumed_output(run, note.before) ? Resumed::kAgain : Resumed::kFailed;
 }
 
 RecordWork export_record(ExportRun& run, const ExportKind& kind, WalkedRecord& r) {
     if (r.resumed != nullptr) {
-        if (finish_resumed(run, kind, r)) return RecordWork::kLeft;
+        const Resumed resumed = finish_resumed(run, kind, r);
+        if (resumed == Resumed::kWhole) return RecordWork::kLeft;
+        if (resumed == Resumed::kFailed) return RecordWork::kStop;
     } else if (run.remote && r.record[kind.remote_flag_offset] != 'Y') {
         return RecordWork::kLeft;
     }
@@ -253,7 +265,11 @@ StepOutcome export_records(ExportRun& run, const ExportKind& kind, StepCall& cal
     run.same_file = !mail.active || (resume.mail_file != 0 && resume.mail_file == run.mail_file);
     bool ended = false;
     if (!resume.resumed || !run.same_file) {
-        if (resume.header_noted && run.same_file) cut_export_output(run.out, static_cast<long>(resume.header.before));
+        if (resume.header_noted && run.same_file && !cut_resumed_output(run, resume.header.before)) {
+            kind.close_files(run);
+            close_export_output(run.out);
+            return StepOutcome::kFailed;
+        }
         note_header_start(ctx, export_output_length(run.out), run.out.volume, run.mail_file);
         ended = write_header_lines(run) != 0;
     }

@@ -75,6 +75,10 @@ bool export_file_path(const ExportDefinition& d, std::string* path, bool* append
         name.erase(mark, 1);
         *append = true;
     }
+    // The drive's root is its directory: a leading separator would name
+    // the machine's root when the drive has no directory of its own.
+    const size_t first = name.find_first_not_of("\\/");
+    name.erase(0, first == std::string::npos ? name.size() : first);
     refused->clear();
     if (!std::isalpha(static_cast<unsigned char>(d.drive)) || name.empty()) {
         *refused = "";

@@ -461,3 +461,33 @@ TEST_F(ExportSteps, TheDemoListsWriteTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run killed in the middle of its file, whose file is then gone (taken
+// away, another diskette): run again, it says so and fails instead of
+// filling the file with zeros up to where the killed run was.
+TEST_F(ExportSteps, AKilledExportWhoseFileIsGoneFailsInsteadOfFillingItWithZeros) {
+    const std::string path = tmp_.file("db/MAINE.ACD");
+    RunRequest r;
+    r.program = "taskrun";
+    r.args = ann_runs("EXPMAINE");
+    r.directory = tmp_.file("db");
+    r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
+    r.kill_when = [&path] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        return !ec && size > 20000;
+    };
+    const RunResult killed = run_program(r);
+    ASSERT_TRUE(killed.timed_out) << killed.describe();
+    const std::string before = file("MAINE.ACD");
+    ASSERT_FALSE(before.ends_with("\r\nEND\r\n"));
+    std::filesystem::remove(path);
+    const RunResult again = taskrun("EXPMAINE", "Enter \"S\"");
+    EXPECT_NE(again.exit_code, 0) << again.describe();
+    EXPECT_TRUE(any_screen_shows(again, "is shorter than the run before left it")) << again.describe();
+    EXPECT_EQ(file("MAINE.ACD").find('\0'), std::string::npos);
+}
+
+}  // namespace

@@ -85,6 +85,8 @@ TEST(SampleDb, ABadDescriptionIsRefusedWithItsReason) {
         // Cut to its field, the name would be another file, the command another command.
         {"databases: [{name: T}]\ntask_lists: [{name: L, steps: [{type: REPORT, code: R, output: {device: F, file: "
          "ABCDEFGHIJKLMNOPQRSTUVWXYZ1.TXT}}]}]", "L step 1: an output file name holds at most 30", false},
+        {"databases: [{name: T}]\nexports: [{code: E, file: \"ABCDEFGHIJ\\\\ABCDEFGHIJ\\\\ABCDEFGH.ACD\"}]",
+         "export E: a file name holds at most 30", false},
         {"databases: [{name: T}]\ntask_lists: [{name: L, steps: [{type: DOS, command: \"COPY CONTACTS.DAT BACKUP.DAT & "
          "DEL CONTACTS.OLD & DEL CONTACTS.TMP & DEL CONTACTS.BAK\"}]}]", "L step 1: a DOS command holds at most 79", false},
     };

@@ -106,7 +106,14 @@ void write_export(const YAML::Node& e, const YAML::Node& description, BuildConte
     put_text(d.code, sizeof d.code, code);
     put_text(d.title, sizeof d.title, utf8_to_cp437(text(e, "title")));
     d.drive = text(e, "drive", "C")[0];
-    put_text(d.file_name, sizeof d.file_name, text(e, "file"));
+    // Cut to its field, the name would be another file.
+    const std::string file = text(e, "file");
+    if (file.size() > sizeof d.file_name) {
+        ctx.fail("exports: export " + code + ": a file name holds at most " + std::to_string(sizeof d.file_name) +
+                 " characters, '>' included");
+        return;
+    }
+    put_text(d.file_name, sizeof d.file_name, file);
     d.describe_fields = yes_no(e, "describe_fields");
     d.write_codes = yes_no(e, "write_codes");
     d.translate_codes = yes_no(e, "translate_codes");
