@@ -22,7 +22,7 @@
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 #include "tools/sampledb/sampledb.h"
 
 inline void put(char* field, size_t width, const std::string& text) {

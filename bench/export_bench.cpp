@@ -19,7 +19,7 @@
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
 #include "lib/records/record_io.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 #include "tasks/step_type.h"
 #include "transfer/contact_export_step.h"
 

@@ -28,7 +28,7 @@
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_key.h"
 #include "tasks/selection/sort_selection.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "tasks/step_type.h"
 #include "tasks/steps/kept_state.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 struct LetterResume {
     KeptSlots slots;

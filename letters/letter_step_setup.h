@@ -18,7 +18,7 @@
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 #include "tasks/steps/step_walk.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr int kLetterOutputKind = 0;         // the printer dialog's kind for letters
 

@@ -12,7 +12,7 @@
 #include "lib/records/contact_record.h"
 #include "reports/empty_report_output.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr int kListingCodes = 10;
 

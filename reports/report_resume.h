@@ -28,7 +28,7 @@
 #include <cstdint>
 
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 struct ReportRun;
 

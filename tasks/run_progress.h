@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 // A fresh restart record of the list: step "01", no resume key, no record
 // in flight, the chain's head.

@@ -19,7 +19,7 @@
 #include "lib/settings/run_settings.h"
 #include "lib/dates/date_messages.h"
 #include "platform/console/console.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 #include "tasks/run_progress.h"
 #include "tasks/selection/condition_check.h"
 #include "tasks/selection/condition_compiler.h"

@@ -25,8 +25,8 @@
 #include <cstddef>
 
 #include "lib/dictionary/field_dictionary.h"
-#include "tasks/selection/condition_records.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/condition_records.h"
+#include "tasks/records/task_list_records.h"
 
 // What the dispatcher reads before the handler runs, and what a missing
 // record means.

@@ -28,7 +28,7 @@
 #include "lib/settings/settings_loader.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/run_lock.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 #include "tasks/run_progress.h"
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/sort_file.h"

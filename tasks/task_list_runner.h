@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 // How a chain ended: it ran (whatever its lists did), or its first list
 // is not in the task file.

@@ -26,7 +26,7 @@
 #include "tasks/login/password_file.h"
 #include "tasks/login/task_list_prompt.h"
 #include "tasks/main_frame.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 #include "tasks/task_list_runner.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/console/console.h"
 #include "tasks/break_handler.h"
 #include "tasks/database_hold.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 
 bool start_desk_program(FormBlockAllocator allocate) {
     RunSettings& rs = run_settings();

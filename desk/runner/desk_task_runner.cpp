@@ -9,7 +9,7 @@
 #include "desk/runner/desk_step_types.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 #include "tasks/task_list_runner.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 #include "tasks/step_dispatcher.h"
 
 StepOutcome run_pause_step(StepCall& call) {

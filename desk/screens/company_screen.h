@@ -6,7 +6,7 @@
 // desk's ten-handle table for the screens under it and closes it at the end.
 #pragma once
 
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // Runs the screen until the user leaves it with Esc on an empty screen.
 // sort_path: the selection, empty when the list walks the company file

@@ -31,7 +31,7 @@
 #include "platform/keyboard/key_codes.h"
 #include "tasks/record_ids/code_pick_lists.h"
 #include "tasks/record_ids/record_id.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 #include "tasks/selection/hand_pick.h"
 #include "tasks/selection/sort_key.h"
 

@@ -25,7 +25,8 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
+#include "tasks/selection/condition_evaluation.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "lib/settings/run_settings.h"
 #include "platform/dos/secret_file.h"
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/records/activity_record.h"
-#include "tasks/selection/condition_records.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/condition_records.h"
+#include "tasks/records/task_list_records.h"
 
 // 1 when the activity passes (is printed, deleted), else 0. A formula that
 // is only the end mark passes every activity. The activity is tested with

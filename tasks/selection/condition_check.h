@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "lib/dictionary/field_dictionary.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // Whether the compiled formula uses line i (0 to 25).
 bool formula_uses_line(const CompiledCondition& formula, int line);

@@ -5,7 +5,7 @@
 // end mark, so it selects nothing.
 #pragma once
 
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // Errors 1 to 17 as the language defines them, and 18: groups nested
 // deeper than the evaluator's 19.

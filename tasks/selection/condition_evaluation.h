@@ -7,7 +7,10 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/records/activity_record.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
+
+// The outcome of a test over cmp (field against value) or found.
+bool comparison_holds(int sum, int cmp, bool found);
 
 // Left to right, no precedence between AND and OR, groups on 20 frames.
 // Bytes that are not code are passed over; a formula that would open more

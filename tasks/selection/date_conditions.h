@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lib/dictionary/field_dictionary.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // A relative value (a '~' anywhere in its 8 characters) becomes its date;
 // a blank one is asked for, starting from today. Sets or clears esc_flag

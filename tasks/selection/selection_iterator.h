@@ -9,7 +9,7 @@
 
 #include "lib/messages/message_numbers.h"
 #include "tasks/selection/start_key.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr int kWalkKeySize = 100;            // the caller's key buffer
 constexpr int kWalkValueSize = 42;           // the caller's value text

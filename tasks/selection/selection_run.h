@@ -8,11 +8,11 @@
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
 #include "lib/records/activity_record.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_key.h"
 #include "tasks/selection/selection_result.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr long kNoMaximum = 2147483647;
 

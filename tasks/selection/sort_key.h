@@ -9,7 +9,7 @@
 
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/records/activity_record.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr int kSortFields = 10;
 constexpr int kMaxSortKeyLength = 100;

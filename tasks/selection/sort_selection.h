@@ -11,7 +11,7 @@
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/messages/message_numbers.h"
 #include "tasks/selection/selection_result.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr char kSelectPromptPrefix[] = "Select Contacts if";
 

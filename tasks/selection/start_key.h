@@ -9,7 +9,7 @@
 
 #include "lib/records/contact_record.h"
 #include "lib/records/record_io.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // A start key whose key number is not a key path of the current key
 // set-up: refused with a message before anything is read.

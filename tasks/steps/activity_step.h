@@ -11,7 +11,7 @@
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
 #include "tasks/steps/new_activity.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr uint16_t kTemplateLength = 256;
 constexpr uint16_t kOldTemplateLengths[] = {118, 128};

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "lib/dictionary/field_dictionary.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 // kDone when the walk ended, kInterrupted when the user stopped it,
 // kFailed when memory was short. The dispatcher reads the parameter

@@ -5,7 +5,7 @@
 
 #include "lib/messages/message_numbers.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr int kDeleteRefusedLevel = 8;   // access level modulo 20 that deletes nothing
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 // The slots of one task list.
 struct KeptSlots {

@@ -49,7 +49,7 @@
 #include "tasks/run_progress.h"
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 // A file a step opened; one that was open already is left open at the end.
 struct StepFile {

@@ -10,7 +10,7 @@
 #include "lib/messages/message_numbers.h"
 #include "lib/records/contact_record.h"
 #include "tasks/step_type.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 constexpr size_t kUpdateParamsSize = 2560;
 constexpr size_t kUpdateImageOffset = 212;

@@ -18,7 +18,7 @@
 #include "lib/dictionary/field_types.h"
 #include "lib/records/record_text.h"
 #include "lib/settings/run_settings.h"
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 namespace {
 

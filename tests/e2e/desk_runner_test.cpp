@@ -25,7 +25,7 @@
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"

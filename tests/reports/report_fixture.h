@@ -27,7 +27,7 @@
 #include "tasks/selection/selection_iterator.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 

@@ -20,7 +20,7 @@
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_key.h"
 #include "tasks/selection/sort_selection.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 

@@ -45,7 +45,7 @@
 #include "tasks/steps/activity_step.h"
 #include "tasks/steps/update_step.h"
 #include "tools/sampledb/dictionary_fields.h"
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 #include "tools/sampledb/existing.h"
 #include "tools/sampledb/writers.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 constexpr int kTaskStepCount = 12;
 constexpr size_t kTaskHeaderSize = 146;

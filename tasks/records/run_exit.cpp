@@ -1,6 +1,6 @@
 // The first failure of a run, kept for its exit code, and the messages
 // that say why a list did not run.
-#include "tasks/run_exit.h"
+#include "tasks/records/run_exit.h"
 
 #include <cstdio>
 

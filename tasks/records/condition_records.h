@@ -96,5 +96,3 @@ constexpr uint8_t kCodeEnd = '$';
 inline int test_sum(const char test[2]) {
     return static_cast<unsigned char>(test[0]) + static_cast<unsigned char>(test[1]);
 }
-// The outcome of a test over cmp (field against value) or found.
-bool comparison_holds(int sum, int cmp, bool found);

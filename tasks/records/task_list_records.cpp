@@ -1,5 +1,5 @@
 // The keys of the task file's records, built in one place.
-#include "tasks/task_list_records.h"
+#include "tasks/records/task_list_records.h"
 
 #include <cstdio>
 
