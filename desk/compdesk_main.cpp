@@ -1,4 +1,55 @@
-// compdesk's process entry: hands the arguments to the start-up.
-#include "desk/runner/compdesk.h"
+// compdesk's process entry and the program's assembly: the desk's step
+// types in their stored order ("XXXXXXXXXX" holds a place; types this
+// build does not have keep their place without a handler, the company
+// import takes its place when it is built), the desk reports and letters
+// (none in this build: each says it is not available), and the screens'
+// alternate key bars. This file names entries of every layer.
+#include <cstdlib>
+#include <iterator>
 
-int main(int argc, char** argv) { return compdesk_main(argc, argv); }
+#include "desk/altbar/screen_alt_bars.h"
+#include "desk/runner/company_step.h"
+#include "desk/runner/compdesk.h"
+#include "desk/runner/desk_dos_step.h"
+#include "desk/runner/pause_step.h"
+#include "reports/company_report.h"
+#include "reports/contacts_listing.h"
+#include "tasks/steps/delete_steps.h"
+#include "tasks/steps/update_step.h"
+#include "tasks/wait_until.h"
+#include "transfer/company_export_step.h"
+
+namespace {
+
+constexpr StepType kDeskStepTypes[] = {
+    kDeskDosStep,
+    kCompanyExportStep,
+    kCompanyReportStep,
+    kContactsListingStep,
+    kCompanyUpdateStep,
+    kCompanyDeleteStep,
+    kCompanyStep,
+    passive_step("XXXXXXXXXX"),
+    kPauseStep,
+    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kWaitUntilStep,
+    passive_step("XXXXXXXXXX"),
+    kDeleteAllStep,
+    kCompanyRemoteStep,
+};
+static_assert(std::size(kDeskStepTypes) == 14);
+
+// The fatal report and a confirmed break end the process here.
+[[noreturn]] void end_process(int exit_code) { std::exit(exit_code); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return compdesk_main(argc, argv,
+                         DeskProgram{
+                             .steps = step_table(kDeskStepTypes),
+                             .reports = DeskReportServices{},
+                             .alt_bars = DeskAltBars{.company = company_alt_bar, .contact = contact_alt_bar},
+                             .start = ProgramStart{.end = end_process},
+                         });
+}

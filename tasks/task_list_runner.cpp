@@ -427,7 +427,7 @@ void end_sort_file(Chain& c, int kept) {
     if (!keep) delete_sort_file(c.sort_path);
 }
 
-ChainEnd run_chain(const Side& side, const StepTable& types, const ChainForm& form) {
+ChainEnd run_chain(const Side& side, const char* list_name, const StepTable& types, const ChainForm& form) {
     std::unique_ptr<TaskListHeader> header(new (std::nothrow) TaskListHeader());
     std::unique_ptr<TaskRestart> restart(new (std::nothrow) TaskRestart());
     if (!header || !restart) {
@@ -438,7 +438,7 @@ ChainEnd run_chain(const Side& side, const StepTable& types, const ChainForm& fo
     Dictionaries dicts;
     Chain c(side, types, form, *header, *restart, dicts);
     c.task_handle = open_task_file(side, form.open_text ? form.open_text : side.open_text);
-    if (read_header(c.task_handle, run_settings().task_list_name, *header) != 0) {
+    if (read_header(c.task_handle, list_name, *header) != 0) {
         close_file(c.task_handle);
         return ChainEnd::kListNotFound;
     }
@@ -524,8 +524,10 @@ void resolve_start_key_date(TaskListHeader& header) {
     resolve_date_value(header.start_key.start_value, prompt);
 }
 
-ChainEnd run_contact_task_list(const StepTable& types) { return run_chain(kContactSide, types, ChainForm{}); }
+ChainEnd run_contact_task_list(const char* list_name, const StepTable& types) {
+    return run_chain(kContactSide, list_name, types, ChainForm{});
+}
 
-ChainEnd run_company_task_list(const StepTable& types, const ChainForm& form) {
-    return run_chain(kCompanySide, types, form);
+ChainEnd run_company_task_list(const char* list_name, const StepTable& types, const ChainForm& form) {
+    return run_chain(kCompanySide, list_name, types, form);
 }

@@ -29,9 +29,10 @@ struct ChainForm {
     const char* reopen_text = nullptr;
 };
 
-// types: the program's step types for that kind of list.
-ChainEnd run_contact_task_list(const StepTable& types);
-ChainEnd run_company_task_list(const StepTable& types, const ChainForm& form = ChainForm{});
+// The chain from the list named (blank-padded to 10 characters); types:
+// the program's step types for that kind of list.
+ChainEnd run_contact_task_list(const char* list_name, const StepTable& types);
+ChainEnd run_company_task_list(const char* list_name, const StepTable& types, const ChainForm& form = ChainForm{});
 
 
 // A date-valued start key resolved before the selection: relative dates

@@ -14,12 +14,9 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
-#include "lib/textwin/field_windows.h"
 #include "platform/clock/clock.h"
 #include "platform/commands/command_runner.h"
-#include "platform/console/console.h"
 #include "platform/dos/secret_file.h"
-#include "tasks/break_handler.h"
 #include "tasks/database_hold.h"
 #include "tasks/login/login.h"
 #include "tasks/login/login_check.h"
@@ -139,27 +136,21 @@ int taskrun_startup(int, char** argv, const CommandWords& words) {
     return 0;
 }
 
-int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, FormBlockAllocator allocate) {
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, const ProgramStart& start) {
     RunSettings& rs = run_settings();
-    rs.form_block = allocate();
-    if (rs.form_block == nullptr) return kExitNoFormBlock;
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
-    install_text_windows();
-    install_break_handler();
+    if (!start_program(start)) return kExitNoFormBlock;
     CommandWords words = scan_command_line(argc, argv);
     // Read once, the password leaves the process list.
     take_password_word(words, argv);
     wipe_password_words(argc, argv);
-    load_printer_translation();
     if (int rc = taskrun_startup(argc, argv, words)) {
         close_all_files();
         free_form_block();
         return rc;
     }
     refresh_date_time();
-    const ChainEnd end = words.company ? run_company_task_list(tables.companies) : run_contact_task_list(tables.contacts);
+    const ChainEnd end = words.company ? run_company_task_list(rs.task_list_name, tables.companies)
+                                       : run_contact_task_list(rs.task_list_name, tables.contacts);
     if (end == ChainEnd::kListNotFound) tell_list_not_found(rs.task_list_name);
     free_form_block();
     close_all_files();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/settings/run_settings.h"
+#include "lib/startup/program_start.h"
 #include "tasks/command_line.h"
 #include "tasks/step_type.h"
 
@@ -14,8 +15,7 @@ struct TaskrunStepTables {
 // The program: exit code 1 when the form block cannot be had (nothing
 // else has been done then); a test builds the start-up with an allocator
 // that fails.
-int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables,
-                 FormBlockAllocator allocate = allocate_form_block);
+int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, const ProgramStart& start);
 
 // Start-up after the command line: file table, frame, control files, what
 // the command line did not give, the log-in check and the word-processor

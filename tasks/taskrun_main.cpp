@@ -3,6 +3,7 @@
 // beside its steps' code (this file names entries of every layer, so it
 // stands outside the layering, as every program's *_main.cpp does).
 // Types that this build does not have keep their place without a handler.
+#include <cstdlib>
 #include <iterator>
 
 #include "reports/company_report.h"
@@ -63,8 +64,14 @@ constexpr StepType kCompanyStepTypes[] = {
 static_assert(std::size(kContactStepTypes) == 15);
 static_assert(std::size(kCompanyStepTypes) == 14);
 
+// The fatal report and a confirmed break end the process here.
+[[noreturn]] void end_process(int exit_code) { std::exit(exit_code); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return taskrun_main(argc, argv, TaskrunStepTables{step_table(kContactStepTypes), step_table(kCompanyStepTypes)});
+    return taskrun_main(argc, argv,
+                        TaskrunStepTables{.contacts = step_table(kContactStepTypes),
+                                          .companies = step_table(kCompanyStepTypes)},
+                        ProgramStart{.end = end_process});
 }

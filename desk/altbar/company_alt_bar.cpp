@@ -9,7 +9,7 @@
 #include "desk/desk_services.h"
 #include "desk/desk_frame.h"
 #include "desk/options/preferences.h"
-#include "desk/screens/desk_branches.h"
+#include "desk/altbar/screen_alt_bars.h"
 #include "desk/screens/desk_save.h"
 #include "desk/screens/screen_pages.h"
 #include "lib/records/record_text.h"
@@ -36,7 +36,7 @@ const AltBar kCompanyBar = {
 
 }  // namespace
 
-uint16_t run_company_alt_bar(CompanyRecord& shown, DeskHandles& handles, CompanyRecord& saved, const char*) {
+uint16_t company_alt_bar(CompanyRecord& shown, DeskHandles& handles, CompanyRecord& saved, const char*) {
     KeptPage page;
     const uint16_t key = choose_alt_bar_function(kCompanyBar, !field_is_blank(shown.company_number), page);
     switch (key) {

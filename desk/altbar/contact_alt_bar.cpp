@@ -12,7 +12,7 @@
 #include "desk/desk_services.h"
 #include "desk/desk_frame.h"
 #include "desk/options/preferences.h"
-#include "desk/screens/desk_branches.h"
+#include "desk/altbar/screen_alt_bars.h"
 #include "desk/screens/desk_save.h"
 #include "desk/screens/screen_pages.h"
 #include "lib/records/record_text.h"
@@ -39,7 +39,7 @@ const AltBar kContactBar = {
 
 }  // namespace
 
-uint16_t run_contact_alt_bar(ContactRecord& shown, const char* full_name, DeskHandles& handles, void* first, void*) {
+uint16_t contact_alt_bar(ContactRecord& shown, const char* full_name, DeskHandles& handles, void* first, void*) {
     ContactRecord& saved = *static_cast<ContactRecord*>(first);
     KeptPage page;
     const uint16_t key = choose_alt_bar_function(kContactBar, !field_is_blank(shown.record_number), page);

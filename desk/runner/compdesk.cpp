@@ -1,5 +1,5 @@
-// compdesk's start-up order and end: form block, screen, break handler,
-// printer translations, the comm file, the keystroke macros, the desk task
+// compdesk's start-up order and end: the program's start and services,
+// the comm file, the keystroke macros, the desk task
 // list, and the comm file written back.
 #include "desk/runner/compdesk.h"
 
@@ -10,34 +10,23 @@
 #include "desk/comm_file.h"
 #include "desk/runner/desk_task_runner.h"
 #include "desk/macro_file.h"
-#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
-#include "lib/records/output_records.h"
-#include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "lib/textwin/field_windows.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
-#include "tasks/break_handler.h"
 #include "tasks/database_hold.h"
 #include "tasks/records/run_exit.h"
 
-bool start_desk_program(FormBlockAllocator allocate) {
-    RunSettings& rs = run_settings();
-    rs.form_block = allocate();
-    if (rs.form_block == nullptr) return false;
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
-    install_text_windows();
-    install_break_handler();
-    load_printer_translation();
+bool start_desk_program(const DeskProgram& program) {
+    if (!start_program(program.start)) return false;
+    install_desk_report_services(program.reports);
+    install_desk_alt_bars(program.alt_bars);
     return true;
 }
 
-int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
+int compdesk_main(int argc, char** argv, const DeskProgram& program) {
     RunSettings& rs = run_settings();
-    if (!start_desk_program(allocate)) return kExitDeskNoFormBlock;
+    if (!start_desk_program(program)) return kExitDeskNoFormBlock;
 
     if (int rc = read_comm_file(argc > 1 ? argv[1] : nullptr)) {
         free_form_block();
@@ -56,7 +45,7 @@ int compdesk_main(int argc, char** argv, FormBlockAllocator allocate) {
     }
     load_macro_file(kMacroFileName);
     refresh_date_time();
-    const int run = run_desk_task_list();
+    const int run = run_desk_task_list(rs.task_list_name, program.steps);
     const int written = write_back_comm_file();
     free_form_block();
     if (run == kExitDeskTaskListNotFound) {

@@ -3,15 +3,26 @@
 // company task list named there, and the end writes the comm file back.
 #pragma once
 
-#include "lib/settings/run_settings.h"
+#include "desk/desk_services.h"
+#include "desk/screens/desk_branches.h"
+#include "lib/startup/program_start.h"
+#include "tasks/step_type.h"
 
 // Exit codes of compdesk (the README lists them with taskrun's).
 constexpr int kExitDeskNoFormBlock = 5;   // no memory for the form block; nothing done
 
-int compdesk_main(int argc, char** argv, FormBlockAllocator allocate = allocate_form_block);
+// What the program's main assembles: the desk's step types, the desk
+// reports and letters, the screens' alternate key bars, and its start.
+struct DeskProgram {
+    StepTable steps{};
+    DeskReportServices reports{};
+    DeskAltBars alt_bars{};
+    ProgramStart start{};
+};
 
-// The first steps of compdesk's start-up, up to the comm file: the form
-// block, the screen, the error reporters, the text windows, the break
-// handler and the printer translations. False when there is no memory for
-// the form block (nothing else is done then).
-bool start_desk_program(FormBlockAllocator allocate = allocate_form_block);
+int compdesk_main(int argc, char** argv, const DeskProgram& program);
+
+// The first steps of compdesk's start-up, up to the comm file: the
+// program's start and its services put in place. False when there is no
+// memory for the form block (nothing else is done then).
+bool start_desk_program(const DeskProgram& program);

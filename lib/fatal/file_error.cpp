@@ -10,18 +10,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "lib/edit/line_editor.h"
+#include "lib/fatal/program_end.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/file_system.h"
+#include "platform/dos/plain_file.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 
@@ -61,7 +61,7 @@ ListingWorkFile g_listing_file;
 
 void remove_listing_work_file() {
     if (g_listing_file.path.empty()) return;
-    if (g_listing_file.fd >= 0) close(g_listing_file.fd);
+    if (g_listing_file.fd >= 0) dos::close_block_file(g_listing_file.fd);
     dos::remove_file(g_listing_file.path);
     g_listing_file = ListingWorkFile{};
 }
@@ -71,7 +71,7 @@ void remove_work_file() {
     char name[sizeof rs.work_file_name + 1] = {};
     std::memcpy(name, rs.work_file_name, sizeof rs.work_file_name);
     if (std::strncmp(name, "KVII", 4) != 0) return;
-    if (rs.work_file_handle >= 0) close(rs.work_file_handle);
+    if (rs.work_file_handle >= 0) dos::close_block_file(rs.work_file_handle);
     rs.work_file_handle = -1;
     trim_right(name);
     dos::remove_file(name);
@@ -138,5 +138,5 @@ int16_t check_file_error(const char* operation, int handle, int16_t status) {
     install_shutdown_error_reporter();
     close_all_files();
     free_form_block();
-    std::exit(kFileErrorExitCode);
+    end_program(kFileErrorExitCode);
 }

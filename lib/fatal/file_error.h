@@ -2,7 +2,8 @@
 // does not expect. Statuses callers handle come back; any other is shown
 // on rows 22 to 24, and after Esc or X (at once when there is no terminal
 // and no key script, the lines then on standard error) every file is
-// closed in order and the program ends with exit code 74.
+// closed in order and the program ends with exit code 74 (through the
+// end the program put in place, lib/fatal/program_end.h).
 #pragma once
 
 #include <cstdint>

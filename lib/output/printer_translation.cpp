@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/records/output_records.h"
+#include "lib/output/printer_translation.h"
 #include "platform/dos/path_mapping.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "lib/mail/mail_queue.h"
 #include "lib/messages/messages.h"
+#include "lib/output/printer_translation.h"
 #include "lib/records/output_records.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"

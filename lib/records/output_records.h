@@ -92,14 +92,6 @@ struct PrinterTranslationTable {
 };
 static_assert(sizeof(PrinterTranslationTable) == 42);
 
-// The process's table; all '?' until printer.drv is loaded.
-PrinterTranslationTable& printer_translation();
-// Reads printer.drv from the current directory: entries "%c=%d" (a
-// character, '=', a decimal code). A missing file leaves the table as it
-// is; a malformed entry is passed over to the end of its line.
-void load_printer_translation();
-// The byte to send for ch: its code from the table for 128 to 169.
-unsigned char translate_for_printer(unsigned char ch);
 
 // PARM.SYS keys.
 constexpr char kPrinterKeyLetter = 'P';

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "lib/fatal/file_error.h"
+#include "lib/fatal/program_end.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/support/screen_cells.h"
 
 namespace {
+
+// The end a program puts in place at start.
+[[noreturn]] void exit_process(int code) { std::exit(code); }
 
 TEST(FileError, HandledStatusesComeBackAndClearTheSystemError) {
     reset_text_screen();
@@ -26,6 +32,7 @@ TEST(FileError, OtherStatusesReportAndExitWithTheirOwnCodeAfterEscOrX) {
     for (const char* keys : {"Esc", "\"a\" Enter \"X\"", "\"x\""}) {
         EXPECT_EXIT(
             {
+                set_program_end(exit_process);
                 keyboard_use_script(keys);
                 check_file_error("insert", 0, 5);
             },
@@ -35,9 +42,22 @@ TEST(FileError, OtherStatusesReportAndExitWithTheirOwnCodeAfterEscOrX) {
     EXPECT_NE(kFileErrorExitCode, 0);
 }
 
+// A program that put no end in place is not ended with 0 (nor any other
+// code a script could take for its own).
+TEST(FileError, WithoutTheProgramsEndTheReportAborts) {
+    EXPECT_EXIT(
+        {
+            set_program_end(nullptr);
+            keyboard_use_script("Esc");
+            check_file_error("insert", 0, 5);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+}
+
 TEST(FileError, ReportWaitsForAKey) {
     EXPECT_EXIT(
         {
+            set_program_end(exit_process);
             keyboard_use_script("\"a\"");
             check_file_error("open p1.dat", 0, 12);
         },

@@ -13,6 +13,7 @@
 
 #include "lib/files/file_table.h"
 #include "lib/output/report_output.h"
+#include "lib/output/printer_translation.h"
 #include "lib/records/output_records.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/keyboard.h"

@@ -7,6 +7,7 @@
 // Prints what the screen returned ("key=0x.... flag=N", or the listing's
 // key and contact number) on standard output.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,9 +28,10 @@
 #include "lib/settings/run_settings.h"
 #include "lib/textwin/field_windows.h"
 #include "platform/console/console.h"
-#include "tasks/break_handler.h"
 
 namespace {
+
+[[noreturn]] void end_process(int exit_code) { std::exit(exit_code); }
 
 int run_contact(DeskHandles& h, const char* number) {
     std::unique_ptr<ContactRecord> contact(new ContactRecord());
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: activity_desk COMMFILE contact|company NUMBER\n");
         return 1;
     }
-    if (!start_desk_program()) return 5;
+    if (!start_desk_program(DeskProgram{.start = ProgramStart{.end = end_process}})) return 5;
     if (int rc = read_comm_file(argv[1])) return rc;
     DeskHandles handles;
     open_desk_handles(handles);

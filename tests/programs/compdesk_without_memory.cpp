@@ -9,4 +9,6 @@ unsigned char* no_memory() { return nullptr; }
 
 }  // namespace
 
-int main(int argc, char** argv) { return compdesk_main(argc, argv, no_memory); }
+int main(int argc, char** argv) {
+    return compdesk_main(argc, argv, DeskProgram{.start = ProgramStart{.allocate = no_memory}});
+}

@@ -9,6 +9,7 @@
 
 #include "lib/edit/line_editor.h"
 #include "lib/fatal/file_error.h"
+#include "lib/fatal/program_end.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
@@ -89,10 +90,13 @@ int fatal_mode(int argc, char** argv) {
     return 0;
 }
 
+[[noreturn]] void end_process(int exit_code) { std::exit(exit_code); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const char* log = std::getenv("PROBE_LOG")) g_log = std::fopen(log, "a");
+    set_program_end(end_process);
     console_start();
     draw_frame();
     std::string mode = argc > 1 ? argv[1] : "keys";

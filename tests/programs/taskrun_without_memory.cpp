@@ -9,4 +9,6 @@ unsigned char* no_memory() { return nullptr; }
 
 }  // namespace
 
-int main(int argc, char** argv) { return taskrun_main(argc, argv, TaskrunStepTables{}, no_memory); }
+int main(int argc, char** argv) {
+    return taskrun_main(argc, argv, TaskrunStepTables{}, ProgramStart{.allocate = no_memory});
+}

@@ -86,17 +86,10 @@ bool read_description(const std::string& yaml, YAML::Node description, std::vect
     return true;
 }
 
-std::vector<Writer> writers_in_order() {
-    std::vector<Writer> writers = writer_registry();
-    std::stable_sort(writers.begin(), writers.end(),
-                     [](const Writer& a, const Writer& b) { return a.order < b.order; });
-    return writers;
-}
-
 // The checks that refuse a description before anything is written.
 void run_checks(const YAML::Node& description, BuildContext& ctx) {
     try {
-        for (CheckFunction check : check_registry()) check(description, ctx);
+        for (CheckFunction check : description_checks()) check(description, ctx);
     } catch (const YAML::Exception& e) {
         ctx.fail(std::string("description: ") + e.what());
     }
@@ -117,7 +110,7 @@ void run_writers(const YAML::Node& description, BuildContext& ctx, Chosen chosen
 }
 
 const AddableSection* addable(const std::string& section) {
-    for (const AddableSection& a : addable_registry())
+    for (const AddableSection& a : addable_sections())
         if (section == a.section) return &a;
     return nullptr;
 }
@@ -130,13 +123,13 @@ bool may_add(const YAML::Node& description, bool replace, BuildContext& ctx) {
         const std::string section = kv.first.as<std::string>();
         if (addable(section) == nullptr) {
             std::string known;
-            for (const AddableSection& a : addable_registry()) known += std::string(known.empty() ? "" : ", ") + a.section;
+            for (const AddableSection& a : addable_sections()) known += std::string(known.empty() ? "" : ", ") + a.section;
             ctx.fail("--add takes the sections " + known + "; not " + section);
         }
     }
     if (!ctx.errors.empty()) return false;
     run_checks(description, ctx);
-    for (const AddableSection& a : addable_registry())
+    for (const AddableSection& a : addable_sections())
         for (const YAML::Node& entry : description[a.section]) {
             StoredHeader h;
             if (!a.header(entry, ctx, &h) || replace) continue;
@@ -210,7 +203,7 @@ int add(const std::string& yaml, const std::string& dir, bool replace, std::vect
         }
         if (may)
             run_writers(description, ctx, [](const Writer& w) {
-                for (const AddableSection& a : addable_registry())
+                for (const AddableSection& a : addable_sections())
                     if (std::strcmp(a.writer, w.name) == 0) return true;
                 return false;
             });

@@ -7,21 +7,6 @@
 
 namespace sampledb {
 
-std::vector<Writer>& writer_registry() {
-    static std::vector<Writer> registry;
-    return registry;
-}
-
-std::vector<CheckFunction>& check_registry() {
-    static std::vector<CheckFunction> registry;
-    return registry;
-}
-
-std::vector<AddableSection>& addable_registry() {
-    static std::vector<AddableSection> registry;
-    return registry;
-}
-
 std::string BuildContext::join(const std::string& dir, const std::string& file) {
     if (dir.empty()) return file;
     if (dir.back() == '\\' || dir.back() == ':') return dir + file;

@@ -103,6 +103,8 @@ void write_countries(const YAML::Node& countries, CodeFile& file) {
     }
 }
 
+}  // namespace
+
 void write_codes(const YAML::Node& description, BuildContext& ctx) {
     if (!description["codes"] && !description["reps"] && !description["countries"]) return;
     CodeFile file(ctx);
@@ -112,6 +114,8 @@ void write_codes(const YAML::Node& description, BuildContext& ctx) {
     if (ctx.errors.empty()) write_countries(description["countries"], file);
 }
 
+namespace {
+
 void check_description(char table, const std::string& code, const std::string& description, BuildContext& ctx) {
     const size_t width = description_width(table);
     if (description.size() <= width) return;
@@ -119,6 +123,8 @@ void check_description(char table, const std::string& code, const std::string& d
              std::to_string(description.size()) + " characters; table " + std::string(1, table) + " holds " +
              std::to_string(width));
 }
+
+}  // namespace
 
 // Every description fits its field, before anything is written.
 void check_codes(const YAML::Node& d, BuildContext& ctx) {
@@ -132,10 +138,5 @@ void check_codes(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& country : d["countries"])
         check_description('6', text(country, "code"), text(country, "name"), ctx);
 }
-
-}  // namespace
-
-SAMPLEDB_CHECK(codes, check_codes);
-SAMPLEDB_WRITER(codes, 30, write_codes);
 
 }  // namespace sampledb

@@ -188,6 +188,8 @@ void write_comm_file(const YAML::Node& c, BuildContext& ctx) {
     write_comm_block(text(c, "file", id + ".CMM"), b, ctx);
 }
 
+}  // namespace
+
 void write_comm_files(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& c : d["comm_files"]) {
         write_comm_file(c, ctx);
@@ -195,9 +197,6 @@ void write_comm_files(const YAML::Node& d, BuildContext& ctx) {
     }
 }
 
-}  // namespace
-
 // After the raw records, so that the comm files show VOLUME.SYS as built.
-SAMPLEDB_WRITER(comm_files, 95, write_comm_files);
 
 }  // namespace sampledb

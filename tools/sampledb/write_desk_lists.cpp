@@ -50,6 +50,8 @@ const DatabaseDirs* entry_database(const YAML::Node& entry, const char* section,
     return db;
 }
 
+}  // namespace
+
 void write_list_headings(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node all = description["list_headings"];
     if (!all) return;
@@ -105,10 +107,6 @@ void write_territories(const YAML::Node& description, BuildContext& ctx) {
     close_file(handle);
 }
 
-}  // namespace
-
 // After the database settings, in VOLUME.SYS.
-SAMPLEDB_WRITER(list_headings, 63, write_list_headings);
-SAMPLEDB_WRITER(territories, 64, write_territories);
 
 }  // namespace sampledb

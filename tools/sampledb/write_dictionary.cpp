@@ -79,6 +79,8 @@ void write_one(const YAML::Node& section, bool contact, const DatabaseDirs& db, 
     close_file(handle);
 }
 
+}  // namespace
+
 void write_dictionaries(const YAML::Node& description, BuildContext& ctx) {
     for (const YAML::Node& section : description["dictionaries"]) {
         const DatabaseDirs* db = database_named(ctx, text(section, "database"));
@@ -91,9 +93,5 @@ void write_dictionaries(const YAML::Node& description, BuildContext& ctx) {
         if (!ctx.errors.empty()) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(dictionaries, 20, write_dictionaries);
 
 }  // namespace sampledb

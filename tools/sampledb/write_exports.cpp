@@ -139,15 +139,13 @@ void write_export(const YAML::Node& e, const YAML::Node& description, BuildConte
     if (e["email"]) write_routing(e["email"], export_detail_key(key, kExportRoutingSuffix), details, ctx);
 }
 
+}  // namespace
+
 void write_exports(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& e : d["exports"]) {
         write_export(e, d, ctx);
         if (!ctx.errors.empty()) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(exports, 73, write_exports);
 
 }  // namespace sampledb

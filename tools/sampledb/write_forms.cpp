@@ -231,6 +231,8 @@ std::vector<unsigned char> build_form(const YAML::Node& form, BuildContext& ctx)
 
 namespace {
 
+}  // namespace
+
 void write_forms(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node forms = description["forms"];
     if (!forms) return;
@@ -290,10 +292,5 @@ void write_codes_sys(const YAML::Node& description, BuildContext& ctx) {
     }
     close_file(handle);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(forms, 55, write_forms);
-SAMPLEDB_WRITER(codes_sys, 56, write_codes_sys);
 
 }  // namespace sampledb

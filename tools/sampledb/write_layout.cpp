@@ -103,6 +103,8 @@ bool make_file(const YAML::Node& f, const std::string& dos_path, BuildContext& c
     return true;
 }
 
+}  // namespace
+
 void write_layout(const YAML::Node& d, BuildContext& ctx) {
     const recman::CollatingSequence acs = upper_alt();
     if (std::FILE* out = std::fopen("UPPER.ALT", "wb")) {
@@ -133,9 +135,5 @@ void write_layout(const YAML::Node& d, BuildContext& ctx) {
         }
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(layout, 10, write_layout);
 
 }  // namespace sampledb

@@ -98,6 +98,8 @@ std::string letter_key(const std::string& code) {
     return k;
 }
 
+}  // namespace
+
 bool letter_header(const YAML::Node& l, BuildContext& ctx, StoredHeader* out) {
     const std::string code = text(l, "code");
     const DatabaseDirs* db = database_named(ctx, text(l, "database"));
@@ -111,6 +113,8 @@ bool letter_header(const YAML::Node& l, BuildContext& ctx, StoredHeader* out) {
     out->key = letter_key(code);
     return true;
 }
+
+namespace {
 
 void write_letter(const YAML::Node& l, BuildContext& ctx) {
     const std::string code = text(l, "code");
@@ -215,6 +219,9 @@ void write_fax_program(const YAML::Node& p, BuildContext& ctx) {
     if (!written || ::chmod(path.c_str(), 0755) != 0) ctx.fail("cannot write the fax program " + name);
 }
 
+}  // namespace
+
+
 void write_letters(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& l : d["letters"]) {
         write_letter(l, ctx);
@@ -223,10 +230,5 @@ void write_letters(const YAML::Node& d, BuildContext& ctx) {
     if (d["fax"]) write_fax_settings(d["fax"], ctx);
     if (ctx.errors.empty() && d["fax"] && d["fax"]["program"]) write_fax_program(d["fax"]["program"], ctx);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(letters, 75, write_letters);
-SAMPLEDB_ADDABLE(letters, letters, letter_header);
 
 }  // namespace sampledb

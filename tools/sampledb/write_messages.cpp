@@ -98,6 +98,8 @@ void write_help_pages(const YAML::Node& section, BuildContext& ctx) {
     close_file(handle);
 }
 
+}  // namespace
+
 void write_messages(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node m = description["messages"];
     const YAML::Node h = description["help"];
@@ -108,9 +110,5 @@ void write_messages(const YAML::Node& description, BuildContext& ctx) {
     if (m) write_message_texts(m, ctx);
     if (h) write_help_pages(h, ctx);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(messages, 60, write_messages);
 
 }  // namespace sampledb

@@ -212,14 +212,12 @@ void write_email(const YAML::Node& d, BuildContext& ctx) {
     close_file(handle);
 }
 
+}  // namespace
+
 void write_output(const YAML::Node& d, BuildContext& ctx) {
     write_parm_records(d, ctx);
     if (ctx.errors.empty()) write_translation(d, ctx);
     if (ctx.errors.empty()) write_email(d, ctx);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(output, 65, write_output);
 
 }  // namespace sampledb

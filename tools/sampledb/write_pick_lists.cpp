@@ -25,8 +25,9 @@ constexpr char kContactListKind[] = "07";
 constexpr char kCompanyListKind[] = "37";
 constexpr int kNumberWidth = 10;
 
-
 bool is_number(uint8_t type) { return type == kNumeric || type == kDollar || type == kPercent; }
+
+}  // namespace
 
 void write_pick_lists(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node all = description["pick_lists"];
@@ -72,9 +73,6 @@ void write_pick_lists(const YAML::Node& description, BuildContext& ctx) {
     close_file(handle);
 }
 
-}  // namespace
-
 // After the database settings, in VOLUME.SYS.
-SAMPLEDB_WRITER(pick_lists, 62, write_pick_lists);
 
 }  // namespace sampledb

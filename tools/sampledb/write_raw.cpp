@@ -71,6 +71,8 @@ bool apply_field(std::vector<unsigned char>& rec, const YAML::Node& f, BuildCont
     return true;
 }
 
+}  // namespace
+
 void write_raw(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& r : d["records"]) {
         const std::string path = file_path(d, r, ctx);
@@ -98,9 +100,5 @@ void write_raw(const YAML::Node& d, BuildContext& ctx) {
         if (!ctx.put_bytes(h, key, rec.data(), rec.size(), path + " record " + key)) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(raw, 90, write_raw);
 
 }  // namespace sampledb

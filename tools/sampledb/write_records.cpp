@@ -508,6 +508,8 @@ private:
     std::map<std::string, std::unique_ptr<CompanyRecord>> companies_by_number_;
 };
 
+}  // namespace
+
 void write_records(const YAML::Node& description, BuildContext& ctx) {
     if (!description["companies"] && !description["contacts"] && !description["generated_office"]) return;
     const DatabaseDirs* db = database_named(ctx, "");
@@ -520,9 +522,5 @@ void write_records(const YAML::Node& description, BuildContext& ctx) {
     writer.listed();
     if (ctx.errors.empty()) writer.generated();
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(records, 40, write_records);
 
 }  // namespace sampledb

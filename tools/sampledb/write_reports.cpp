@@ -117,6 +117,8 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
     ctx.put(headers, report_key(code), &header, "report " + code);
 }
 
+}  // namespace
+
 bool report_header(const YAML::Node& r, BuildContext& ctx, StoredHeader* out) {
     const std::string code = text(r, "code");
     const DatabaseDirs* db = database_named(ctx, text(r, "database"));
@@ -138,10 +140,5 @@ void write_reports(const YAML::Node& d, BuildContext& ctx) {
         if (!ctx.errors.empty()) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(reports, 72, write_reports);
-SAMPLEDB_ADDABLE(reports, reports, report_header);
 
 }  // namespace sampledb

@@ -28,6 +28,8 @@ namespace {
 
 constexpr size_t kScreenKeyBytes = 12;
 
+}  // namespace
+
 void write_screens(const YAML::Node& description, BuildContext& ctx) {
     const YAML::Node screens = description["screens"];
     if (!screens) return;
@@ -62,9 +64,5 @@ void write_screens(const YAML::Node& description, BuildContext& ctx) {
     }
     close_file(handle);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(screens, 57, write_screens);
 
 }  // namespace sampledb

@@ -203,14 +203,13 @@ void write_database_settings(const YAML::Node& description, BuildContext& ctx) {
     close_file(handle);
 }
 
+}  // namespace
+
 void write_settings(const YAML::Node& description, BuildContext& ctx) {
     write_system_parameters(description, ctx);
     if (ctx.errors.empty()) write_database_settings(description, ctx);
 }
 
-}  // namespace
-
 // After the records, so that the counters default to what is on file.
-SAMPLEDB_WRITER(settings, 60, write_settings);
 
 }  // namespace sampledb

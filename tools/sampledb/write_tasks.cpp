@@ -345,6 +345,8 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
     if (ctx.adding && ctx.errors.empty()) delete_other_records(h, name, written, ctx);
 }
 
+}  // namespace
+
 bool task_list_header(const YAML::Node& t, BuildContext& ctx, StoredHeader* out) {
     const std::string name = text(t, "name");
     const DatabaseDirs* db = database_named(ctx, text(t, "database"));
@@ -376,10 +378,5 @@ void write_tasks(const YAML::Node& d, BuildContext& ctx) {
         if (!ctx.errors.empty()) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(tasks, 70, write_tasks);
-SAMPLEDB_ADDABLE(task_lists, tasks, task_list_header);
 
 }  // namespace sampledb

@@ -13,6 +13,8 @@
 namespace sampledb {
 namespace {
 
+}  // namespace
+
 void write_users(const YAML::Node& d, BuildContext& ctx) {
     if (!d["users"]) return;
     UserTableRecord tables[2] = {};
@@ -51,9 +53,5 @@ void write_users(const YAML::Node& d, BuildContext& ctx) {
         if (!ctx.put(h, key, &tables[t], "user table " + std::to_string(t))) return;
     }
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(users, 15, write_users);
 
 }  // namespace sampledb

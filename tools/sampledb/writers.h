@@ -1,6 +1,6 @@
 // The sample builder's writers: each writes the files of one section of the
-// description. A writer registers itself with SAMPLEDB_WRITER; writers run
-// in order of their number, the file layout first.
+// description. The writers run in the order of their table
+// (writer_table.cpp), the file layout first.
 #pragma once
 
 #include <yaml-cpp/yaml.h>
@@ -83,26 +83,17 @@ using WriterFunction = void (*)(const YAML::Node& description, BuildContext& con
 
 struct Writer {
     const char* name;
-    int order;
     WriterFunction write;
 };
 
-std::vector<Writer>& writer_registry();
-
-struct WriterRegistration {
-    WriterRegistration(const char* name, int order, WriterFunction f) {
-        writer_registry().push_back(Writer{name, order, f});
-    }
-};
+// Every writer, in the order they run.
+const std::vector<Writer>& writers_in_order();
 
 // A check runs over the whole description before anything is written, so
 // a description it refuses leaves no file behind. Record refusals with
 // ctx.fail; ctx has its databases but no open file.
 using CheckFunction = void (*)(const YAML::Node& description, BuildContext& context);
-std::vector<CheckFunction>& check_registry();
-struct CheckRegistration {
-    explicit CheckRegistration(CheckFunction f) { check_registry().push_back(f); }
-};
+const std::vector<CheckFunction>& description_checks();
 
 // Small readers for description values.
 std::string text(const YAML::Node& n, const char* key, const std::string& fallback = "");
@@ -132,18 +123,32 @@ struct AddableSection {
     const char* writer;
     HeaderFunction header;
 };
-std::vector<AddableSection>& addable_registry();
-struct AddableRegistration {
-    AddableRegistration(const char* section, const char* writer, HeaderFunction f) {
-        addable_registry().push_back(AddableSection{section, writer, f});
-    }
-};
+const std::vector<AddableSection>& addable_sections();
+
+// The writers, the checks and the header finders, each in write_<what>.cpp.
+void write_layout(const YAML::Node& d, BuildContext& ctx);
+void write_users(const YAML::Node& d, BuildContext& ctx);
+void write_dictionaries(const YAML::Node& d, BuildContext& ctx);
+void write_codes(const YAML::Node& d, BuildContext& ctx);
+void check_codes(const YAML::Node& d, BuildContext& ctx);
+void write_records(const YAML::Node& d, BuildContext& ctx);
+void write_forms(const YAML::Node& d, BuildContext& ctx);
+void write_codes_sys(const YAML::Node& d, BuildContext& ctx);
+void write_screens(const YAML::Node& d, BuildContext& ctx);
+void write_messages(const YAML::Node& d, BuildContext& ctx);
+void write_settings(const YAML::Node& d, BuildContext& ctx);
+void write_pick_lists(const YAML::Node& d, BuildContext& ctx);
+void write_list_headings(const YAML::Node& d, BuildContext& ctx);
+void write_territories(const YAML::Node& d, BuildContext& ctx);
+void write_output(const YAML::Node& d, BuildContext& ctx);
+void write_tasks(const YAML::Node& d, BuildContext& ctx);
+bool task_list_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
+void write_reports(const YAML::Node& d, BuildContext& ctx);
+bool report_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
+void write_exports(const YAML::Node& d, BuildContext& ctx);
+void write_letters(const YAML::Node& d, BuildContext& ctx);
+bool letter_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
+void write_raw(const YAML::Node& d, BuildContext& ctx);
+void write_comm_files(const YAML::Node& d, BuildContext& ctx);
 
 }  // namespace sampledb
-
-#define SAMPLEDB_WRITER(name, order, function) \
-    static const ::sampledb::WriterRegistration sampledb_writer_##name(#name, order, function)
-#define SAMPLEDB_CHECK(name, function) \
-    static const ::sampledb::CheckRegistration sampledb_check_##name(function)
-#define SAMPLEDB_ADDABLE(section, writer, function) \
-    static const ::sampledb::AddableRegistration sampledb_addable_##section(#section, #writer, function)

@@ -1,9 +1,8 @@
-// Ctrl-C: message 17 asks; Y closes every file and ends with 0, any other
-// key lets the interrupted work go on where it was.
-#include "tasks/break_handler.h"
+// Ctrl-C: message 17 asks; Y closes every file and ends the program with
+// 0, any other key lets the interrupted work go on where it was.
+#include "lib/startup/break_handler.h"
 
-#include <cstdlib>
-
+#include "lib/fatal/program_end.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/settings/run_settings.h"
@@ -17,7 +16,7 @@ void handle_ctrl_c() {
     if (answer == 'y' || answer == 'Y') {
         close_all_files();
         free_form_block();
-        std::exit(0);
+        end_program(0);
     }
     install_break_handler();
 }
