@@ -9,6 +9,7 @@
 #include "lib/dates/date_messages.h"
 #include "lib/dates/display_formats.h"
 #include "lib/dates/relative_dates.h"
+#include "platform/clock/clock.h"
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/condition_evaluation.h"
 #include "tasks/selection/sort_key.h"
@@ -16,7 +17,6 @@
 namespace {
 
 uint16_t silent(int, MessageArgs, const char*) { return 13; }
-CalendarDate fixed_today() { return {1995, 3, 3}; }
 
 // A contact dictionary with every field type from 21 on and the activity
 // fields 12 to 20, its table bound into one record and one activity.
@@ -73,7 +73,7 @@ struct Reader {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         set_message_reporter(silent);
-        set_today_source(fixed_today);
+        fix_time_of_day(1995, 3, 3);
         return true;
     }();
     (void)ready;

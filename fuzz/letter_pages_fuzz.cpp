@@ -33,6 +33,7 @@
 #include "lib/merge/address_block.h"
 #include "lib/records/contact_record.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/letters/letter_office.h"
 #include "tools/sampledb/sampledb.h"
@@ -45,7 +46,6 @@ constexpr char kPageSeparator = '\f';
 
 uint16_t silent_message(int, MessageArgs, const char*) { return 13; }
 uint16_t silent_letter(int, MessageArgs) { return 13; }
-CalendarDate fixed_today() { return {1995, 3, 3}; }
 
 struct Office {
     std::string directory;
@@ -100,7 +100,7 @@ Office* open_office() {
     std::atexit(remove_office);
     set_message_reporter(silent_message);
     set_letter_message_show(silent_letter);
-    set_today_source(fixed_today);
+    fix_time_of_day(1995, 3, 3);
     keyboard_use_script("");
     reset_run_settings();
     init_file_table();

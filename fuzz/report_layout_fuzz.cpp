@@ -12,6 +12,7 @@
 #include "lib/dates/calendar.h"
 #include "lib/dates/date_messages.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "reports/activity_summary.h"
 #include "reports/band_interpreter.h"
@@ -23,7 +24,6 @@
 namespace {
 
 uint16_t silent(int, MessageArgs, const char*) { return 13; }
-CalendarDate fixed_today() { return {1995, 3, 3}; }
 
 // The run's records and tables as the fuzz fields lay them out.
 void bind(ReportRun& run, FuzzFields& f) {
@@ -42,7 +42,7 @@ void bind(ReportRun& run, FuzzFields& f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzFields* f = [] {
         set_message_reporter(silent);
-        set_today_source(fixed_today);
+        fix_time_of_day(1995, 3, 3);
         keyboard_use_script("");
         return new FuzzFields();
     }();

@@ -11,6 +11,7 @@
 #include "lib/fatal/file_error.h"
 #include "lib/records/code_record.h"
 #include "lib/records/record_io.h"
+#include "platform/dos/environment.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string_view without_trailing(std::string_view v) {
     return v;
 }
 
-bool europhon() { return std::getenv("EUROPHON") != nullptr; }
+bool europhon() { return dos::environment_has("EUROPHON"); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/dos/environment.h"
 #include "platform/keyboard/key_codes.h"
 #include "reports/company_address.h"
 #include "reports/report_run.h"
@@ -72,7 +73,7 @@ int described_width(const ExportRun& run, int n, const FieldEntry& e) {
     case 'D':
         return 8;
     case 'P':
-        return std::getenv("EUROPHON") != nullptr ? 20 : 10;
+        return dos::environment_has("EUROPHON") ? 20 : 10;
     case 'T':
         return 4;
     default:

@@ -15,17 +15,12 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
                                      "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-TodaySource g_today_source = nullptr;
-
 }  // namespace
 
 CalendarDate today() {
-    if (g_today_source) return g_today_source();
     const KitDateTime& now = refresh_date_time();
     return {now.year, now.month, now.day};
 }
-
-void set_today_source(TodaySource source) { g_today_source = source; }
 
 void today_text(char out[9]) {
     CalendarDate t = today();

@@ -1,5 +1,5 @@
 // The calendar every date of the system is reckoned on: today from the
-// screen kit's clock (replaceable for tests), month lengths, the day of the
+// screen kit's clock (tests fix it there), month lengths, the day of the
 // week, and the test of a stored date. Dates are 8 characters YYYYMMDD.
 #pragma once
 
@@ -16,9 +16,6 @@ constexpr size_t kTimeSize = 4;
 
 // Today, fetched fresh from the kit's date-and-time record.
 CalendarDate today();
-// Tests fix "today" here; nullptr goes back to the kit's clock.
-using TodaySource = CalendarDate (*)();
-void set_today_source(TodaySource source);
 
 // Today as "%04d%02d%02d" (9 bytes with the NUL).
 void today_text(char out[9]);

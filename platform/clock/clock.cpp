@@ -1,5 +1,6 @@
 // The screen kit's clock: time of day from the system clock (tests fix it
-// with faketime or a replaced source), waits on CLOCK_MONOTONIC.
+// with a replaced source, or faketime for a whole program), waits on
+// CLOCK_MONOTONIC.
 #include "platform/clock/clock.h"
 
 #include <cerrno>
@@ -19,6 +20,8 @@ IdleHook g_idle = nullptr;
 // clock for every record it prints).
 std::time_t g_filled_at = -1;
 EpochSource g_filled_from = nullptr;
+// The moment a fixed time of day stands at.
+int64_t g_fixed_epoch = 0;
 
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
@@ -32,6 +35,8 @@ std::tm local_time(std::time_t t) {
 }
 
 std::tm local_now() { return local_time(epoch_now()); }
+
+int64_t fixed_epoch() { return g_fixed_epoch; }
 
 }  // namespace
 
@@ -104,4 +109,23 @@ void set_epoch_source(EpochSource source) { g_epoch = source; }
 void set_monotonic_source(MonotonicSource source, void (*sleeper)(int64_t)) {
     g_monotonic = source;
     g_sleeper = sleeper;
+}
+
+int64_t local_epoch(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+void fix_time_of_day(int year, int month, int day, int hour, int minute, int second) {
+    g_fixed_epoch = local_epoch(year, month, day, hour, minute, second);
+    // The record is filled again even within the second it was last filled.
+    g_filled_at = -1;
+    set_epoch_source(fixed_epoch);
 }

@@ -42,8 +42,15 @@ void before_idle();
 
 // Test hooks: a replacement for the time of day (local broken-down time
 // is computed from the seconds it returns, since the epoch) and for the
-// monotonic clock. nullptr puts the real one back.
+// monotonic clock. nullptr puts the real one back. The time of day is the
+// one clock every date of the system is read from ("today" included).
 using EpochSource = int64_t (*)();
 using MonotonicSource = int64_t (*)();
 void set_epoch_source(EpochSource source);
 void set_monotonic_source(MonotonicSource source, void (*sleeper)(int64_t ms) = nullptr);
+
+// Epoch seconds of a local date and time.
+int64_t local_epoch(int year, int month, int day, int hour, int minute, int second);
+// Stops the time of day at a local moment (noon unless given), until
+// set_epoch_source(nullptr) or another replacement.
+void fix_time_of_day(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lib/settings/run_settings.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/secret_file.h"
 #include "tasks/records/run_exit.h"
 
@@ -20,7 +21,7 @@ constexpr size_t kPasswordWidth = 4;
 }  // namespace
 
 bool take_password_file() {
-    const char* path = std::getenv(kPasswordFileVariable);
+    const char* path = dos::environment_value(kPasswordFileVariable);
     if (path == nullptr || path[0] == '\0') return true;
     std::string secret;
     unsigned mode = 0;

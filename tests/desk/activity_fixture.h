@@ -18,6 +18,7 @@
 #include "lib/records/record_io.h"
 #include "lib/records/record_text.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "tests/lib/forms_fixture.h"
 
 inline const char* kActivityOffice = R"yaml(
@@ -60,13 +61,11 @@ messages:
   9999: "%s"
 )yaml";
 
-inline CalendarDate test_today() { return CalendarDate{1994, 11, 2}; }
-
 class ActivityFixture : public ScreenFixture {
 protected:
     void SetUp() override {
         build(description().c_str());
-        set_today_source(test_today);
+        fix_time_of_day(1994, 11, 2);
         RunSettings& rs = run_settings();
         std::memcpy(rs.user_code, "ANN ", 4);
         std::snprintf(rs.database_name, sizeof rs.database_name, "%-10.10s", "T");
@@ -76,7 +75,7 @@ protected:
     }
     void TearDown() override {
         close_desk_handles(handles_);
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         ScreenFixture::TearDown();
     }
     virtual std::string description() const { return kActivityOffice; }

@@ -27,6 +27,7 @@
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/lib/forms_fixture.h"
 #include "tests/support/second_station.h"
@@ -88,14 +89,12 @@ messages:
   581: "Contact %s is in use: the company was not saved"
 )yaml";
 
-CalendarDate fixed_today() { return {2024, 5, 6}; }
-
 class DeskFiles : public ScreenFixture {
 protected:
     void SetUp() override {
         build(kFixture);
         open_desk_files(2);
-        set_today_source(fixed_today);
+        fix_time_of_day(2024, 5, 6);
         reset_desk_settings();
     }
     // The desk's files in multi-user (2) or single-user (1) mode.
@@ -116,7 +115,7 @@ protected:
         }
     }
     void TearDown() override {
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         ScreenFixture::TearDown();
     }
     // What the user answers to the questions and boxes, in order (a key

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "lib/files/file_table.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-// Step commands leave their marks in LOG; the second step of SLOW waits
-// until the file GO exists. WAITING waits until 23:59: its runs start at
-// noon, so that the wait is still ahead whenever the suite runs.
+// Step commands leave their marks in LOG; the second step of SLOW (and of
+// CHAINB) waits until the file GO exists, and says in BEGUN that it began.
+// WAITING waits until 23:59: its runs start at noon, so that the wait is
+// still ahead whenever the suite runs.
 const char* kTaskLists = R"(
 task_lists:
   - name: FIRST
@@ -38,7 +40,7 @@ task_lists:
     no_sort_file: true
     steps:
       - {type: DOS, command: "echo one >> LOG"}
-      - {type: DOS, command: "test -f GO && echo two >> LOG || sleep 20"}
+      - {type: DOS, command: "test -f GO && echo two >> LOG || { echo slow > BEGUN; sleep 20; }"}
       - {type: DOS, command: "echo three >> LOG"}
   - name: CHAINA
     description: "A chain cut off in its second list"
@@ -52,7 +54,7 @@ task_lists:
     no_sort_file: true
     steps:
       - {type: DOS, command: "echo b1 >> LOG"}
-      - {type: DOS, command: "test -f GO && echo b2 >> LOG || sleep 20"}
+      - {type: DOS, command: "test -f GO && echo b2 >> LOG || { echo slow > BEGUN; sleep 20; }"}
   - name: WAITING
     description: "A wait that the user breaks off"
     selection: A
@@ -77,7 +79,8 @@ protected:
         ASSERT_EQ(sampledb::build(yaml, tmp_.file("db"), &errors), 0) << (errors.empty() ? "" : errors[0]);
     }
     RunResult taskrun(std::vector<std::string> args, std::optional<std::string> keys = std::nullopt,
-                      int timeout = 60, std::vector<std::pair<std::string, std::string>> env = {}) {
+                      int timeout = 60, std::vector<std::pair<std::string, std::string>> env = {},
+                      std::function<bool()> kill_when = nullptr) {
         RunRequest r;
         r.faketime = kNoon;
         r.program = "taskrun";
@@ -86,7 +89,13 @@ protected:
         r.keys = std::move(keys);
         r.timeout_seconds = timeout;
         r.env = std::move(env);
+        r.kill_when = std::move(kill_when);
         return run_program(r);
+    }
+    // Killed once the slow step has begun: the steps before it are done.
+    RunResult taskrun_killed_in_slow_step(const std::string& list) {
+        const std::string begun = tmp_.file("db/BEGUN");
+        return taskrun(login(list), std::nullopt, 60, {}, [begun] { return std::filesystem::exists(begun); });
     }
     static std::vector<std::string> login(const std::string& list) {
         return {"UI ANN", "PW DEMO", "DB DEMO", "OP " + list};
@@ -104,7 +113,7 @@ TEST_F(TaskrunChain, AChainRunsEachListAndItsDosSteps) {
 }
 
 TEST_F(TaskrunChain, AKilledRunResumesAtTheStepItWasIn) {
-    RunResult killed = taskrun(login("SLOW"), std::nullopt, 6);
+    RunResult killed = taskrun_killed_in_slow_step("SLOW");
     ASSERT_TRUE(killed.timed_out) << killed.describe();
     EXPECT_EQ(log(), "one\n");
     write_file(tmp_.file("db/GO"), "");
@@ -119,7 +128,7 @@ TEST_F(TaskrunChain, AKilledRunResumesAtTheStepItWasIn) {
 // Started again from its head, a chain resumes in the list it was cut
 // off in: the first list, done, is not run again.
 TEST_F(TaskrunChain, AChainResumesInTheListItWasCutOffIn) {
-    RunResult killed = taskrun(login("CHAINA"), std::nullopt, 6);
+    RunResult killed = taskrun_killed_in_slow_step("CHAINA");
     ASSERT_TRUE(killed.timed_out) << killed.describe();
     EXPECT_EQ(log(), "a\nb1\n");
     write_file(tmp_.file("db/GO"), "");

@@ -22,6 +22,7 @@
 #include "lib/records/record_io.h"
 #include "lib/messages/messages.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 #include "tests/letters/letter_office.h"
@@ -32,9 +33,6 @@
 
 constexpr int kIndustry = 57, kVisits = 58, kBudget = 59, kSales = 60, kDiscount = 61, kSince = 62, kMobile = 63,
               kBestTime = 64, kPriority = 65, kRemarks = 66, kNewsletter = 67, kOverseas = 68;
-
-// Thursday 29 September 1994, the letters' "today".
-inline CalendarDate fixed_today() { return {1994, 9, 29}; }
 
 // The messages the letter module showed, and the keys that answer them
 // (Enter once the list is used up).
@@ -72,7 +70,7 @@ protected:
         reset_run_settings();
         init_file_table();
         forget_country_format();
-        set_today_source(fixed_today);
+        fix_time_of_day(1994, 9, 29);   // a Thursday, the letters' "today"
         RunSettings& rs = run_settings();
         std::strcpy(rs.data_dir, "OFFICE");
         std::strcpy(rs.activity_dir, "OFFICE");
@@ -90,7 +88,7 @@ protected:
     }
     void TearDown() override {
         set_letter_message_show(nullptr);
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         close_all_files();
         unsetenv("EURODATE");
         unsetenv("EUROPHON");

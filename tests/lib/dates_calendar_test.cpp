@@ -7,18 +7,15 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dates/relative_dates.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
-CalendarDate g_today;
-CalendarDate fixed_today() { return g_today; }
-
 class RelativeDates : public ::testing::Test {
 protected:
-    void SetUp() override { set_today_source(fixed_today); }
-    void TearDown() override { set_today_source(nullptr); }
+    void TearDown() override { set_epoch_source(nullptr); }
     static std::string resolve(const char* value, CalendarDate on) {
-        g_today = on;
+        fix_time_of_day(on.year, on.month, on.day);
         char date[9] = {};
         std::memcpy(date, value, 8);
         resolve_default_date(date);
@@ -87,7 +84,7 @@ TEST_F(RelativeDates, ValuesWithoutATildeAreLeftAlone) {
 }
 
 TEST_F(RelativeDates, HugeOffsetsStayWithinFourDigitYears) {
-    g_today = {1993, 3, 5};
+    fix_time_of_day(1993, 3, 5);
     char text[9];
     char field[9] = "xxxxxxxx";
     int16_t offsets[3] = {32767, 32767, 32767};
@@ -100,7 +97,7 @@ TEST_F(RelativeDates, HugeOffsetsStayWithinFourDigitYears) {
 }
 
 TEST_F(RelativeDates, OffsetsComeBackAsTheResultsParts) {
-    g_today = {1993, 3, 5};
+    fix_time_of_day(1993, 3, 5);
     char text[9];
     int16_t offsets[3] = {0, 0, 3};
     date_from_today(text, nullptr, offsets);

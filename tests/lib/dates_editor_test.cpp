@@ -13,6 +13,7 @@
 #include "lib/dictionary/field_types.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
@@ -32,8 +33,6 @@ uint16_t capture(int number, MessageArgs args, const char*) {
     return keys::kEnter;
 }
 
-CalendarDate friday_5_march_1993() { return {1993, 3, 5}; }
-
 std::string screen_row(int row, int column, int width) {
     std::string s;
     const uint16_t* cells = screen_cells();
@@ -46,14 +45,14 @@ protected:
     void SetUp() override {
         reset_run_settings();
         reset_text_screen();
-        set_today_source(friday_5_march_1993);
+        fix_time_of_day(1993, 3, 5);   // a Friday
         set_message_reporter(capture);
         g_shown.clear();
         unsetenv("EURODATE");
         unsetenv("EUROPHON");
     }
     void TearDown() override {
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         set_message_reporter(nullptr);
         unsetenv("EURODATE");
         unsetenv("EUROPHON");

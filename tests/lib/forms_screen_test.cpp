@@ -12,6 +12,7 @@
 #include "lib/dates/calendar.h"
 #include "lib/forms/form_engine.h"
 #include "lib/screen/screen_output.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "tests/lib/forms_fixture.h"
 
@@ -61,21 +62,19 @@ constexpr int kName = 0, kState = 1, kFlag = 3, kCount = 4, kDue = 5, kNote = 6,
 
 std::vector<std::vector<std::string>>& g_seen = seen_screens();
 
-CalendarDate fixed_today() { return CalendarDate{2026, 3, 9}; }
-
 class FormScreen : public ScreenFixture {
 protected:
     void SetUp() override {
         build(kFixture);
         run_settings().form_block = block_.data();
-        set_today_source(fixed_today);
+        fix_time_of_day(2026, 3, 9);
         ASSERT_EQ(open_file(&control_, "CONTROL.SYS", kModeReadOnly), 0);
         ASSERT_EQ(read_form(control_, "TSTFRM"), 0);
         std::memset(record_, ' ', sizeof record_);
         std::memset(record_ + 62, 0, 2);
     }
     void TearDown() override {
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         ScreenFixture::TearDown();
     }
     FormField* field(int i) { return form_fields(current_form())[static_cast<size_t>(i)]; }

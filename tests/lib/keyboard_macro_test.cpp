@@ -14,7 +14,6 @@
 #include "platform/console/console.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
-#include "tests/support/local_epoch.h"
 #include "tests/support/screen_cells.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/clock/clock.h"
-#include "tests/support/local_epoch.h"
 
 namespace {
 

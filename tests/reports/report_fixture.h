@@ -19,6 +19,7 @@
 #include "lib/files/file_table.h"
 #include "lib/merge/address_block.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/keyboard/keyboard.h"
 #include "reports/contact_report.h"
@@ -130,7 +131,6 @@ inline uint16_t record_message(int number, MessageArgs args, const char* text) {
     g_answers.pop_front();
     return key;
 }
-inline CalendarDate fixed_today() { return {1995, 3, 3}; }
 
 // How a test prints: the selection, the output and the step's options.
 struct Print {
@@ -153,7 +153,7 @@ protected:
     void SetUp() override { build(""); }
     void TearDown() override {
         set_message_reporter(nullptr);
-        set_today_source(nullptr);
+        set_epoch_source(nullptr);
         close_all_files();
     }
     // The office with the test's own sections (reports, more records) added.
@@ -178,7 +178,7 @@ protected:
         g_shown.clear();
         g_answers.clear();
         set_message_reporter(record_message);
-        set_today_source(fixed_today);
+        fix_time_of_day(1995, 3, 3);
         ASSERT_TRUE(keyboard_use_script(""));
     }
 

@@ -9,13 +9,12 @@
 #include "lib/dates/calendar.h"
 #include "lib/dates/date_messages.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 #include "tasks/selection/date_conditions.h"
 
 namespace {
-
-CalendarDate saturday_6_march_1993() { return {1993, 3, 6}; }
 
 std::string row_text(int row, int column, int width) {
     std::string s;
@@ -34,7 +33,7 @@ protected:
     void SetUp() override {
         reset_run_settings();
         reset_text_screen();
-        set_today_source(saturday_6_march_1993);
+        fix_time_of_day(1993, 3, 6);   // a Saturday
         std::memset(&dictionary_, 0, sizeof dictionary_);
         std::memset(&companies_, 0, sizeof companies_);
         add(dictionary_, 21, "LAST NAME", kAlpha);
@@ -44,7 +43,7 @@ protected:
         add(companies_, 22, "FOUNDED", kDate);
         std::memset(lines_, 0, sizeof lines_);
     }
-    void TearDown() override { set_today_source(nullptr); }
+    void TearDown() override { set_epoch_source(nullptr); }
     static void add(FieldDictionary& d, int n, const char* name, uint8_t type) {
         std::memset(d.entries[n].name, ' ', 15);
         std::memcpy(d.entries[n].name, name, std::strlen(name));
