@@ -1,5 +1,5 @@
 // Builds a database directory: merges the standard layout with the
-// description, then runs every registered writer in order inside the
+// description, then runs every writer of the table in order inside the
 // target directory, through the project's own file layer.
 #include "tools/sampledb/sampledb.h"
 

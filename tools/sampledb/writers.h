@@ -111,7 +111,7 @@ void set_length(void* record, size_t length);
 
 // A section that --add brings to an existing database: the header record
 // of each of its entries, which --add refuses to write over unless asked
-// to replace it. `writer` is the name the section's writer registered.
+// to replace it. `writer` is the name of the section's writer in the table.
 struct StoredHeader {
     std::string what;   // "report STATES", for messages
     std::string file;   // DOS path of the file that holds it
