@@ -87,8 +87,10 @@ bool modem_present() { return desk_settings().option_words[kOptionModemPresent] 
 
 class Listing {
 public:
-    Listing(DeskHandles& handles, bool company) : handles_(handles), company_(company),
-        file_(company ? kCompanyListingLineSize : kContactListingLineSize) {}
+    // The contact's listing or the company's; their keys are a page each of the key table.
+    enum Page { kContactPage = 0, kCompanyPage = 1 };
+    Listing(DeskHandles& handles, Page of) : handles_(handles), company_(of == kCompanyPage),
+        file_(company_ ? kCompanyListingLineSize : kContactListingLineSize) {}
 
     // The contact listing of `contact`, or the company listing of `company`.
     void for_contact(ContactRecord& contact, const char* display_name) {
@@ -99,8 +101,8 @@ public:
         company_record_ = &company;
         contact_ = &scratch;
     }
-    // The questions (unless automatic): false when left with Esc.
-    bool ask(bool automatic);
+    // The questions (unless the start is automatic): false when left with Esc.
+    bool ask(ListingStart start);
     // Title, work file and first lines: kListingLeft without a work file,
     // Esc when nothing is listed, else 0 (the window is shown).
     int open(Form form);
@@ -158,8 +160,7 @@ private:
     uint16_t read_key_at_cursor();
 
 public:
-    // The keys of the two listings, one page each (see kKeys).
-    enum Page { kContactPage = 0, kCompanyPage = 1 };
+    // The condition of the key table (see kKeys).
     static constexpr uint32_t kModemPresent = key_needs::kScreenOwn;
     bool check(uint32_t need, uint16_t) { return need == kModemPresent && modem_present(); }
 
@@ -216,12 +217,12 @@ private:
     uint16_t result_ = 0;
 };
 
-bool Listing::ask(bool automatic) {
+bool Listing::ask(ListingStart start) {
     const RunSettings& rs = run_settings();
     descending_ = true;
     std::memset(filter_, 0, sizeof filter_);
     clear_area(kMessageRow, 1, kMessageRow + 1, 78);
-    if (automatic) return true;
+    if (start == ListingStart::kAutomatic) return true;
     show_message_at(kMessageRow, 2, rs.prompt_colour, kMsgListOrderQuestion);
     show_message_at(kMessageRow + 1, 2, rs.prompt_colour, kMsgListOrderAnswers);
     wait_key_with_clock(kMessageRow + 1, 2);
@@ -908,12 +909,12 @@ Form form_of(uint16_t key) {
 }  // namespace
 
 uint16_t run_activity_listing(DeskHandles& handles, ContactRecord& contact, WorkingActivity& activity, uint16_t key,
-                              bool* changed, const char* today, bool automatic, const char* display_name) {
+                              bool* changed, const char* today, ListingStart start, const char* display_name) {
     clear_activity_from_date(activity);
-    Listing listing(handles, false);
+    Listing listing(handles, Listing::kContactPage);
     listing.for_contact(contact, display_name);
     uint16_t result = kListingLeft;
-    if (listing.ask(automatic)) {
+    if (listing.ask(start)) {
         const int opened = listing.open(form_of(key));
         result = opened != 0 ? static_cast<uint16_t>(opened) : listing.run_contact_keys(activity, changed, today);
     }
@@ -929,16 +930,16 @@ uint16_t show_company_activity_listing(DeskHandles& handles, const CompanyRecord
         return kF3;
     }
     clear_area(kTitleRow, 1, kLastRow, 78);
-    bool automatic = true;
+    ListingStart start = ListingStart::kAutomatic;
     uint16_t key = 0;
     for (;;) {
-        Listing listing(handles, true);
+        Listing listing(handles, Listing::kCompanyPage);
         listing.for_company(company, *scratch);
-        if (!listing.ask(automatic)) {
+        if (!listing.ask(start)) {
             key = kListingLeft;
             break;
         }
-        automatic = false;
+        start = ListingStart::kAsked;
         const int opened = listing.open(Form::kLong);
         if (opened != 0) {
             key = static_cast<uint16_t>(opened);

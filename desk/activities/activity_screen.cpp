@@ -139,7 +139,7 @@ private:
     void new_activity();
     void page(uint16_t key);
     void delete_shown();
-    bool listing(uint16_t key, bool automatic, uint16_t* ending);
+    bool listing(uint16_t key, ListingStart start, uint16_t* ending);
     void packed(ActivityRecord& out) { pack_activity(out, *w_, h_[kDeskActivities]); }
 
     DeskHandles& h_;
@@ -153,7 +153,7 @@ private:
     int current_ = kActivityDateField;
     int end_ = kActivityDateField;
     int first_ = kActivityDateField;
-    bool copy_mode_ = false;
+    ActivityLoad load_ = ActivityLoad::kStored;   // kCopy after F6 until the copy is started
     bool is_new_ = false;
     bool summary_changed_ = false;
     bool moved_ = false;   // an activity was saved, deleted or paged to
@@ -288,13 +288,13 @@ void ActivityScreen::after_save() {
 
 void ActivityScreen::load_by_date() {
     bool refused = false;
-    const int status = load_activity(h_, *w_, refused, c_, is_new_, copy_mode_);
+    const int status = load_activity(h_, *w_, refused, c_, is_new_, load_);
     if (status == 0) {
         if (refused) {
             show_message_box(kMsgPrivateActivity);
             clear_after_key();
             set_fields(kActivityDateField);
-            copy_mode_ = false;
+            load_ = ActivityLoad::kStored;
             return;
         }
         paint_form_values(kActivityDateField, 0, recs_);
@@ -302,7 +302,7 @@ void ActivityScreen::load_by_date() {
         take_snapshot(snapshot_, a());
         return;
     }
-    if (copy_mode_) {
+    if (load_ == ActivityLoad::kCopy) {
         // The copy keeps every field and note under the lowest free key.
         ActivityKey key = key_of(a());
         key.bytes[kActivityKeyLength - 1] = 0;
@@ -320,14 +320,14 @@ void ActivityScreen::load_by_date() {
     }
     paint_form_values(kActivityDateField, 0, recs_);
     set_fields(kActivityCodeField);
-    copy_mode_ = false;
+    load_ = ActivityLoad::kStored;
 }
 
 void ActivityScreen::new_activity() {
     if (!shown()) {
         today_text(today_);
         std::memcpy(a().activity_date, today_, 8);
-    } else if (!copy_mode_ && save() == kSaveStay) {
+    } else if (load_ == ActivityLoad::kStored && save() == kSaveStay) {
         return;
     }
     ActivityKey key = key_of(a());
@@ -336,7 +336,7 @@ void ActivityScreen::new_activity() {
         show_message_box(kMsgSequencesUsed, format_date(a().activity_date));
         return;
     }
-    if (!copy_mode_) {
+    if (load_ == ActivityLoad::kStored) {
         clear_display();
         clear_after_key();
         acting_rep(c_, a().account_rep);
@@ -344,7 +344,7 @@ void ActivityScreen::new_activity() {
     write_text_at(7, 16, run_settings().data_colour, format_date(a().activity_date), 0);
     set_fields(kActivityCodeField);
     is_new_ = true;
-    copy_mode_ = false;
+    load_ = ActivityLoad::kStored;
 }
 
 void ActivityScreen::page(uint16_t key) {
@@ -358,7 +358,7 @@ void ActivityScreen::page(uint16_t key) {
     if (browse_activity(*w_, h_, remembered_, c_, key)) {
         current_ = end_ = kActivityDateField;
         is_new_ = false;
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         load_by_date();
     } else {
         clear_working();
@@ -392,10 +392,10 @@ void ActivityScreen::delete_shown() {
     clear_working();
 }
 
-bool ActivityScreen::listing(uint16_t key, bool automatic, uint16_t* ending) {
+bool ActivityScreen::listing(uint16_t key, ListingStart start, uint16_t* ending) {
     bool changed = false;
     today_text(today_);
-    const uint16_t result = run_activity_listing(h_, c_, *w_, key, &changed, today_, automatic, name_);
+    const uint16_t result = run_activity_listing(h_, c_, *w_, key, &changed, today_, start, name_);
     if (changed) summary_changed_ = true;
     if (result == kF3 || result == kF4 || result == kF10) {
         *ending = result;
@@ -405,11 +405,11 @@ bool ActivityScreen::listing(uint16_t key, bool automatic, uint16_t* ending) {
     paint_contact();
     if (result == kListingChosen) {
         std::memcpy(a().record_number, c_.record_number, kRecordIdSize);
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         load_by_date();
     } else if (result == kListingAdd) {
         clear_working();
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         new_activity();
     } else {
         clear_working();
@@ -455,7 +455,7 @@ KeyResult ActivityScreen::copy_shown_activity(ActivityScreen& s, uint16_t&) {
     if (!s.shown()) {
         s.new_activity();
     } else if (s.save() != kSaveStay) {
-        s.copy_mode_ = true;
+        s.load_ = ActivityLoad::kCopy;
         s.set_fields(kActivityDateField);
     }
     return KeyResult::kStay;
@@ -463,7 +463,7 @@ KeyResult ActivityScreen::copy_shown_activity(ActivityScreen& s, uint16_t&) {
 
 KeyResult ActivityScreen::open_listing(ActivityScreen& s, uint16_t& key) {
     clear_area(7, 1, 10, 78);
-    return s.listing(key, false, &s.ending_) ? KeyResult::kLeave : KeyResult::kStay;
+    return s.listing(key, ListingStart::kAsked, &s.ending_) ? KeyResult::kLeave : KeyResult::kStay;
 }
 
 KeyResult ActivityScreen::open_alternate_bar(ActivityScreen& s, uint16_t&) {
@@ -581,7 +581,7 @@ uint16_t ActivityScreen::run(int* flag) {
     }
 
     uint16_t ending = 0;
-    bool leave = listing(kF7, true, &ending);
+    bool leave = listing(kF7, ListingStart::kAutomatic, &ending);
     while (!leave) {
         today_text(today_);
         update_labels();
