@@ -32,7 +32,6 @@ namespace {
 constexpr int kListTop = 4;
 constexpr int kFirstLineRow = 5;
 constexpr int kListBottom = 20;
-constexpr int kLineChars = 77;
 constexpr int kSearchRow = 22;
 constexpr int kTurnColumn = 15;
 constexpr int kSkipsBeforeNote = 10;
@@ -282,17 +281,13 @@ int test_record_against_criteria(const unsigned char* record, const FindCriteria
 }
 
 void show_match_line(int line, const PickListLayout& layout, const unsigned char* record, DeskSide side) {
-    const RunSettings& rs = run_settings();
     const char* country = reinterpret_cast<const char*>(record) + side_files(side).country_at;
-    const char letter[2] = {static_cast<char>('A' + line), '\0'};
-    write_text_at(kFirstLineRow + line, 1, rs.prompt_colour, letter, 0);
     std::string text;
     for (int c = 0; c < kPickColumns; ++c) {
         if (layout.widths[c] == 0 || 2u + layout.offsets[c] + layout.widths[c] + 20u > kRecordBufferSize) continue;
         text += " " + column_text(layout, c, record, country);
     }
-    if (text.size() > kLineChars) text.resize(kLineChars);
-    write_text_at(kFirstLineRow + line, 2, rs.data_colour, text.c_str(), 0);
+    show_lettered_line(kFirstLineRow + line, line, text);
 }
 
 uint16_t show_match_list(const DeskHandles& handles, DeskSide side, unsigned char* shown, char* pending_id,

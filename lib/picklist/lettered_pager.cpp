@@ -8,6 +8,8 @@
 #include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 
 namespace {
@@ -57,6 +59,15 @@ int pager_letter(uint16_t key, int lines) {
     if (key > 0xFF) return -1;
     const int c = std::toupper(key & 0xFF);
     return c >= 'A' && c < 'A' + lines ? c - 'A' : -1;
+}
+
+void show_lettered_line(int row, int line, std::string text) {
+    constexpr size_t kLineChars = 77;
+    const RunSettings& rs = run_settings();
+    const char letter[2] = {static_cast<char>('A' + line), '\0'};
+    write_text_at(row, 1, rs.prompt_colour, letter, 0);
+    if (text.size() > kLineChars) text.resize(kLineChars);
+    write_text_at(row, 2, rs.data_colour, text.c_str(), 0);
 }
 
 bool pager_pause_due(int lines, int page_lines) { return key_available() || lines >= page_lines; }

@@ -26,6 +26,10 @@ struct PagerReply {
 // The line of the page a key's letter chooses (either case), or -1.
 int pager_letter(uint16_t key, int lines);
 
+// A full-width lettered line at `row`: the line's letter in column 1 (the
+// prompt colour), then `text`, cut to 77 characters, in the data colour.
+void show_lettered_line(int row, int line, std::string text);
+
 // True when the list pauses before its next line: a key waits, or the
 // page holds page_lines lines.
 bool pager_pause_due(int lines, int page_lines);

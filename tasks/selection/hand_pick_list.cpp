@@ -28,7 +28,6 @@ constexpr int kHistory = 10;
 constexpr int kHeadingRow = 4;
 constexpr int kLastRow = 20;
 constexpr int kMaxPageLines = kLastRow - kHeadingRow + 1;
-constexpr int kLineWidth = 77;
 constexpr size_t kClearedBytes = 1198;
 
 struct TestName {
@@ -92,15 +91,11 @@ struct ListState {
 
 void show_line(ListState& st, const unsigned char* record, const PickListLayout& layout, bool company,
                const PickListStyle& style) {
-    const RunSettings& rs = run_settings();
-    const char letter[2] = {static_cast<char>('A' + st.lines), '\0'};
-    write_text_at(style.first_row + st.lines, 1, rs.prompt_colour, letter, 0);
     std::string line;
     for (int c = 0; c < kPickColumns; ++c)
         if (layout.widths[c] != 0 && column_fits(layout, c))
             line += " " + column_text(layout, c, record, company, style);
-    if (line.size() > kLineWidth) line.resize(kLineWidth);
-    write_text_at(style.first_row + st.lines, 2, rs.data_colour, line.c_str(), 0);
+    show_lettered_line(style.first_row + st.lines, st.lines, line);
     std::memcpy(st.ids[st.lines], record + 2, kRecordIdSize);
     ++st.lines;
     st.listed_before = true;
