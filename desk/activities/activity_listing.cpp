@@ -24,6 +24,7 @@
 #include "lib/edit/line_editor.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
@@ -86,8 +87,10 @@ bool modem_present() { return desk_settings().option_words[kOptionModemPresent] 
 
 class Listing {
 public:
-    Listing(DeskHandles& handles, bool company) : handles_(handles), company_(company),
-        file_(company ? kCompanyListingLineSize : kContactListingLineSize) {}
+    // The contact's listing or the company's; their keys are a page each of the key table.
+    enum Page { kContactPage = 0, kCompanyPage = 1 };
+    Listing(DeskHandles& handles, Page of) : handles_(handles), company_(of == kCompanyPage),
+        file_(company_ ? kCompanyListingLineSize : kContactListingLineSize) {}
 
     // The contact listing of `contact`, or the company listing of `company`.
     void for_contact(ContactRecord& contact, const char* display_name) {
@@ -98,8 +101,8 @@ public:
         company_record_ = &company;
         contact_ = &scratch;
     }
-    // The questions (unless automatic): false when left with Esc.
-    bool ask(bool automatic);
+    // The questions (unless the start is automatic): false when left with Esc.
+    bool ask(ListingStart start);
     // Title, work file and first lines: kListingLeft without a work file,
     // Esc when nothing is listed, else 0 (the window is shown).
     int open(Form form);
@@ -154,8 +157,40 @@ private:
     void print_cursor_activity();
     void view_cursor_letter();
     void show_key_help() const;
-    bool move(uint16_t key);
     uint16_t read_key_at_cursor();
+
+public:
+    // The condition of the key table (see kKeys).
+    static constexpr uint32_t kModemPresent = key_needs::kScreenOwn;
+    bool check(uint32_t need, uint16_t) { return need == kModemPresent && modem_present(); }
+
+private:
+    uint16_t run_keys(Page page);
+    KeyResult leave_with(uint16_t key) {
+        result_ = key;
+        return KeyResult::kLeave;
+    }
+    static const KeyRow<Listing> kKeys[];
+    static KeyResult line_up(Listing& l, uint16_t& key);
+    static KeyResult line_down(Listing& l, uint16_t& key);
+    static KeyResult window_up(Listing& l, uint16_t& key);
+    static KeyResult window_down(Listing& l, uint16_t& key);
+    static KeyResult to_first_line(Listing& l, uint16_t& key);
+    static KeyResult to_last_line(Listing& l, uint16_t& key);
+    static KeyResult to_next_activity(Listing& l, uint16_t& key);
+    static KeyResult to_previous_activity(Listing& l, uint16_t& key);
+    static KeyResult to_open_follow_up(Listing& l, uint16_t& key);
+    static KeyResult choose_cursor_activity(Listing& l, uint16_t& key);
+    static KeyResult add_activity(Listing& l, uint16_t& key);
+    static KeyResult complete_cursor_activity(Listing& l, uint16_t& key);
+    static KeyResult delete_cursor_activity(Listing& l, uint16_t& key);
+    static KeyResult print_activity_at_cursor(Listing& l, uint16_t& key);
+    static KeyResult view_letter_at_cursor(Listing& l, uint16_t& key);
+    static KeyResult contact_listing_help(Listing& l, uint16_t& key);
+    static KeyResult company_listing_help(Listing& l, uint16_t& key);
+    static KeyResult dial_contact(Listing& l, uint16_t& key);
+    static KeyResult choose_cursor_contact(Listing& l, uint16_t& key);
+    static KeyResult close_and_leave(Listing& l, uint16_t& key);
 
     DeskHandles& handles_;
     bool company_;
@@ -174,14 +209,20 @@ private:
     std::unique_ptr<ActivityRecord> activity_{new (std::nothrow) ActivityRecord()};
     long top_ = 0;
     int row_ = kFirstRow;
+    // What the keys of a run work on and give back.
+    WorkingActivity* chosen_ = nullptr;
+    bool* changed_ = nullptr;
+    const char* today_ = nullptr;
+    char* contact_number_ = nullptr;
+    uint16_t result_ = 0;
 };
 
-bool Listing::ask(bool automatic) {
+bool Listing::ask(ListingStart start) {
     const RunSettings& rs = run_settings();
     descending_ = true;
     std::memset(filter_, 0, sizeof filter_);
     clear_area(kMessageRow, 1, kMessageRow + 1, 78);
-    if (automatic) return true;
+    if (start == ListingStart::kAutomatic) return true;
     show_message_at(kMessageRow, 2, rs.prompt_colour, kMsgListOrderQuestion);
     show_message_at(kMessageRow + 1, 2, rs.prompt_colour, kMsgListOrderAnswers);
     wait_key_with_clock(kMessageRow + 1, 2);
@@ -677,109 +718,186 @@ uint16_t to_upper_key(uint16_t key) {
     return key < 128 ? static_cast<uint16_t>(std::toupper(key)) : key;
 }
 
-bool Listing::move(uint16_t key) {
-    switch (key) {
-        case kUp:
-            if (row_ > kFirstRow) --row_;
-            else show_window(-1);
-            return true;
-        case kDown:
-            if (!ensure_line(cursor_line() + 1)) return true;
-            if (row_ < kLastRow) ++row_;
-            else show_window(1);
-            return true;
-        case kPgUp: show_window(-kWindowLines); return true;
-        case kPgDn: show_window(kWindowLines); return true;
-        case kHome:
-            if (top_ != 0) {
-                top_ = 0;
-                show_window(0);
-            }
-            row_ = kFirstRow;
-            return true;
-        case kEnd: find_line(Search::kEnd); return true;
-        case kTab: find_line(Search::kNextActivity); return true;
-        case kShiftTab: find_line(Search::kPreviousActivity); return true;
-        case 'N': find_line(Search::kOpenFollowUp); return true;
-        default: return false;
-    }
-}
-
 uint16_t Listing::read_key_at_cursor() {
     set_cursor(0, row_, 1);
     wait_key_with_clock(row_, 1);
     return to_upper_key(get_key());
 }
 
-uint16_t Listing::run_contact_keys(WorkingActivity& chosen, bool* changed, const char* today) {
+KeyResult Listing::line_up(Listing& l, uint16_t&) {
+    if (l.row_ > kFirstRow) --l.row_;
+    else l.show_window(-1);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::line_down(Listing& l, uint16_t&) {
+    if (!l.ensure_line(l.cursor_line() + 1)) return KeyResult::kStay;
+    if (l.row_ < kLastRow) ++l.row_;
+    else l.show_window(1);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::window_up(Listing& l, uint16_t&) {
+    l.show_window(-kWindowLines);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::window_down(Listing& l, uint16_t&) {
+    l.show_window(kWindowLines);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::to_first_line(Listing& l, uint16_t&) {
+    if (l.top_ != 0) {
+        l.top_ = 0;
+        l.show_window(0);
+    }
+    l.row_ = kFirstRow;
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::to_last_line(Listing& l, uint16_t&) {
+    l.find_line(Search::kEnd);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::to_next_activity(Listing& l, uint16_t&) {
+    l.find_line(Search::kNextActivity);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::to_previous_activity(Listing& l, uint16_t&) {
+    l.find_line(Search::kPreviousActivity);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::to_open_follow_up(Listing& l, uint16_t&) {
+    l.find_line(Search::kOpenFollowUp);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::choose_cursor_activity(Listing& l, uint16_t&) {
+    if (l.cursor_line() >= l.file_.lines()) return KeyResult::kStay;
+    const ActivityKey k = l.cursor_key();
+    std::memcpy(l.chosen_->record.record_number, k.bytes, kActivityKeyLength);
+    l.file_.close();
+    return l.leave_with(kListingChosen);
+}
+
+KeyResult Listing::add_activity(Listing& l, uint16_t&) {
+    l.file_.close();
+    return l.leave_with(kListingAdd);
+}
+
+KeyResult Listing::complete_cursor_activity(Listing& l, uint16_t&) {
+    l.complete(l.today_, l.changed_);
+    return KeyResult::kStay;
+}
+
+// After a delete the cursor stays on a line that is still listed.
+KeyResult Listing::delete_cursor_activity(Listing& l, uint16_t&) {
+    if (!l.delete_listed_activity()) return KeyResult::kStay;
+    *l.changed_ = true;
+    if (l.cursor_line() >= l.file_.lines() && l.file_.lines() > 0) {
+        if (l.top_ >= l.file_.lines()) l.top_ = std::max<long>(0, l.file_.lines() - kWindowLines);
+        l.place_cursor_on_last_line();
+    }
+    l.show_window(0);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::print_activity_at_cursor(Listing& l, uint16_t&) {
+    l.print_cursor_activity();
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::view_letter_at_cursor(Listing& l, uint16_t&) {
+    l.view_cursor_letter();
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::contact_listing_help(Listing&, uint16_t&) {
+    show_help("FK-327");
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::company_listing_help(Listing&, uint16_t&) {
+    show_help("FK-328");
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::dial_contact(Listing& l, uint16_t&) {
+    dial_record_phone(l.handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(l.contact_), 0,
+                      kContactOwnerOffset);
+    return KeyResult::kStay;
+}
+
+KeyResult Listing::choose_cursor_contact(Listing& l, uint16_t& key) {
+    ListingLine line;
+    if (!l.read_line(l.cursor_line(), line)) return KeyResult::kStay;
+    std::memcpy(l.contact_number_, line.record_number, kRecordIdSize);
+    l.file_.close();
+    return l.leave_with(key);
+}
+
+KeyResult Listing::close_and_leave(Listing& l, uint16_t& key) {
+    l.file_.close();
+    return l.leave_with(key);
+}
+
+// The moves (any page) first; Enter in the company listing moves down.
+constexpr KeyRow<Listing> Listing::kKeys[] = {
+    {.key = kUp, .action = line_up},
+    {.key = kDown, .action = line_down},
+    {.key = kPgUp, .action = window_up},
+    {.key = kPgDn, .action = window_down},
+    {.key = kHome, .action = to_first_line},
+    {.key = kEnd, .action = to_last_line},
+    {.key = kTab, .action = to_next_activity},
+    {.key = kShiftTab, .action = to_previous_activity},
+    {.key = 'N', .action = to_open_follow_up},
+    {.key = 'P', .action = print_activity_at_cursor},
+    {.key = kAltV, .action = view_letter_at_cursor},
+    {.key = kEsc, .action = close_and_leave},
+    {.key = kF3, .action = close_and_leave},
+    {.key = kF4, .action = close_and_leave},
+    {.key = kF10, .action = close_and_leave},
+
+    {.key = kEnter, .action = choose_cursor_activity, .page = kContactPage},
+    {.key = 'S', .action = choose_cursor_activity, .page = kContactPage},
+    {.key = 'A', .action = add_activity, .page = kContactPage},
+    {.key = kF5, .action = add_activity, .page = kContactPage},
+    {.key = 'C', .action = complete_cursor_activity, .page = kContactPage},
+    {.key = kAltF2, .action = complete_cursor_activity, .page = kContactPage},
+    {.key = 'D', .action = delete_cursor_activity, .page = kContactPage},
+    {.key = kF2, .action = delete_cursor_activity, .page = kContactPage},
+    {.key = kF1, .action = contact_listing_help, .page = kContactPage},
+    {.key = kF8, .action = dial_contact, .needs = kModemPresent, .page = kContactPage},
+
+    {.key = kEnter, .action = line_down, .page = kCompanyPage},
+    {.key = 'C', .action = choose_cursor_contact, .page = kCompanyPage},
+    {.key = 'F', .action = close_and_leave, .page = kCompanyPage},
+    {.key = kF1, .action = company_listing_help, .page = kCompanyPage},
+};
+
+uint16_t Listing::run_keys(Page page) {
     for (;;) {
-        clear_activity_from_date(chosen);
-        const uint16_t key = read_key_at_cursor();
-        if (move(key)) continue;
-        switch (key) {
-            case kEnter:
-            case 'S': {
-                if (cursor_line() >= file_.lines()) break;
-                const ActivityKey k = cursor_key();
-                std::memcpy(chosen.record.record_number, k.bytes, kActivityKeyLength);
-                file_.close();
-                return kListingChosen;
-            }
-            case 'A':
-            case kF5: file_.close(); return kListingAdd;
-            case 'C':
-            case kAltF2: complete(today, changed); break;
-            case 'D':
-            case kF2:
-                if (delete_listed_activity()) {
-                    *changed = true;
-                    if (cursor_line() >= file_.lines() && file_.lines() > 0) {
-                        if (top_ >= file_.lines()) top_ = std::max<long>(0, file_.lines() - kWindowLines);
-                        place_cursor_on_last_line();
-                    }
-                    show_window(0);
-                }
-                break;
-            case 'P': print_cursor_activity(); break;
-            case kAltV: view_cursor_letter(); break;
-            case kF1: show_help("FK-327"); break;
-            case kF8:
-                if (modem_present())
-                    dial_record_phone(handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(contact_), 0,
-                                      kContactOwnerOffset);
-                break;
-            case kEsc:
-            case kF3:
-            case kF4:
-            case kF10: file_.close(); return key;
-            default: break;
-        }
+        if (page == kContactPage) clear_activity_from_date(*chosen_);
+        uint16_t key = read_key_at_cursor();
+        if (dispatch_key<Listing>(*this, kKeys, key, page) == KeyResult::kLeave) return result_;
     }
 }
 
+uint16_t Listing::run_contact_keys(WorkingActivity& chosen, bool* changed, const char* today) {
+    chosen_ = &chosen;
+    changed_ = changed;
+    today_ = today;
+    return run_keys(kContactPage);
+}
+
 uint16_t Listing::run_company_keys(char* contact_number) {
-    for (;;) {
-        const uint16_t key = read_key_at_cursor();
-        if (move(key == kEnter ? kDown : key)) continue;
-        switch (key) {
-            case 'C': {
-                ListingLine l;
-                if (!read_line(cursor_line(), l)) break;
-                std::memcpy(contact_number, l.record_number, kRecordIdSize);
-                file_.close();
-                return 'C';
-            }
-            case 'F': file_.close(); return 'F';
-            case 'P': print_cursor_activity(); break;
-            case kAltV: view_cursor_letter(); break;
-            case kF1: show_help("FK-328"); break;
-            case kEsc:
-            case kF3:
-            case kF4:
-            case kF10: file_.close(); return key;
-            default: break;
-        }
-    }
+    contact_number_ = contact_number;
+    return run_keys(kCompanyPage);
 }
 
 Form form_of(uint16_t key) {
@@ -791,12 +909,12 @@ Form form_of(uint16_t key) {
 }  // namespace
 
 uint16_t run_activity_listing(DeskHandles& handles, ContactRecord& contact, WorkingActivity& activity, uint16_t key,
-                              bool* changed, const char* today, bool automatic, const char* display_name) {
+                              bool* changed, const char* today, ListingStart start, const char* display_name) {
     clear_activity_from_date(activity);
-    Listing listing(handles, false);
+    Listing listing(handles, Listing::kContactPage);
     listing.for_contact(contact, display_name);
     uint16_t result = kListingLeft;
-    if (listing.ask(automatic)) {
+    if (listing.ask(start)) {
         const int opened = listing.open(form_of(key));
         result = opened != 0 ? static_cast<uint16_t>(opened) : listing.run_contact_keys(activity, changed, today);
     }
@@ -812,16 +930,16 @@ uint16_t show_company_activity_listing(DeskHandles& handles, const CompanyRecord
         return kF3;
     }
     clear_area(kTitleRow, 1, kLastRow, 78);
-    bool automatic = true;
+    ListingStart start = ListingStart::kAutomatic;
     uint16_t key = 0;
     for (;;) {
-        Listing listing(handles, true);
+        Listing listing(handles, Listing::kCompanyPage);
         listing.for_company(company, *scratch);
-        if (!listing.ask(automatic)) {
+        if (!listing.ask(start)) {
             key = kListingLeft;
             break;
         }
-        automatic = false;
+        start = ListingStart::kAsked;
         const int opened = listing.open(Form::kLong);
         if (opened != 0) {
             key = static_cast<uint16_t>(opened);

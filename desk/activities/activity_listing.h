@@ -36,13 +36,16 @@ constexpr uint16_t kListingLeft = 0;      // questions left with Esc, or no work
 constexpr uint16_t kListingChosen = 13;   // the chosen activity's key is in the buffer
 constexpr uint16_t kListingAdd = 0x4000;  // F6: add an activity
 
+// How a listing starts: with its questions (order, filter), or without
+// them, as the listing that opens the activity screen does.
+enum class ListingStart { kAsked, kAutomatic };
+
 // F7 gives the long form, Ctrl-F7 the follow-ups to be completed, Alt-F7
-// the short form. `automatic` (the listing that opens the activity
-// screen) asks no questions. `changed` is set when an activity was
+// the short form. `changed` is set when an activity was
 // completed or deleted. On every return but kListingChosen the activity
 // buffer holds no activity.
 uint16_t run_activity_listing(DeskHandles& handles, ContactRecord& contact, WorkingActivity& activity, uint16_t key,
-                              bool* changed, const char* today, bool automatic, const char* display_name);
+                              bool* changed, const char* today, ListingStart start, const char* display_name);
 
 // 'C' with the chosen line's contact number in `contact_number` (10
 // characters), Esc, F3, F4 or F10 as pressed, 0 after cancelled questions

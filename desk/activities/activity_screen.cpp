@@ -20,6 +20,7 @@
 #include "lib/dates/display_formats.h"
 #include "lib/fatal/file_error.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
 #include "lib/records/record_text.h"
@@ -102,15 +103,43 @@ private:
     uint16_t edit_fields();
 
 
-    // true when the screen ends; *flag_key then holds the key.
+    // true when the screen ends; *ending then holds the key.
     bool handle(uint16_t key, uint16_t* ending);
+
+    // The conditions of the key table (see kKeys): a refused one does nothing.
+    static constexpr uint32_t kOnDateField = key_needs::kScreenOwn;      // the date field was the last edited
+    static constexpr uint32_t kModemPresent = key_needs::kScreenOwn << 1;
+
+public:
+    bool check(uint32_t need, uint16_t key);
+
+private:
+    KeyResult end_with(uint16_t key) {
+        ending_ = key;
+        return KeyResult::kLeave;
+    }
+    static const KeyRow<ActivityScreen> kKeys[];
+    static KeyResult load_shown_by_date(ActivityScreen& s, uint16_t& key);
+    static KeyResult show_screen_help(ActivityScreen& s, uint16_t& key);
+    static KeyResult delete_shown_activity(ActivityScreen& s, uint16_t& key);
+    static KeyResult leave_saved(ActivityScreen& s, uint16_t& key);
+    static KeyResult start_new_activity(ActivityScreen& s, uint16_t& key);
+    static KeyResult copy_shown_activity(ActivityScreen& s, uint16_t& key);
+    static KeyResult open_listing(ActivityScreen& s, uint16_t& key);
+    static KeyResult open_alternate_bar(ActivityScreen& s, uint16_t& key);
+    static KeyResult complete_and_save(ActivityScreen& s, uint16_t& key);
+    static KeyResult save_or_leave(ActivityScreen& s, uint16_t& key);
+    static KeyResult abandon_or_leave(ActivityScreen& s, uint16_t& key);
+    static KeyResult view_letter(ActivityScreen& s, uint16_t& key);
+    static KeyResult page_activities(ActivityScreen& s, uint16_t& key);
+    static KeyResult dial_contact(ActivityScreen& s, uint16_t& key);
     int save();
     void after_save();
     void load_by_date();
     void new_activity();
     void page(uint16_t key);
     void delete_shown();
-    bool listing(uint16_t key, bool automatic, uint16_t* ending);
+    bool listing(uint16_t key, ListingStart start, uint16_t* ending);
     void packed(ActivityRecord& out) { pack_activity(out, *w_, h_[kDeskActivities]); }
 
     DeskHandles& h_;
@@ -124,7 +153,7 @@ private:
     int current_ = kActivityDateField;
     int end_ = kActivityDateField;
     int first_ = kActivityDateField;
-    bool copy_mode_ = false;
+    ActivityLoad load_ = ActivityLoad::kStored;   // kCopy after F6 until the copy is started
     bool is_new_ = false;
     bool summary_changed_ = false;
     bool moved_ = false;   // an activity was saved, deleted or paged to
@@ -133,6 +162,7 @@ private:
     char last_saved_follow_up_[kFollowUpSize] = {};
     char today_[9] = {};
     char f7_label_[kFormLabelWidth] = {};
+    uint16_t ending_ = 0;
 };
 
 void ActivityScreen::records() {
@@ -203,8 +233,10 @@ bool ActivityScreen::check_code(const CodeCheck& check, const char* code) {
 
 // Where the checks after fields 9 and 12 write: the follow-up code's
 // description area and the "completed by" rep's.
-constexpr ActivityScreen::CodeCheck kFollowUpCheck{'1', 8, 31, 20, 35};
-constexpr ActivityScreen::CodeCheck kCompletedByCheck{'2', 9, 69, 8, 69};
+constexpr ActivityScreen::CodeCheck kFollowUpCheck{
+    .table = '1', .row = 8, .blank_column = 31, .blank_width = 20, .missing_column = 35};
+constexpr ActivityScreen::CodeCheck kCompletedByCheck{
+    .table = '2', .row = 9, .blank_column = 69, .blank_width = 8, .missing_column = 69};
 
 uint16_t ActivityScreen::edit_fields() {
     if (current_ >= kFirstNoteField) return edit_notes_with_own_keys(w_->notes, &current_, h_, c_);
@@ -256,13 +288,13 @@ void ActivityScreen::after_save() {
 
 void ActivityScreen::load_by_date() {
     bool refused = false;
-    const int status = load_activity(h_, *w_, refused, c_, is_new_, copy_mode_);
+    const int status = load_activity(h_, *w_, refused, c_, is_new_, load_);
     if (status == 0) {
         if (refused) {
             show_message_box(kMsgPrivateActivity);
             clear_after_key();
             set_fields(kActivityDateField);
-            copy_mode_ = false;
+            load_ = ActivityLoad::kStored;
             return;
         }
         paint_form_values(kActivityDateField, 0, recs_);
@@ -270,7 +302,7 @@ void ActivityScreen::load_by_date() {
         take_snapshot(snapshot_, a());
         return;
     }
-    if (copy_mode_) {
+    if (load_ == ActivityLoad::kCopy) {
         // The copy keeps every field and note under the lowest free key.
         ActivityKey key = key_of(a());
         key.bytes[kActivityKeyLength - 1] = 0;
@@ -288,14 +320,14 @@ void ActivityScreen::load_by_date() {
     }
     paint_form_values(kActivityDateField, 0, recs_);
     set_fields(kActivityCodeField);
-    copy_mode_ = false;
+    load_ = ActivityLoad::kStored;
 }
 
 void ActivityScreen::new_activity() {
     if (!shown()) {
         today_text(today_);
         std::memcpy(a().activity_date, today_, 8);
-    } else if (!copy_mode_ && save() == kSaveStay) {
+    } else if (load_ == ActivityLoad::kStored && save() == kSaveStay) {
         return;
     }
     ActivityKey key = key_of(a());
@@ -304,7 +336,7 @@ void ActivityScreen::new_activity() {
         show_message_box(kMsgSequencesUsed, format_date(a().activity_date));
         return;
     }
-    if (!copy_mode_) {
+    if (load_ == ActivityLoad::kStored) {
         clear_display();
         clear_after_key();
         acting_rep(c_, a().account_rep);
@@ -312,7 +344,7 @@ void ActivityScreen::new_activity() {
     write_text_at(7, 16, run_settings().data_colour, format_date(a().activity_date), 0);
     set_fields(kActivityCodeField);
     is_new_ = true;
-    copy_mode_ = false;
+    load_ = ActivityLoad::kStored;
 }
 
 void ActivityScreen::page(uint16_t key) {
@@ -326,7 +358,7 @@ void ActivityScreen::page(uint16_t key) {
     if (browse_activity(*w_, h_, remembered_, c_, key)) {
         current_ = end_ = kActivityDateField;
         is_new_ = false;
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         load_by_date();
     } else {
         clear_working();
@@ -360,10 +392,10 @@ void ActivityScreen::delete_shown() {
     clear_working();
 }
 
-bool ActivityScreen::listing(uint16_t key, bool automatic, uint16_t* ending) {
+bool ActivityScreen::listing(uint16_t key, ListingStart start, uint16_t* ending) {
     bool changed = false;
     today_text(today_);
-    const uint16_t result = run_activity_listing(h_, c_, *w_, key, &changed, today_, automatic, name_);
+    const uint16_t result = run_activity_listing(h_, c_, *w_, key, &changed, today_, start, name_);
     if (changed) summary_changed_ = true;
     if (result == kF3 || result == kF4 || result == kF10) {
         *ending = result;
@@ -373,11 +405,11 @@ bool ActivityScreen::listing(uint16_t key, bool automatic, uint16_t* ending) {
     paint_contact();
     if (result == kListingChosen) {
         std::memcpy(a().record_number, c_.record_number, kRecordIdSize);
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         load_by_date();
     } else if (result == kListingAdd) {
         clear_working();
-        copy_mode_ = false;
+        load_ = ActivityLoad::kStored;
         new_activity();
     } else {
         clear_working();
@@ -386,96 +418,148 @@ bool ActivityScreen::listing(uint16_t key, bool automatic, uint16_t* ending) {
     return false;
 }
 
-bool ActivityScreen::handle(uint16_t key, uint16_t* ending) {
-    switch (key) {
-        case kEnter:
-            if (end_ == kActivityDateField && shown()) load_by_date();
-            return false;
-        case kF1: show_help(kScreenHelp); return false;
-        case kF2:
-            if (shown()) delete_shown();
-            return false;
-        case kF3:
-        case kF4:
-            if (save() == kSaveStay) return false;
-            *ending = key;
-            return true;
-        case kF5: new_activity(); return false;
-        case kF6:
-            if (!shown()) {
-                new_activity();
-            } else if (save() != kSaveStay) {
-                copy_mode_ = true;
-                set_fields(kActivityDateField);
-            }
-            return false;
-        case kF7:
-        case kCtrlF7:
-        case kAltF7:
-            if (end_ != kActivityDateField) return false;
-            clear_area(7, 1, 10, 78);
-            return listing(key, false, ending);
-        case kF9: {
-            if (save() == kSaveStay) return false;
-            clear_display();
-            clear_working();
-            set_fields(kActivityDateField);
-            if (alt_bar_) alt_bar_(c_, name_, h_, first_value_, second_value_);
-            paint_contact();
-            return false;
-        }
-        case kAltF2:
-            if (shown() && !field_is_blank(a().follow_up_date)) {
-                std::memcpy(a().completed_on, today_, sizeof a().completed_on);
-                acting_rep(c_, a().completed_by);
-            }
-            [[fallthrough]];
-        case kF10:
-            if (!shown()) {
-                *ending = kF10;
-                return true;
-            }
-            if (save() == kSaveStay) return false;
-            clear_display();
-            clear_working();
-            return false;
-        case kEsc: {
-            if (!shown()) {
-                *ending = kEsc;
-                return true;
-            }
-            const uint16_t answer = show_message_box(kMsgAbandonChanges);
-            if (answer == 'Y' || answer == 'y') {
-                clear_display();
-                clear_working();
-            }
-            return false;
-        }
-        case kAltV:
-            if (is_letter_activity(a())) {
-                std::unique_ptr<ActivityRecord> stored(new (std::nothrow) ActivityRecord());
-                if (stored) {
-                    packed(*stored);
-                    call_view_letter(*stored);
-                }
-            }
-            return false;
-        case kPgUp:
-        case kPgDn: page(key); return false;
-        case kF8:
-            if (modem_present())
-                dial_record_phone(h_[kDeskCodes], reinterpret_cast<const unsigned char*>(&c_), end_, kContactOwnerOffset);
-            return false;
-        default:
-            if (is_shift_function_key(key)) {
-                if (FormDefinition* form = current_form()) {
-                    char id[kFormHelpIdWidth + 1] = {};
-                    std::memcpy(id, form->help_ids[key_difference(key, keys::kShiftF1)], kFormHelpIdWidth);
-                    show_help(id);
-                }
-            }
-            return false;
+bool ActivityScreen::check(uint32_t need, uint16_t) {
+    switch (need) {
+        case key_needs::kRecordShown: return shown();
+        case key_needs::kSavedFirst: return save() != kSaveStay;
+        case kOnDateField: return end_ == kActivityDateField;
+        case kModemPresent: return modem_present();
+        default: return false;
     }
+}
+
+KeyResult ActivityScreen::load_shown_by_date(ActivityScreen& s, uint16_t&) {
+    s.load_by_date();
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::show_screen_help(ActivityScreen&, uint16_t&) {
+    show_help(kScreenHelp);
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::delete_shown_activity(ActivityScreen& s, uint16_t&) {
+    s.delete_shown();
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::leave_saved(ActivityScreen& s, uint16_t& key) { return s.end_with(key); }
+
+KeyResult ActivityScreen::start_new_activity(ActivityScreen& s, uint16_t&) {
+    s.new_activity();
+    return KeyResult::kStay;
+}
+
+// A copy of the activity shown once it is saved; without one, a new one.
+KeyResult ActivityScreen::copy_shown_activity(ActivityScreen& s, uint16_t&) {
+    if (!s.shown()) {
+        s.new_activity();
+    } else if (s.save() != kSaveStay) {
+        s.load_ = ActivityLoad::kCopy;
+        s.set_fields(kActivityDateField);
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::open_listing(ActivityScreen& s, uint16_t& key) {
+    clear_area(7, 1, 10, 78);
+    return s.listing(key, ListingStart::kAsked, &s.ending_) ? KeyResult::kLeave : KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::open_alternate_bar(ActivityScreen& s, uint16_t&) {
+    s.clear_display();
+    s.clear_working();
+    s.set_fields(kActivityDateField);
+    if (s.alt_bar_) s.alt_bar_(s.c_, s.name_, s.h_, s.first_value_, s.second_value_);
+    s.paint_contact();
+    return KeyResult::kStay;
+}
+
+// An open follow-up is completed today by the acting rep, then saved as F10 saves.
+KeyResult ActivityScreen::complete_and_save(ActivityScreen& s, uint16_t& key) {
+    if (s.shown() && !field_is_blank(s.a().follow_up_date)) {
+        std::memcpy(s.a().completed_on, s.today_, sizeof s.a().completed_on);
+        acting_rep(s.c_, s.a().completed_by);
+    }
+    return save_or_leave(s, key);
+}
+
+// With an activity shown it is saved and the screen cleared; without, the screen ends.
+KeyResult ActivityScreen::save_or_leave(ActivityScreen& s, uint16_t&) {
+    if (!s.shown()) return s.end_with(kF10);
+    if (s.save() == kSaveStay) return KeyResult::kStay;
+    s.clear_display();
+    s.clear_working();
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::abandon_or_leave(ActivityScreen& s, uint16_t&) {
+    if (!s.shown()) return s.end_with(kEsc);
+    const uint16_t answer = show_message_box(kMsgAbandonChanges);
+    if (answer == 'Y' || answer == 'y') {
+        s.clear_display();
+        s.clear_working();
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::view_letter(ActivityScreen& s, uint16_t&) {
+    if (!is_letter_activity(s.a())) return KeyResult::kStay;
+    std::unique_ptr<ActivityRecord> stored(new (std::nothrow) ActivityRecord());
+    if (stored) {
+        s.packed(*stored);
+        call_view_letter(*stored);
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::page_activities(ActivityScreen& s, uint16_t& key) {
+    s.page(key);
+    return KeyResult::kStay;
+}
+
+KeyResult ActivityScreen::dial_contact(ActivityScreen& s, uint16_t&) {
+    dial_record_phone(s.h_[kDeskCodes], reinterpret_cast<const unsigned char*>(&s.c_), s.end_, kContactOwnerOffset);
+    return KeyResult::kStay;
+}
+
+constexpr KeyRow<ActivityScreen> ActivityScreen::kKeys[] = {
+    {.key = kEnter, .action = load_shown_by_date, .needs = key_needs::kRecordShown | kOnDateField},
+    {.key = kF1, .action = show_screen_help},
+    {.key = kF2, .action = delete_shown_activity, .needs = key_needs::kRecordShown},
+    {.key = kF3, .action = leave_saved, .needs = key_needs::kSavedFirst},
+    {.key = kF4, .action = leave_saved, .needs = key_needs::kSavedFirst},
+    {.key = kF5, .action = start_new_activity},
+    {.key = kF6, .action = copy_shown_activity},
+    {.key = kF7, .action = open_listing, .needs = kOnDateField},
+    {.key = kCtrlF7, .action = open_listing, .needs = kOnDateField},
+    {.key = kAltF7, .action = open_listing, .needs = kOnDateField},
+    {.key = kF9, .action = open_alternate_bar, .needs = key_needs::kSavedFirst},
+    {.key = kAltF2, .action = complete_and_save},
+    {.key = kF10, .action = save_or_leave},
+    {.key = kEsc, .action = abandon_or_leave},
+    {.key = kAltV, .action = view_letter},
+    {.key = kPgUp, .action = page_activities},
+    {.key = kPgDn, .action = page_activities},
+    {.key = kF8, .action = dial_contact, .needs = kModemPresent},
+};
+
+// A key of the table; else a shifted function key shows the help its
+// label has on the form.
+bool ActivityScreen::handle(uint16_t key, uint16_t* ending) {
+    const KeyResult result = dispatch_key<ActivityScreen>(*this, kKeys, key);
+    if (result == KeyResult::kLeave) {
+        *ending = ending_;
+        return true;
+    }
+    if (result == KeyResult::kNotMine && is_shift_function_key(key)) {
+        if (FormDefinition* form = current_form()) {
+            char id[kFormHelpIdWidth + 1] = {};
+            std::memcpy(id, form->help_ids[key_difference(key, keys::kShiftF1)], kFormHelpIdWidth);
+            show_help(id);
+        }
+    }
+    return false;
 }
 
 uint16_t ActivityScreen::run(int* flag) {
@@ -497,7 +581,7 @@ uint16_t ActivityScreen::run(int* flag) {
     }
 
     uint16_t ending = 0;
-    bool leave = listing(kF7, true, &ending);
+    bool leave = listing(kF7, ListingStart::kAutomatic, &ending);
     while (!leave) {
         today_text(today_);
         update_labels();

@@ -161,7 +161,7 @@ bool may_see_activity(const ActivityRecord& a, const ContactRecord& c) {
 }
 
 int load_activity(DeskHandles& handles, WorkingActivity& w, bool& private_refused, const ContactRecord& c,
-                  bool& is_new, bool copy_mode) {
+                  bool& is_new, ActivityLoad load) {
     std::unique_ptr<ActivityRecord> stored(new (std::nothrow) ActivityRecord());
     if (!stored) {
         show_message_box(kMsgNoMemory);
@@ -169,7 +169,7 @@ int load_activity(DeskHandles& handles, WorkingActivity& w, bool& private_refuse
     }
     std::memcpy(w.record.record_number, c.record_number, kRecordIdSize);
     private_refused = false;
-    if (copy_mode) {
+    if (load == ActivityLoad::kCopy) {
         is_new = true;
         return 1;
     }

@@ -47,12 +47,16 @@ bool is_private_activity(const ActivityRecord& activity);
 bool may_see_activity(const ActivityRecord& activity, const ContactRecord& contact);
 bool may_change_contact(const ContactRecord& contact);
 
+// How the activity of a date is taken: the stored one, or (F6) as the
+// start of a copy under that date.
+enum class ActivityLoad { kStored, kCopy };
+
 // load_activity: 0 when the working key's activity was found and
-// unpacked, else nonzero (1 in copy mode or without memory, else the read
+// unpacked, else nonzero (1 for a copy or without memory, else the read
 // status). `private_refused` is set for a private activity the user may
-// not see; `is_new` is set in copy mode and cleared otherwise.
+// not see; `is_new` is set for a copy and cleared otherwise.
 int load_activity(DeskHandles& handles, WorkingActivity& activity, bool& private_refused,
-                  const ContactRecord& contact, bool& is_new, bool copy_mode);
+                  const ContactRecord& contact, bool& is_new, ActivityLoad load);
 
 // The lowest free sequence for the activity's record number and date
 // (from 0), copied into the activity and the key; false when all 256 of

@@ -1,10 +1,8 @@
-// The notes editor: the window over the 60 note lines, the keys, the
+// The notes editor: the window over the 60 note lines, its key table, the
 // cursor kept inside the window and the notes, and the line operations
-// (insert, delete, split, centre, wrap and paragraph reflow). The word
-// wrap moves the word as the shared multi-line editor does.
+// (split, centre and paragraph reflow); the line and character edits and
+// the word wrap are the multi-line editors' shared core (text_lines.h).
 #include "desk/activities/notes_editor.h"
-
-#include "desk/phone/phone_dialler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +14,12 @@
 
 #include "desk/phone/phone_dialler.h"
 #include "lib/edit/line_editor.h"
-#include "lib/edit/text_block.h"
+#include "lib/edit/text_lines.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/forms/saved_keys.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
@@ -44,11 +44,14 @@ constexpr char kWordMark = '\x01';   // an indentation blank travelling with the
 
 int g_last_top = 0;
 
-bool line_blank(const char* line) {
-    for (size_t i = 0; i < kNoteLineWidth; ++i)
-        if (line[i] != ' ' && line[i] != '\0') return false;
-    return true;
+TextLines note_lines(NoteLines& notes) {
+    return TextLines{.text = notes[0],
+                     .lines = kNoteLines,
+                     .width = static_cast<int>(kNoteLineWidth),
+                     .stride = static_cast<int>(kNoteLineSize)};
 }
+
+bool line_blank(const char* line) { return field_is_blank(line, kNoteLineWidth); }
 
 void blank_line(char* line) {
     std::memset(line, ' ', kNoteLineWidth);
@@ -63,22 +66,18 @@ void settle_line(char* line) {
         if (static_cast<unsigned char>(line[i]) < ' ') line[i] = ' ';
 }
 
-void delete_line(NoteLines& notes, int k) {
-    for (int i = k; i < kNoteLines - 1; ++i) std::memcpy(notes[i], notes[i + 1], kNoteLineSize);
-    blank_line(notes[kNoteLines - 1]);
-}
+void delete_line(NoteLines& notes, int k) { note_lines(notes).delete_line(k); }
 
 bool printable(uint16_t key) { return key >= ' ' && key <= '~'; }
 
-// One editing visit: the window top, the cursor's row and column.
-class NotesEditor {
-public:
+// One editing visit: the window top, the cursor's row and column, and
+// the field the activity screen goes on at once a key leaves.
+struct NotesEditor {
     NotesEditor(NoteLines& notes, DeskHandles& handles, ContactRecord& contact)
-        : notes_(notes), handles_(handles), contact_(contact) {}
+        : notes_(notes), lines_(note_lines(notes)), handles_(handles), contact_(contact) {}
 
     uint16_t run(int* current_field);
 
-private:
     int line() const { return top_ + row_; }
     void draw_window();
     void draw_line(int k);
@@ -86,34 +85,32 @@ private:
     bool settle(int* leave_to);
     void type(uint16_t ch);
     void wrap_word();
-    void backspace(bool* leave_up);
-    void split();
+    bool check(uint32_t, uint16_t) { return true; }
+    KeyResult leave(int to) {
+        leave_to_ = to;
+        return KeyResult::kLeave;
+    }
 
     NoteLines& notes_;
+    TextLines lines_;
     DeskHandles& handles_;
     ContactRecord& contact_;
     int top_ = 0;
     int row_ = 0;
     int column_ = 0;
+    int leave_to_ = -1;
 };
 
 void NotesEditor::draw_window() {
-    const RunSettings& rs = run_settings();
     top_ = std::min(top_, kHighestTop);
-    clear_area(kWindowTop, 1, kWindowTop + kWindowRows - 1, 78);
-    for (int r = 0; r < kWindowRows; ++r) {
-        char* text = notes_[top_ + r];
-        settle_line(text);
-        std::string shown(text, kNoteLineWidth);
-        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-        if (!shown.empty()) write_text_at(kWindowTop + r, 1, rs.data_colour, shown.c_str(), 0);
-    }
+    for (int r = 0; r < kWindowRows; ++r) settle_line(notes_[top_ + r]);
+    show_lines(lines_, top_, kWindowRows, 1, kWindowTop);
 }
 
 void NotesEditor::draw_line(int k) {
     if (k < top_ || k >= top_ + kWindowRows) return;
     settle_line(notes_[k]);
-    write_text_at(kWindowTop + k - top_, 1, run_settings().data_colour, notes_[k], 0);
+    show_lines_line(lines_, k, kWindowTop + k - top_, 1);
 }
 
 bool NotesEditor::settle(int* leave_to) {
@@ -146,8 +143,8 @@ bool NotesEditor::settle(int* leave_to) {
 
 void NotesEditor::wrap_word() {
     const int k = line();
-    if (k >= kNoteLines - 1 || !line_blank(notes_[k + 1])) return;
-    const int moved = carry_last_word(notes_[k], notes_[k + 1], static_cast<int>(kNoteLineWidth));
+    const int moved = lines_.carry_word_down(k);
+    if (moved < 0) return;
     draw_line(k);
     draw_line(k + 1);
     ++row_;
@@ -167,28 +164,185 @@ void NotesEditor::type(uint16_t ch) {
     ++column_;
 }
 
-void NotesEditor::backspace(bool* leave_up) {
-    if (column_ == 0) {
-        if (line() == 0) {
-            *leave_up = true;
-            return;
-        }
-        --row_;
-        column_ = kLastColumn;
-    } else {
-        --column_;
-    }
-    notes_[line()][column_] = ' ';
-    draw_line(line());
+KeyResult show_notes_help(NotesEditor&, uint16_t&) {
+    show_help(kNotesHelp);
+    return KeyResult::kStay;
 }
 
-void NotesEditor::split() {
-    const int k = line();
-    if (!insert_notes_line(notes_, k + 1)) return;
-    std::memcpy(notes_[k + 1], notes_[k] + column_, kNoteLineWidth - static_cast<size_t>(column_));
-    std::memset(notes_[k] + column_, ' ', kNoteLineWidth - static_cast<size_t>(column_));
-    draw_window();
+KeyResult step_right(NotesEditor& ed, uint16_t&) {
+    ++ed.column_;
+    return KeyResult::kStay;
 }
+
+KeyResult step_left(NotesEditor& ed, uint16_t&) {
+    --ed.column_;
+    return KeyResult::kStay;
+}
+
+KeyResult line_up(NotesEditor& ed, uint16_t&) {
+    --ed.row_;
+    return KeyResult::kStay;
+}
+
+KeyResult line_down(NotesEditor& ed, uint16_t&) {
+    ++ed.row_;
+    return KeyResult::kStay;
+}
+
+KeyResult to_next_line(NotesEditor& ed, uint16_t&) {
+    ed.column_ = 0;
+    ++ed.row_;
+    return KeyResult::kStay;
+}
+
+KeyResult next_tab_stop(NotesEditor& ed, uint16_t&) {
+    ed.column_ = (ed.column_ + kTabStop) / kTabStop * kTabStop;
+    return KeyResult::kStay;
+}
+
+KeyResult previous_tab_stop(NotesEditor& ed, uint16_t&) {
+    ed.column_ = (ed.column_ - kTabStop) / kTabStop * kTabStop;   // towards zero: -5 from column 0
+    return KeyResult::kStay;
+}
+
+// From the notes' first place Backspace leaves them upwards.
+KeyResult rub_out_before(NotesEditor& ed, uint16_t&) {
+    int k = ed.line(), at = ed.column_;
+    if (!ed.lines_.rub_out(&k, &at)) return ed.leave(kAboveNotes);
+    ed.row_ = k - ed.top_;
+    ed.column_ = at;
+    ed.draw_line(k);
+    return KeyResult::kStay;
+}
+
+KeyResult open_blank(NotesEditor& ed, uint16_t&) {
+    ed.lines_.insert_blank(ed.line(), ed.column_);
+    ed.draw_line(ed.line());
+    return KeyResult::kStay;
+}
+
+KeyResult delete_under_cursor(NotesEditor& ed, uint16_t&) {
+    ed.lines_.delete_char(ed.line(), ed.column_);
+    ed.draw_line(ed.line());
+    return KeyResult::kStay;
+}
+
+KeyResult delete_cursor_line(NotesEditor& ed, uint16_t&) {
+    ed.lines_.delete_line(ed.line());
+    ed.draw_window();
+    return KeyResult::kStay;
+}
+
+// The next key, when printable, fills the line from the cursor.
+KeyResult fill_line(NotesEditor& ed, uint16_t&) {
+    wait_key_with_clock(kWindowTop + ed.row_, 1 + ed.column_);
+    const uint16_t fill = get_key();
+    if (printable(fill)) {
+        std::memset(ed.notes_[ed.line()] + ed.column_, static_cast<char>(fill),
+                    kNoteLineWidth - static_cast<size_t>(ed.column_));
+        ed.draw_line(ed.line());
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult insert_cursor_line(NotesEditor& ed, uint16_t&) {
+    if (insert_notes_line(ed.notes_, ed.line())) ed.draw_window();
+    return KeyResult::kStay;
+}
+
+KeyResult format_cursor_paragraph(NotesEditor& ed, uint16_t&) {
+    format_paragraph(ed.notes_, ed.line());
+    ed.draw_window();
+    return KeyResult::kStay;
+}
+
+KeyResult dial_contact(NotesEditor& ed, uint16_t&) {
+    dial_record_phone(ed.handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(&ed.contact_), kPhoneField,
+                      kContactOwnerOffset);
+    return KeyResult::kStay;
+}
+
+// The rest of the line goes to a new line below it.
+KeyResult split_cursor_line(NotesEditor& ed, uint16_t&) {
+    const int k = ed.line();
+    if (!insert_notes_line(ed.notes_, k + 1)) return KeyResult::kStay;
+    std::memcpy(ed.notes_[k + 1], ed.notes_[k] + ed.column_, kNoteLineWidth - static_cast<size_t>(ed.column_));
+    std::memset(ed.notes_[k] + ed.column_, ' ', kNoteLineWidth - static_cast<size_t>(ed.column_));
+    ed.draw_window();
+    return KeyResult::kStay;
+}
+
+KeyResult centre_cursor_line(NotesEditor& ed, uint16_t&) {
+    centre_notes_line(ed.notes_, ed.line());
+    ed.draw_line(ed.line());
+    return KeyResult::kStay;
+}
+
+KeyResult to_last_text_line(NotesEditor& ed, uint16_t&) {
+    last_notes_line_place(ed.notes_, &ed.top_, &ed.row_);
+    ed.draw_window();
+    ed.column_ = 0;
+    return KeyResult::kStay;
+}
+
+KeyResult to_window_top(NotesEditor& ed, uint16_t&) {
+    ed.row_ = 0;
+    return KeyResult::kStay;
+}
+
+KeyResult to_window_bottom(NotesEditor& ed, uint16_t&) {
+    ed.column_ = 0;
+    ed.row_ = kWindowRows - 1;
+    return KeyResult::kStay;
+}
+
+KeyResult window_up(NotesEditor& ed, uint16_t&) {
+    ed.top_ = std::max(0, ed.top_ - kWindowRows);
+    ed.draw_window();
+    return KeyResult::kStay;
+}
+
+KeyResult window_down(NotesEditor& ed, uint16_t&) {
+    ed.top_ += kWindowRows;
+    ed.draw_window();
+    return KeyResult::kStay;
+}
+
+KeyResult back_to_fields(NotesEditor& ed, uint16_t&) { return ed.leave(kBackToFields); }
+KeyResult leave_at_cursor_line(NotesEditor& ed, uint16_t&) { return ed.leave(kFirstNoteField + ed.line()); }
+
+// The editor's keys; those with a label are on its key bar while it runs.
+constexpr KeyRow<NotesEditor> kNotesKeys[] = {
+    {.key = kF1, .action = show_notes_help, .label = "Help", .help = ""},
+    {.key = kRight, .action = step_right},
+    {.key = kLeft, .action = step_left},
+    {.key = kUp, .action = line_up},
+    {.key = kDown, .action = line_down},
+    {.key = kEnter, .action = to_next_line},
+    {.key = kTab, .action = next_tab_stop},
+    {.key = kShiftTab, .action = previous_tab_stop},
+    {.key = kBackspace, .action = rub_out_before},
+    {.key = kIns, .action = open_blank},
+    {.key = kDel, .action = delete_under_cursor},
+    {.key = kF2, .action = delete_cursor_line, .label = "Delete Line", .help = "FK-079"},
+    {.key = kF3, .action = fill_line, .label = "Fill Line", .help = "FK-080"},
+    {.key = kF4, .action = insert_cursor_line, .label = "Insert Line", .help = "FK-081"},
+    {.key = kF6, .action = format_cursor_paragraph, .label = "Para Format", .help = "FK-082"},
+    {.key = kAltJ, .action = format_cursor_paragraph},
+    {.key = kF8, .action = dial_contact, .label = "Dial Phone", .help = "FK-017"},
+    {.key = kAltS, .action = split_cursor_line},
+    {.key = kAltC, .action = centre_cursor_line},
+    {.key = kAltL, .action = to_last_text_line},
+    {.key = kAltT, .action = to_window_top},
+    {.key = kEnd, .action = to_window_bottom},
+    {.key = kPgUp, .action = window_up},
+    {.key = kPgDn, .action = window_down},
+    {.key = kHome, .action = back_to_fields},
+    {.key = kEsc, .action = leave_at_cursor_line},
+    {.key = kF9, .action = leave_at_cursor_line, .label = "More F Keys", .help = ""},
+    {.key = kF10, .action = leave_at_cursor_line, .label = "Save / Exit", .help = ""},
+    {.key = kAltF2, .action = leave_at_cursor_line},
+};
 
 uint16_t NotesEditor::run(int* current_field) {
     const int start = std::clamp(*current_field - kFirstNoteField, 0, kNoteLines - 1);
@@ -198,99 +352,24 @@ uint16_t NotesEditor::run(int* current_field) {
     column_ = 0;
     if (top_ != g_last_top) draw_window();
     const RunSettings& rs = run_settings();
-    int leave_to = -1;
     uint16_t key = 0;
-    while (leave_to < 0) {
+    while (leave_to_ < 0) {
         const char cell[2] = {notes_[line()][column_] ? notes_[line()][column_] : ' ', '\0'};
         write_text_at(kWindowTop + row_, 1 + column_, rs.data_colour, cell, 0);
         wait_key_with_clock(kWindowTop + row_, 1 + column_);
         key = get_key();
-        bool leave_up = false;
-        if (key == kF1 || is_shift_function_key(key)) {
-            show_help(kNotesHelp);
-        } else if (printable(key)) {
-            type(key);
-        } else if (key == kRight) {
-            ++column_;
-        } else if (key == kLeft) {
-            --column_;
-        } else if (key == kUp) {
-            --row_;
-        } else if (key == kDown) {
-            ++row_;
-        } else if (key == kEnter) {
-            column_ = 0;
-            ++row_;
-        } else if (key == kTab) {
-            column_ = (column_ + kTabStop) / kTabStop * kTabStop;
-        } else if (key == kShiftTab) {
-            column_ = (column_ - kTabStop) / kTabStop * kTabStop;   // towards zero: -5 from column 0
-        } else if (key == kBackspace) {
-            backspace(&leave_up);
-        } else if (key == kIns) {
-            char* text = notes_[line()];
-            std::memmove(text + column_ + 1, text + column_, kNoteLineWidth - 1 - static_cast<size_t>(column_));
-            text[column_] = ' ';
-            draw_line(line());
-        } else if (key == kDel) {
-            char* text = notes_[line()];
-            std::memmove(text + column_, text + column_ + 1, kNoteLineWidth - 1 - static_cast<size_t>(column_));
-            text[kLastColumn] = ' ';
-            draw_line(line());
-        } else if (key == kF2) {
-            delete_line(notes_, line());
-            draw_window();
-        } else if (key == kF3) {
-            wait_key_with_clock(kWindowTop + row_, 1 + column_);
-            const uint16_t fill = get_key();
-            if (printable(fill)) {
-                std::memset(notes_[line()] + column_, static_cast<char>(fill),
-                            kNoteLineWidth - static_cast<size_t>(column_));
-                draw_line(line());
-            }
-        } else if (key == kF4) {
-            if (insert_notes_line(notes_, line())) draw_window();
-        } else if (key == kF6 || key == kAltJ) {
-            format_paragraph(notes_, line());
-            draw_window();
-        } else if (key == kF8) {
-            dial_record_phone(handles_[kDeskCodes], reinterpret_cast<const unsigned char*>(&contact_), kPhoneField,
-                              kContactOwnerOffset);
-        } else if (key == kAltS) {
-            split();
-        } else if (key == kAltC) {
-            centre_notes_line(notes_, line());
-            draw_line(line());
-        } else if (key == kAltL) {
-            last_notes_line_place(notes_, &top_, &row_);
-            draw_window();
-            column_ = 0;
-        } else if (key == kAltT) {
-            row_ = 0;
-        } else if (key == kEnd) {
-            column_ = 0;
-            row_ = kWindowRows - 1;
-        } else if (key == kPgUp) {
-            top_ = std::max(0, top_ - kWindowRows);
-            draw_window();
-        } else if (key == kPgDn) {
-            top_ += kWindowRows;
-            draw_window();
-        } else if (key == kHome) {
-            leave_to = kBackToFields;
-            break;
-        } else if (key == kEsc || key == kF9 || key == kF10 || key == kAltF2) {
-            leave_to = kFirstNoteField + line();
-            break;
+        // A key of the table; else a printable character is typed and the
+        // shifted function keys show the editor's help.
+        const KeyResult result = dispatch_key<NotesEditor>(*this, kNotesKeys, key);
+        if (result == KeyResult::kLeave) break;
+        if (result == KeyResult::kNotMine) {
+            if (is_shift_function_key(key)) show_help(kNotesHelp);
+            else if (printable(key)) type(key);
         }
-        if (leave_up) {
-            leave_to = kAboveNotes;
-            break;
-        }
-        settle(&leave_to);
+        settle(&leave_to_);
     }
     g_last_top = top_;
-    *current_field = leave_to;
+    *current_field = leave_to_;
     return key;
 }
 
@@ -314,22 +393,6 @@ public:
 
 private:
     std::vector<std::pair<int, uint16_t>> set_aside_;
-};
-
-struct EditorKey {
-    uint16_t key;
-    const char* label;
-    const char* help;
-};
-constexpr EditorKey kEditorBar[] = {
-    {kF1, "Help", ""},
-    {kF2, "Delete Line", "FK-079"},
-    {kF3, "Fill Line", "FK-080"},
-    {kF4, "Insert Line", "FK-081"},
-    {kF6, "Para Format", "FK-082"},
-    {kF8, "Dial Phone", "FK-017"},
-    {kF9, "More F Keys", ""},
-    {kF10, "Save / Exit", ""},
 };
 
 // The paragraph's words laid out again from its first line, each placed
@@ -378,12 +441,7 @@ bool ParagraphLayout::place_word(const std::string& word, const std::string& fol
 
 }  // namespace
 
-bool insert_notes_line(NoteLines& notes, int k) {
-    if (k < 0 || k >= kNoteLines - 1) return false;
-    for (int i = kNoteLines - 1; i > k; --i) std::memcpy(notes[i], notes[i - 1], kNoteLineSize);
-    blank_line(notes[k]);
-    return true;
-}
+bool insert_notes_line(NoteLines& notes, int k) { return note_lines(notes).insert_line(k); }
 
 void centre_notes_line(NoteLines& notes, int k) {
     char* text = notes[k];
@@ -417,10 +475,9 @@ void last_notes_line_place(const NoteLines& notes, int* top, int* row) {
 
 void format_paragraph(NoteLines& notes, int k) {
     if (k < 0 || k >= kNoteLines || line_blank(notes[k])) return;
-    int first = k;
-    while (first > 0 && !line_blank(notes[first - 1])) --first;
-    int end = k;
-    while (end < kNoteLines && !line_blank(notes[end])) ++end;
+    int first = k, paragraph_last = k;
+    note_lines(notes).paragraph_of(k, &first, &paragraph_last);
+    const int end = paragraph_last + 1;
     // The paragraph as one text, line ends as blanks, and its words: runs of
     // characters above the blank, runs of blanks counting as one. The
     // indentation travels with the first word as marks.
@@ -469,7 +526,8 @@ uint16_t edit_notes_with_own_keys(NoteLines& notes, int* current_field, DeskHand
     uint16_t key = 0;
     {
         SavedKeys saved;
-        for (const EditorKey& k : kEditorBar) {
+        for (const KeyRow<NotesEditor>& k : kNotesKeys) {
+            if (k.label == nullptr) continue;
             saved.label(k.key, k.label);
             saved.help(k.key, k.help);
         }

@@ -33,7 +33,6 @@ namespace {
 constexpr int kListTop = 4;
 constexpr int kFirstLineRow = 5;
 constexpr int kListBottom = 20;
-constexpr int kLineChars = 77;
 constexpr int kSearchRow = 22;
 constexpr int kTurnColumn = 15;
 constexpr int kSkipsBeforeNote = 10;
@@ -135,12 +134,6 @@ std::string column_text(const PickListLayout& layout, int c, const unsigned char
     }
 }
 
-int letter_line(uint16_t key, int lines) {
-    if (key > 0xFF) return -1;
-    const int c = std::toupper(key & 0xFF);
-    return c >= 'A' && c < 'A' + lines ? c - 'A' : -1;
-}
-
 // One run of the list over the data file.
 struct ListRun {
     const DeskHandles& handles;
@@ -170,9 +163,8 @@ struct ListRun {
     // Before any page was shown there is no page start to go back to:
     // the list starts again where the criteria start it.
     void back_two_pages() {
-        st.history_count = std::max(0, st.history_count - 2);
-        const char* key = st.history[st.history_count];
-        position_at(key[0] != '\0' ? key : find.start_key);
+        const std::string key = st.starts.back("");
+        position_at(!key.empty() ? key.c_str() : find.start_key);
         restart_page();
     }
     void note_skip() {
@@ -187,14 +179,9 @@ struct ListRun {
         write_text_at(kSearchRow, kTurnColumn + 2, rs.prompt_colour, ")", 0);
     }
     void store_key(const char* key) {
-        if (lines == 1) {
-            if (st.history_count == kMatchHistory - 1) {
-                std::memmove(st.history[0], st.history[1], sizeof st.history[0] * (kMatchHistory - 1));
-                st.history_count = kMatchHistory - 2;
-            }
-            std::snprintf(st.history[st.history_count++], kBrowseKeySize, "%s", key);
-        }
-        std::snprintf(st.history[st.history_count], kBrowseKeySize, "%s", key);
+        const std::string stored(key, strnlen(key, kBrowseKeySize - 1));
+        if (lines == 1) st.starts.push(stored);
+        st.last_key = stored;
     }
     void show(const char* key) {
         show_match_line(lines, layout.columns, work, side);
@@ -224,14 +211,12 @@ struct ListRun {
     int read_page() {
         const size_t owner = files.owner_at;
         for (;;) {
-            if (key_available() || lines == kMatchLines) {
-                if (key_available()) get_key();
-                const uint16_t key = show_message_box(kMsgMatchListPause);
-                if (key == keys::kEsc) return -3;
-                if (key == keys::kF3) return -2;
-                const int line = letter_line(key, lines);
-                if (line >= 0) return line;
-                if (key == keys::kPgUp) back_two_pages();
+            if (pager_pause_due(lines, kMatchLines)) {
+                const PagerReply reply = ask_at_pause(kMsgMatchListPause, lines);
+                if (reply.answer == PagerAnswer::kStop) return -3;
+                if (reply.key == keys::kF3) return -2;
+                if (reply.answer == PagerAnswer::kChosen) return reply.line;
+                if (reply.answer == PagerAnswer::kBack) back_two_pages();
                 else if (lines == kMatchLines) restart_page();
             }
             const int16_t st_read = check_file_error("read fwrd", handle(), read_forward(handle(), 0, work, kRecordBufferSize));
@@ -258,8 +243,8 @@ struct ListRun {
 
 void MatchListState::clear_page_and_history() {
     std::memset(ids, 0, sizeof ids);
-    std::memset(history, 0, sizeof history);
-    history_count = 0;
+    starts.clear();
+    last_key.clear();
 }
 
 void load_match_list_layout(int volume_handle, DeskSide side, MatchListLayout* layout) {
@@ -297,17 +282,13 @@ int test_record_against_criteria(const unsigned char* record, const FindCriteria
 }
 
 void show_match_line(int line, const PickListLayout& layout, const unsigned char* record, DeskSide side) {
-    const RunSettings& rs = run_settings();
     const char* country = reinterpret_cast<const char*>(record) + side_files(side).country_at;
-    const char letter[2] = {static_cast<char>('A' + line), '\0'};
-    write_text_at(kFirstLineRow + line, 1, rs.prompt_colour, letter, 0);
     std::string text;
     for (int c = 0; c < kPickColumns; ++c) {
         if (layout.widths[c] == 0 || 2u + layout.offsets[c] + layout.widths[c] + 20u > kRecordBufferSize) continue;
         text += " " + column_text(layout, c, record, country);
     }
-    if (text.size() > kLineChars) text.resize(kLineChars);
-    write_text_at(kFirstLineRow + line, 2, rs.data_colour, text.c_str(), 0);
+    show_lettered_line(kFirstLineRow + line, line, text);
 }
 
 uint16_t show_match_list(const DeskHandles& handles, DeskSide side, unsigned char* shown, char* pending_id,
@@ -323,12 +304,18 @@ uint16_t show_match_list(const DeskHandles& handles, DeskSide side, unsigned cha
     std::snprintf(heading, sizeof heading, "%.78s", layout.heading);
     write_text_at(kListTop, 1, rs.prompt_colour, heading, 0);
 
-    ListRun run{handles, side_files(side), find, layout, state, side, work.get()};
+    ListRun run{.handles = handles,
+                .files = side_files(side),
+                .find = find,
+                .layout = layout,
+                .st = state,
+                .side = side,
+                .work = work.get()};
     run.show_remembered();
     std::memcpy(run.value, find.value, sizeof run.value);
     run.value[kFindValueSize - 1] = '\0';
     if (run.lines > 0) {
-        run.position_at(state.history[state.history_count]);
+        run.position_at(state.last_key.c_str());
         check_file_error("read fwrd", run.handle(), read_forward(run.handle(), 0, work.get(), kRecordBufferSize));
         run.compare_length = criteria_compare_length(find, false);
     } else {
@@ -350,16 +337,16 @@ uint16_t show_match_list(const DeskHandles& handles, DeskSide side, unsigned cha
         }
         if (r == -3) break;
         if (run.lines == 0) {
-            if (!run.shown_any && state.history_count == 0) show_message_box(kMsgNothingFound);
+            if (!run.shown_any && state.starts.size() == 0) show_message_box(kMsgNothingFound);
             break;
         }
-        const uint16_t key = show_message_box(kMsgMatchListEnd);
-        if (key == keys::kF3) {
+        const PagerReply reply = ask_at_end(kMsgMatchListEnd, run.lines);
+        if (reply.key == keys::kF3) {
             result = keys::kF3;
             break;
         }
-        if ((chosen = letter_line(key, run.lines)) >= 0) break;
-        if (key != keys::kPgUp) break;
+        chosen = reply.line;
+        if (reply.answer != PagerAnswer::kBack) break;
         run.back_two_pages();
     }
     if (run.skipped >= kSkipsBeforeNote) draw_key_bar();

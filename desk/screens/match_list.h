@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "desk/screens/desk_context.h"
 #include "desk/screens/find_criteria.h"
+#include "lib/picklist/lettered_pager.h"
 #include "tasks/selection/hand_pick.h"
 
 constexpr int kMatchLines = 16;
@@ -17,8 +19,8 @@ constexpr int kMatchHeadingWidth = 80;
 
 struct MatchListState {
     char ids[kMatchLines + 1][kRecordIdSize + 1] = {};   // the ids of the page shown
-    char history[kMatchHistory][kBrowseKeySize] = {};    // page starts, then the last key shown
-    int history_count = 0;
+    PageStarts starts{kMatchHistory - 1};                // with the last key shown, ten keys as stored
+    std::string last_key;                                // the list goes on after it
     int changed = 1;                                     // the criteria changed: start afresh
 
     void clear_page_and_history();

@@ -11,6 +11,7 @@
 #include "lib/dates/value_editors.h"
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/line_editor.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/national_style.h"
@@ -65,41 +66,84 @@ bool typeable(uint16_t key, int decimals) {
     return (key >= '0' && key <= '9') || key == ' ' || key == '-' || key == ',' || (key == '.' && decimals > 0);
 }
 
-// Handles one key; returns true with *ending set when the edit ends.
+// One edit's state for its key table: the text, where it is shown and
+// the key that ends the edit.
+struct NumberKeys {
+    NumberEdit& e;
+    int row;
+    int column;
+    uint16_t ending = 0;
+
+    bool check(uint32_t, uint16_t) { return true; }
+    KeyResult end_with(uint16_t key) {
+        ending = key;
+        return KeyResult::kLeave;
+    }
+};
+
+// Backspace from the first place leaves the field backwards.
+KeyResult rub_out_before(NumberKeys& k, uint16_t&) {
+    if (k.e.cursor == 0) return k.end_with(kBackspace);
+    delete_at(k.e, --k.e.cursor);
+    redraw_after(k.e, k.row, k.column);
+    return KeyResult::kStay;
+}
+
+KeyResult delete_under_cursor(NumberKeys& k, uint16_t&) {
+    delete_at(k.e, k.e.cursor);
+    redraw_after(k.e, k.row, k.column);
+    return KeyResult::kStay;
+}
+
+KeyResult open_blank(NumberKeys& k, uint16_t&) {
+    insert_blank_at(k.e, k.e.cursor);
+    redraw_after(k.e, k.row, k.column);
+    return KeyResult::kStay;
+}
+
+KeyResult step_left(NumberKeys& k, uint16_t&) {
+    if (k.e.cursor == 0) return k.end_with(kLeft);
+    --k.e.cursor;
+    return KeyResult::kStay;
+}
+
+KeyResult step_right(NumberKeys& k, uint16_t&) {
+    if (++k.e.cursor >= k.e.width) return k.end_with(kEnter);
+    return KeyResult::kStay;
+}
+
+// Enter away from the first place blanks the rest of the number.
+KeyResult end_number_here(NumberKeys& k, uint16_t&) {
+    if (k.e.cursor != 0) {
+        std::memset(k.e.text + k.e.cursor, ' ', static_cast<size_t>(k.e.width - k.e.cursor));
+        k.e.changed = true;
+    }
+    return k.end_with(kEnter);
+}
+
+KeyResult leave_with_key(NumberKeys& k, uint16_t& key) { return k.end_with(key); }
+
+constexpr KeyRow<NumberKeys> kNumberKeys[] = {
+    {.key = kBackspace, .action = rub_out_before},
+    {.key = kDel, .action = delete_under_cursor},
+    {.key = kIns, .action = open_blank},
+    {.key = kLeft, .action = step_left},
+    {.key = kRight, .action = step_right},
+    {.key = kEnter, .action = end_number_here},
+    {.key = kTab, .action = leave_with_key},
+    {.key = kEsc, .action = leave_with_key},
+    {.key = kShiftTab, .action = leave_with_key},
+};
+
+// Handles one key; returns true with *ending set when the edit ends. A key
+// of the table, else a typed character: one the field cannot hold sends
+// the cursor home, any other key above the character range ends the edit.
 bool handle_key(NumberEdit& e, uint16_t key, int decimals, bool eurochar, int row, int column, uint16_t* ending) {
-    switch (key) {
-        case kBackspace:
-            if (e.cursor == 0) return *ending = kBackspace, true;
-            delete_at(e, --e.cursor);
-            redraw_after(e, row, column);
-            return false;
-        case kDel:
-            delete_at(e, e.cursor);
-            redraw_after(e, row, column);
-            return false;
-        case kIns:
-            insert_blank_at(e, e.cursor);
-            redraw_after(e, row, column);
-            return false;
-        case kLeft:
-            if (e.cursor == 0) return *ending = kLeft, true;
-            --e.cursor;
-            return false;
-        case kRight:
-            if (++e.cursor >= e.width) return *ending = kEnter, true;
-            return false;
-        case kEnter:
-            if (e.cursor != 0) {
-                std::memset(e.text + e.cursor, ' ', static_cast<size_t>(e.width - e.cursor));
-                e.changed = true;
-            }
-            return *ending = kEnter, true;
-        case kTab:
-        case kEsc:
-        case kShiftTab:
-            return *ending = key, true;
-        default:
-            break;
+    NumberKeys k{e, row, column};
+    const KeyResult result = dispatch_key<NumberKeys>(k, kNumberKeys, key);
+    if (result != KeyResult::kNotMine) {
+        *ending = k.ending;
+        return result == KeyResult::kLeave;
     }
     if (key > (eurochar ? 191 : 127)) return *ending = key, true;
     if (!typeable(key, decimals)) {

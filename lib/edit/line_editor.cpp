@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/national_style.h"
@@ -95,53 +96,8 @@ struct Editor {
     }
 
     // Handles one key; returns true when it ends the edit (key may change).
-    bool handle(uint16_t& key) {
-        switch (key) {
-            case keys::kBackspace:
-                if (cursor == 0 && first > 0) --first;
-                else --cursor;
-                if (position() < 0) {
-                    key = keys::kLeft;
-                    return true;
-                }
-                delete_at(position());
-                return false;
-            case keys::kDel:
-                delete_at(position());
-                return false;
-            case keys::kIns:
-                insert_at(position());
-                return false;
-            case keys::kTab:
-            case keys::kShiftTab:
-                draw_under_cursor(true);
-                if (position() == 0) return true;
-                cursor += key == keys::kTab ? 5 : -5;
-                return false;
-            case keys::kLeft:
-                draw_under_cursor(true);
-                --cursor;
-                return false;
-            case keys::kRight:
-                draw_under_cursor(true);
-                ++cursor;
-                return false;
-            case keys::kEnter:
-                if (cursor != 0) std::memset(work + position(), ' ', static_cast<size_t>(width - position()));
-                return true;
-            case keys::kEsc:
-                return true;
-            default:
-                break;
-        }
-        if (key > (eurochar ? 191u : 127u)) return true;
-        if (unsigned char c = admitted(type, key, allowed, eurochar)) {
-            work[position()] = static_cast<char>(c);
-            put_cell(row, column + cursor, echo ? c : '*', run_settings().data_colour);
-            ++cursor;
-        }
-        return false;
-    }
+    bool handle(uint16_t& key);
+    bool check(uint32_t, uint16_t) { return true; }
 
     // Keeps the cursor inside the window; true when that ends the edit.
     bool adjust(uint16_t& key) {
@@ -161,6 +117,81 @@ struct Editor {
         return false;
     }
 };
+
+KeyResult rub_out_before(Editor& ed, uint16_t& key) {
+    if (ed.cursor == 0 && ed.first > 0) --ed.first;
+    else --ed.cursor;
+    if (ed.position() < 0) {
+        key = keys::kLeft;   // before the field: the caller goes back a field
+        return KeyResult::kLeave;
+    }
+    ed.delete_at(ed.position());
+    return KeyResult::kStay;
+}
+
+KeyResult delete_under_cursor(Editor& ed, uint16_t&) {
+    ed.delete_at(ed.position());
+    return KeyResult::kStay;
+}
+
+KeyResult open_blank(Editor& ed, uint16_t&) {
+    ed.insert_at(ed.position());
+    return KeyResult::kStay;
+}
+
+// Tab and Shift-Tab jump five places; from the field's start they leave it.
+KeyResult jump_five(Editor& ed, uint16_t& key) {
+    ed.draw_under_cursor(true);
+    if (ed.position() == 0) return KeyResult::kLeave;
+    ed.cursor += key == keys::kTab ? 5 : -5;
+    return KeyResult::kStay;
+}
+
+KeyResult step_left(Editor& ed, uint16_t&) {
+    ed.draw_under_cursor(true);
+    --ed.cursor;
+    return KeyResult::kStay;
+}
+
+KeyResult step_right(Editor& ed, uint16_t&) {
+    ed.draw_under_cursor(true);
+    ++ed.cursor;
+    return KeyResult::kStay;
+}
+
+// Enter away from the start blanks the rest of the field.
+KeyResult end_line_here(Editor& ed, uint16_t&) {
+    if (ed.cursor != 0) std::memset(ed.work + ed.position(), ' ', static_cast<size_t>(ed.width - ed.position()));
+    return KeyResult::kLeave;
+}
+
+KeyResult leave_edit(Editor&, uint16_t&) { return KeyResult::kLeave; }
+
+constexpr KeyRow<Editor> kLineKeys[] = {
+    {.key = keys::kBackspace, .action = rub_out_before},
+    {.key = keys::kDel, .action = delete_under_cursor},
+    {.key = keys::kIns, .action = open_blank},
+    {.key = keys::kTab, .action = jump_five},
+    {.key = keys::kShiftTab, .action = jump_five},
+    {.key = keys::kLeft, .action = step_left},
+    {.key = keys::kRight, .action = step_right},
+    {.key = keys::kEnter, .action = end_line_here},
+    {.key = keys::kEsc, .action = leave_edit},
+};
+
+// A key of the table, else a typed character (any other key above the
+// character range ends the edit).
+bool Editor::handle(uint16_t& key) {
+    const KeyResult result = dispatch_key<Editor>(*this, kLineKeys, key);
+    if (result != KeyResult::kNotMine) return result == KeyResult::kLeave;
+    if (key > (eurochar ? 191u : 127u)) return true;
+    if (unsigned char c = admitted(type, key, allowed, eurochar)) {
+        work[position()] = static_cast<char>(c);
+        put_cell(row, column + cursor, echo ? c : '*', run_settings().data_colour);
+        ++cursor;
+    }
+    return false;
+}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
-// The multi-line editor: key handling over the block, word wrap at the end
-// of a line, line splitting and paragraph reflow. Only the changed line is
-// drawn again after typing, Del and Ins; the whole block after a split or
-// a reflow.
+// The multi-line editor: its key table over the block, word wrap at the
+// end of a line, line splitting and paragraph reflow, on the shared core
+// of text_lines.h. Only the changed line is drawn again after typing, Del
+// and Ins; the whole block after a split or a reflow.
 #include "lib/edit/text_block.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "lib/edit/line_editor.h"
+#include "lib/edit/text_lines.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
@@ -29,8 +31,8 @@ constexpr int kWidestWrappedOnScreen = 78;
 char* line_at(char* text, int width, int line) { return text + static_cast<size_t>(width) * line; }
 const char* line_at(const char* text, int width, int line) { return text + static_cast<size_t>(width) * line; }
 
-bool line_blank(const char* text, int width, int line) {
-    return field_is_blank(line_at(text, width, line), static_cast<size_t>(width));
+TextLines block_lines(char* text, int lines, int width) {
+    return TextLines{.text = text, .lines = lines, .width = width, .stride = width};
 }
 
 unsigned char shown_char(char c) {
@@ -48,14 +50,6 @@ void draw_cell(int row, int column, char c) {
 bool admitted(uint16_t key, bool eurochar) {
     if (key >= 32 && key <= 126) return true;
     return eurochar && key >= 31 && key <= 176;
-}
-
-// The paragraph around `line`: its first and last lines.
-void find_paragraph(const char* text, int lines, int width, int line, int& first, int& last) {
-    first = line;
-    while (first > 0 && !line_blank(text, width, first - 1)) --first;
-    last = line;
-    while (last + 1 < lines && !line_blank(text, width, last + 1)) ++last;
 }
 
 // The paragraph as one text: each line without its trailing blanks, then
@@ -104,44 +98,21 @@ int lay_out_words(const std::string& flat, ReflowOutput& out) {
 }  // namespace
 
 void show_text_line(const char* text, int line, int width, int column, int top_row) {
-    const RunSettings& rs = run_settings();
-    std::string shown(static_cast<size_t>(width), ' ');
-    const char* p = line_at(text, width, line);
-    for (int i = 0; i < width; ++i) shown[i] = static_cast<char>(shown_char(p[i]));
-    write_text_at(top_row + line, column, rs.data_colour, shown.c_str(), 0);
+    show_lines_line(block_lines(const_cast<char*>(text), line + 1, width), line, top_row + line, column);
 }
 
 void show_text_block(const char* text, int column, int top_row, int lines, int width) {
-    if (lines <= 0 || width <= 0) return;
-    const RunSettings& rs = run_settings();
-    clear_area(top_row, column, top_row + lines - 1, column + width - 1);
-    for (int k = 0; k < lines; ++k) {
-        std::string shown;
-        const char* p = line_at(text, width, k);
-        for (int i = 0; i < width; ++i) shown += static_cast<char>(shown_char(p[i]));
-        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-        if (!shown.empty()) write_text_at(top_row + k, column, rs.data_colour, shown.c_str(), 0);
-    }
-}
-
-int carry_last_word(char* here, char* next, int width) {
-    int start = width - 1;   // the word is here[start .. width - 2]
-    while (start - 1 >= 1 && static_cast<unsigned char>(here[start - 1]) > ' ') --start;
-    const int length = width - 1 - start;
-    if (length <= 0) return 0;
-    std::memcpy(next, here + start, static_cast<size_t>(length));
-    std::memset(here + start, ' ', static_cast<size_t>(length));
-    return length;
+    show_lines(block_lines(const_cast<char*>(text), lines, width), 0, lines, column, top_row);
 }
 
 void wrap_last_word(char* text, const TextBlockPlace& place, TextCursor& cursor, uint16_t ch) {
     const int line = cursor.y - place.top_row;
-    if (ch == ' ' || line + 1 >= place.lines || !line_blank(text, place.width, line + 1)) return;
-    const int length = carry_last_word(line_at(text, place.width, line), line_at(text, place.width, line + 1),
-                                       place.width);
+    if (ch == ' ') return;
+    const int length = block_lines(text, place.lines, place.width).carry_word_down(line);
+    if (length < 0) return;
     cursor.y += 1;
     cursor.x = place.column;
-    if (length <= 0) return;
+    if (length == 0) return;
     if (place.width <= kWidestWrappedOnScreen) show_text_line(text, line, place.width, place.column, place.top_row);
     show_text_line(text, line + 1, place.width, place.column, place.top_row);
     cursor.x = place.column + length;
@@ -152,7 +123,7 @@ int split_text_line(char* text, const TextBlockPlace& place, const TextCursor& c
     const int line = cursor.y - place.top_row;
     const int at = cursor.x - place.column;
     if (line < 0 || line >= place.lines || at < 0 || at >= w) return 0;
-    if (!line_blank(text, w, place.lines - 1)) return 0;
+    if (!block_lines(text, place.lines, w).blank(place.lines - 1)) return 0;
     std::memmove(line_at(text, w, line + 1), line_at(text, w, line),
                  static_cast<size_t>(w) * (place.lines - 1 - line));
     std::memset(line_at(text, w, line) + at, ' ', static_cast<size_t>(w - at));
@@ -179,20 +150,21 @@ int append_reflow_word(ReflowOutput& out, const char* word, int length, int blan
 }
 
 int reflow_paragraph(char* text, int lines, int width, int line) {
-    if (line < 0 || line >= lines || width <= 0 || line_blank(text, width, line)) return 0;
+    const TextLines block = block_lines(text, lines, width);
+    if (line < 0 || line >= lines || width <= 0 || block.blank(line)) return 0;
     int first = 0, last = 0;
-    find_paragraph(text, lines, width, line, first, last);
+    block.paragraph_of(line, &first, &last);
     const int had = last - first + 1;
 
     // Lines that may take a longer paragraph: the blank ones at the block's end.
     int spare = 0;
-    while (spare < lines - 1 - last && line_blank(text, width, lines - 1 - spare)) ++spare;
+    while (spare < lines - 1 - last && block.blank(lines - 1 - spare)) ++spare;
 
     const size_t size = static_cast<size_t>(lines) * width;
     std::unique_ptr<char[]> work(new (std::nothrow) char[size]);
     if (!work) return 0;
     std::memset(work.get(), ' ', size);
-    ReflowOutput out{work.get(), had + spare, width, 0, 0};
+    ReflowOutput out{.text = work.get(), .lines = had + spare, .width = width, .line = 0, .column = 0};
     const int used = lay_out_words(paragraph_text(text, width, first, last), out);
     if (used < 0) return 0;   // more lines than the block can give: leave it as it was
 
@@ -207,80 +179,155 @@ int reflow_paragraph(char* text, int lines, int width, int line) {
     return 1;
 }
 
+namespace {
+
+// One edit of a block: the cursor in screen places.
+struct BlockEditor {
+    TextLines block;
+    TextBlockPlace place;
+    TextCursor c;
+    int last_column;
+
+    int line() const { return c.y - place.top_row; }
+    int at() const { return c.x - place.column; }
+    void show_line() const { show_text_line(block.text, line(), place.width, place.column, place.top_row); }
+    bool check(uint32_t, uint16_t) { return true; }
+};
+
+// From the block's first place the cursor goes above it, which ends the edit.
+KeyResult rub_out_before(BlockEditor& ed, uint16_t&) {
+    int k = ed.line(), at = ed.at();
+    if (!ed.block.rub_out(&k, &at)) {
+        ed.c = {ed.last_column, ed.place.top_row - 1};
+        return KeyResult::kStay;
+    }
+    ed.c = {ed.place.column + at, ed.place.top_row + k};
+    draw_cell(ed.c.y, ed.c.x, ' ');
+    return KeyResult::kStay;
+}
+
+KeyResult delete_under_cursor(BlockEditor& ed, uint16_t&) {
+    ed.block.delete_char(ed.line(), ed.at());
+    ed.show_line();
+    return KeyResult::kStay;
+}
+
+KeyResult open_blank(BlockEditor& ed, uint16_t&) {
+    ed.block.insert_blank(ed.line(), ed.at());
+    ed.show_line();
+    return KeyResult::kStay;
+}
+
+// The tab stops count from the screen's left edge.
+KeyResult next_tab_stop(BlockEditor& ed, uint16_t&) {
+    ed.c.x = (ed.c.x / kTabStop + 1) * kTabStop;
+    return KeyResult::kStay;
+}
+
+KeyResult previous_tab_stop(BlockEditor& ed, uint16_t&) {
+    ed.c.x = ed.c.x > 0 ? (ed.c.x - 1) / kTabStop * kTabStop : 0;
+    if (ed.c.x < ed.place.column) {
+        ed.c.x += ed.place.width;
+        --ed.c.y;
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult to_next_line(BlockEditor& ed, uint16_t&) {
+    ed.c.x = ed.place.column;
+    ++ed.c.y;
+    return KeyResult::kStay;
+}
+
+KeyResult step_left(BlockEditor& ed, uint16_t&) {
+    if (--ed.c.x < ed.place.column) {
+        ed.c.x = ed.last_column;
+        --ed.c.y;
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult step_right(BlockEditor& ed, uint16_t&) {
+    ++ed.c.x;
+    return KeyResult::kStay;
+}
+
+KeyResult line_up(BlockEditor& ed, uint16_t&) {
+    --ed.c.y;
+    return KeyResult::kStay;
+}
+
+KeyResult line_down(BlockEditor& ed, uint16_t&) {
+    ++ed.c.y;
+    return KeyResult::kStay;
+}
+
+KeyResult split_line(BlockEditor& ed, uint16_t&) {
+    split_text_line(ed.block.text, ed.place, ed.c);
+    return KeyResult::kStay;
+}
+
+KeyResult reflow(BlockEditor& ed, uint16_t&) {
+    if (reflow_paragraph(ed.block.text, ed.place.lines, ed.place.width, ed.line()))
+        show_text_block(ed.block.text, ed.place.column, ed.place.top_row, ed.place.lines, ed.place.width);
+    return KeyResult::kStay;
+}
+
+KeyResult leave_edit(BlockEditor&, uint16_t&) { return KeyResult::kLeave; }
+
+constexpr KeyRow<BlockEditor> kBlockKeys[] = {
+    {.key = kEsc, .action = leave_edit},
+    {.key = kBackspace, .action = rub_out_before},
+    {.key = kDel, .action = delete_under_cursor},
+    {.key = kIns, .action = open_blank},
+    {.key = kTab, .action = next_tab_stop},
+    {.key = kShiftTab, .action = previous_tab_stop},
+    {.key = kEnter, .action = to_next_line},
+    {.key = kLeft, .action = step_left},
+    {.key = kRight, .action = step_right},
+    {.key = kUp, .action = line_up},
+    {.key = kDown, .action = line_down},
+    {.key = kAltS, .action = split_line},
+    {.key = kAltJ, .action = reflow},
+};
+
+// Overwrites the cursor's place, wrapping the word at a line's end.
+void type_char(BlockEditor& ed, uint16_t key) {
+    if (ed.c.x == ed.last_column) wrap_last_word(ed.block.text, ed.place, ed.c, key);
+    if (ed.c.y < ed.place.top_row + ed.place.lines) {
+        line_at(ed.block.text, ed.place.width, ed.line())[ed.at()] = static_cast<char>(key);
+        draw_cell(ed.c.y, ed.c.x, static_cast<char>(key));
+    }
+    ++ed.c.x;
+}
+
+}  // namespace
+
 uint16_t edit_text_block(char* text, int lines, int width, int column, int top_row) {
     const bool eurochar = eurochar_set();
-    const TextBlockPlace place{lines, width, column, top_row};
     for (size_t i = 0; i < static_cast<size_t>(lines) * width; ++i)
         if (static_cast<unsigned char>(text[i]) < ' ') text[i] = ' ';
-    TextCursor c{column, top_row};
-    const int last_column = column + width - 1;
+    BlockEditor ed{.block = block_lines(text, lines, width),
+                   .place = {.lines = lines, .width = width, .column = column, .top_row = top_row},
+                   .c = {column, top_row},
+                   .last_column = column + width - 1};
     for (;;) {
-        if (c.y < top_row) return kLeft;
-        if (c.y >= top_row + lines) return kEnter;
-        char* line = line_at(text, width, c.y - top_row);
-        draw_cell(c.y, c.x, line[c.x - column]);
-        wait_key_with_clock(c.y, c.x);
-        const uint16_t key = get_key();
-        if (key == kEsc) return kEsc;
-        if (admitted(key, eurochar)) {
-            if (c.x == last_column) wrap_last_word(text, place, c, key);
-            if (c.y < top_row + lines) {
-                line_at(text, width, c.y - top_row)[c.x - column] = static_cast<char>(key);
-                draw_cell(c.y, c.x, static_cast<char>(key));
-            }
-            ++c.x;
-        } else if (key == kBackspace) {
-            if (--c.x < column) {
-                c.x = last_column;
-                --c.y;
-            }
-            if (c.y >= top_row) {
-                line_at(text, width, c.y - top_row)[c.x - column] = ' ';
-                draw_cell(c.y, c.x, ' ');
-            }
-        } else if (key == kDel) {
-            const int at = c.x - column;
-            std::memmove(line + at, line + at + 1, static_cast<size_t>(width - at - 1));
-            line[width - 1] = ' ';
-            show_text_line(text, c.y - top_row, width, column, top_row);
-        } else if (key == kIns) {
-            const int at = c.x - column;
-            std::memmove(line + at + 1, line + at, static_cast<size_t>(width - at - 1));
-            line[at] = ' ';
-            show_text_line(text, c.y - top_row, width, column, top_row);
-        } else if (key == kTab) {
-            c.x = (c.x / kTabStop + 1) * kTabStop;
-        } else if (key == kShiftTab) {
-            c.x = c.x > 0 ? (c.x - 1) / kTabStop * kTabStop : 0;
-            if (c.x < column) {
-                c.x += width;
-                --c.y;
-            }
-        } else if (key == kEnter) {
-            c.x = column;
-            ++c.y;
-        } else if (key == kLeft) {
-            if (--c.x < column) {
-                c.x = last_column;
-                --c.y;
-            }
-        } else if (key == kRight) {
-            ++c.x;
-        } else if (key == kUp) {
-            --c.y;
-        } else if (key == kDown) {
-            ++c.y;
-        } else if (key == keys::kAltS) {
-            split_text_line(text, place, c);
-        } else if (key == keys::kAltJ) {
-            if (reflow_paragraph(text, lines, width, c.y - top_row))
-                show_text_block(text, column, top_row, lines, width);
-        } else if (key > (eurochar ? 191 : 127)) {
-            return key;
+        if (ed.c.y < top_row) return kLeft;
+        if (ed.c.y >= top_row + lines) return kEnter;
+        draw_cell(ed.c.y, ed.c.x, line_at(text, width, ed.line())[ed.at()]);
+        wait_key_with_clock(ed.c.y, ed.c.x);
+        uint16_t key = get_key();
+        // A key of the table, a typed character, or a key above the
+        // character range, which ends the edit.
+        const KeyResult result = dispatch_key<BlockEditor>(ed, kBlockKeys, key);
+        if (result == KeyResult::kLeave) return key;
+        if (result == KeyResult::kNotMine) {
+            if (admitted(key, eurochar)) type_char(ed, key);
+            else if (key > (eurochar ? 191 : 127)) return key;
         }
-        while (c.x > last_column) {
-            c.x -= width;
-            ++c.y;
+        while (ed.c.x > ed.last_column) {
+            ed.c.x -= width;
+            ++ed.c.y;
         }
     }
 }

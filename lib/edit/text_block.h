@@ -1,7 +1,8 @@
 // The multi-line editor over a text block (lines x width characters, line
 // after line, blank-padded): showing it, overwrite typing with word wrap,
 // line splitting (Alt-S) and paragraph reflow (Alt-J). Edits the caller's
-// text in place and keeps nothing between calls.
+// text in place and keeps nothing between calls; the line edits are the
+// shared core's (text_lines.h).
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,6 @@ void show_text_line(const char* text, int line, int width, int column, int top_r
 // when no word stands there; nothing when ch is a blank, the line is the
 // last or the next line holds text.
 void wrap_last_word(char* text, const TextBlockPlace& place, TextCursor& cursor, uint16_t ch);
-// The word that ends at the next-to-last position of `line` (it never
-// takes in the line's first position) moved to the start of `next`, its
-// places on `line` made blanks. Returns its length; 0 when a blank stands
-// before the last position (nothing moves). The desk's notes share it.
-int carry_last_word(char* line, char* next, int width);
 // Alt-S: the rest of the cursor's line goes to a new line below at the same
 // columns. Returns 1, or 0 (nothing done) when the last line holds text.
 int split_text_line(char* text, const TextBlockPlace& place, const TextCursor& cursor);

@@ -11,6 +11,7 @@
 #include "lib/edit/line_editor.h"
 #include "lib/edit/text_block.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
@@ -117,80 +118,176 @@ void set_multi_value_editors(MultiValueEditor repeating, MultiValueEditor text_w
     g_text_window = text_window;
 }
 
+namespace {
+
+// One value's edit for the key table of the keys that end the editor.
+struct FieldEdit {
+    FormField* field;
+    unsigned char* value;
+    int row;
+    int column;
+    int echo;
+
+    bool check(uint32_t, uint16_t) { return true; }
+};
+
+// The field's validation: false (the value is edited again) when it fails.
+bool value_passes(FormField* field, unsigned char* value) {
+    switch (field->validation) {
+    case kCheckCode: return show_code_description(field, value, 0, nullptr) == 1;
+    case kShowCode: show_code_description(field, value, 0, nullptr); return true;
+    case kCheckList: case kCheckListReturn: return check_value_in_list(field, value) == 1;
+    case kCheckRange: case kCheckRangeReturn: return check_value_in_range(field, value) == 1;
+    default: return true;
+    }
+}
+
+// A field without a page says so rather than doing nothing.
+KeyResult show_field_help(FieldEdit& e, uint16_t&) {
+    if (show_help(id_text(e.field->help_id).c_str()) == 0) show_message_box(kMsgNoFieldHelp);
+    return KeyResult::kStay;
+}
+
+KeyResult leave_unchecked(FieldEdit&, uint16_t&) { return KeyResult::kLeave; }
+
+// The list chooses the value; the edit ends with Enter when it did (0 when
+// not) once the value passes. On a field without a list F7 is checked as
+// any other key.
+KeyResult choose_from_list(FieldEdit& e, uint16_t& key) {
+    if (!is_coded_field(e.field)) return value_passes(e.field, e.value) ? KeyResult::kLeave : KeyResult::kStay;
+    ListDescriptor d{};
+    uint16_t chosen = 0;
+    if (field_descriptor(e.field, &d)) {
+        const std::string title(field_text(e.field->name, sizeof e.field->name));
+        pick_from_list(&d, reinterpret_cast<char*>(e.value), &chosen, e.field->length, title.c_str());
+    }
+    if (e.echo) write_text_at(e.row, e.column, run_settings().data_colour, format_field_value(e.field, e.value, 0), 0);
+    key = chosen;
+    return value_passes(e.field, e.value) ? KeyResult::kLeave : KeyResult::kStay;
+}
+
+// kStay edits the value again; kLeave ends the edit with the key.
+constexpr KeyRow<FieldEdit> kFieldKeys[] = {
+    {.key = keys::kF1, .action = show_field_help},
+    {.key = keys::kEsc, .action = leave_unchecked},
+    {.key = keys::kF2, .action = leave_unchecked},
+    {.key = keys::kF7, .action = choose_from_list},
+};
+
+}  // namespace
+
+// A key of the table; a shifted function key with a label shows the help
+// the form gives it; any other key ends the edit once the value passes.
 uint16_t edit_form_field(FormField* field, FormRecords records, int row, int column, int value_index) {
     unsigned char* value = field_value(field, records, value_index);
     if (value == nullptr) return keys::kEnter;
-    const int echo = field->access < kAccessHidden ? 1 : 0;
-    const RunSettings& rs = run_settings();
+    FieldEdit edit{.field = field, .value = value, .row = row, .column = column,
+                   .echo = field->access < kAccessHidden ? 1 : 0};
     for (;;) {
-        uint16_t key = edit_by_type(field, value, row, column, echo);
-        if (key == keys::kF1) {
-            // A field without a page says so rather than doing nothing.
-            if (show_help(id_text(field->help_id).c_str()) == 0) show_message_box(kMsgNoFieldHelp);
-            continue;
-        }
+        uint16_t key = edit_by_type(field, value, row, column, edit.echo);
         if (is_shift_function_key(key) && help_label_set(key)) {
             show_help(id_text(current_form()->help_ids[key_difference(key, keys::kShiftF1)]).c_str());
             continue;
         }
-        if (key == keys::kEsc || key == keys::kF2) return key;
-        if (key == keys::kF7 && is_coded_field(field)) {
-            ListDescriptor d{};
-            uint16_t chosen = 0;
-            if (field_descriptor(field, &d)) {
-                const std::string title(field_text(field->name, sizeof field->name));
-                pick_from_list(&d, reinterpret_cast<char*>(value), &chosen, field->length, title.c_str());
-            }
-            if (echo) write_text_at(row, column, rs.data_colour, format_field_value(field, value, 0), 0);
-            key = chosen;
-        }
-        bool passes = true;
-        switch (field->validation) {
-        case kCheckCode: passes = show_code_description(field, value, 0, nullptr) == 1; break;
-        case kShowCode: show_code_description(field, value, 0, nullptr); break;
-        case kCheckList: case kCheckListReturn: passes = check_value_in_list(field, value) == 1; break;
-        case kCheckRange: case kCheckRangeReturn: passes = check_value_in_range(field, value) == 1; break;
-        default: break;
-        }
-        if (passes) return key;
+        const KeyResult result = dispatch_key<FieldEdit>(edit, kFieldKeys, key);
+        if (result == KeyResult::kLeave) return key;
+        if (result == KeyResult::kNotMine && value_passes(field, value)) return key;
     }
 }
 
+namespace {
+
+// A move from one field of a form to the next, by the key that ended it.
+struct FieldMove {
+    const std::vector<FormField*>& fs;
+    int first;
+    int last;
+    int index;
+    int row;
+    int column;
+    int next;
+
+    bool check(uint32_t, uint16_t) { return true; }
+    KeyResult go(int to) {
+        next = to;
+        return KeyResult::kStay;
+    }
+};
+
+KeyResult to_next_field(FieldMove& m, uint16_t&) { return m.go(m.index + 1); }
+KeyResult to_previous_field(FieldMove& m, uint16_t&) { return m.go(m.index - 1); }
+KeyResult stay_on_field(FieldMove& m, uint16_t&) { return m.go(m.index); }
+
+// Home goes to the first field and End to the last, each standing for the
+// key that would have come there.
+KeyResult to_first_field(FieldMove& m, uint16_t& key) {
+    key = keys::kEnter;
+    return m.go(m.first);
+}
+KeyResult to_last_field(FieldMove& m, uint16_t& key) {
+    key = keys::kLeft;
+    return m.go(m.last);
+}
+
+// Tab: the next field to the right on the row, else the first on a row below.
+KeyResult to_field_right(FieldMove& m, uint16_t&) {
+    int next = first_in_order(m.fs, m.first, m.last,
+                              [&](const FormField& f) { return f.row == m.row && f.column > m.column; });
+    if (next < 0) next = first_in_order(m.fs, m.first + 1, m.last, [&](const FormField& f) { return f.row > m.row; });
+    return m.go(next < 0 ? m.first : next);
+}
+
+KeyResult to_field_left(FieldMove& m, uint16_t&) {
+    int next = last_in_order(m.fs, m.first, m.last,
+                             [&](const FormField& f) { return f.row == m.row && f.column < m.column; });
+    if (next < 0) next = last_in_order(m.fs, m.first, m.last - 1, [&](const FormField& f) { return f.row < m.row; });
+    return m.go(next < 0 ? m.last : next);
+}
+
+KeyResult to_field_above(FieldMove& m, uint16_t&) {
+    const int next = last_in_order(m.fs, m.first, m.last,
+                                   [&](const FormField& f) { return f.row < m.row && f.column <= m.column; });
+    return m.go(next < 0 ? m.last : next);
+}
+
+KeyResult to_field_below(FieldMove& m, uint16_t&) {
+    const int next = first_in_order(m.fs, m.first, m.last,
+                                    [&](const FormField& f) { return f.row > m.row && f.column == m.column; });
+    return m.go(next < 0 ? m.index + 1 : next);
+}
+
+constexpr KeyRow<FieldMove> kFieldMoves[] = {
+    {.key = keys::kEnter, .action = to_next_field},
+    {.key = keys::kRight, .action = to_next_field},
+    {.key = keys::kLeft, .action = to_previous_field},
+    {.key = 0, .action = stay_on_field},
+    {.key = keys::kHome, .action = to_first_field},
+    {.key = keys::kEnd, .action = to_last_field},
+    {.key = keys::kTab, .action = to_field_right},
+    {.key = keys::kShiftTab, .action = to_field_left},
+    {.key = keys::kUp, .action = to_field_above},
+    {.key = keys::kDown, .action = to_field_below},
+};
+
+// The F7 label while a form is edited: the form's own, a coded field's
+// list label (put back at the end), or that label blanked on a later field.
+enum class ListLabel { kFormsOwn, kShowing, kBlanked };
+
+}  // namespace
+
+// Any other key goes on to the next field, or ends the form when it is
+// above the character range.
 int next_field_index(const std::vector<FormField*>& fs, int first, int last, int index, uint16_t* key, bool eurochar,
                      bool* ends) {
     *ends = false;
     const FormField& here = *fs[static_cast<size_t>(index)];
-    const int row = here.row, column = here.column;
-    int next = index;
-    switch (*key) {
-    case keys::kEnter: case keys::kRight: next = index + 1; break;
-    case keys::kLeft: next = index - 1; break;
-    case 0: break;
-    case keys::kHome: next = first; *key = keys::kEnter; break;
-    case keys::kEnd: next = last; *key = keys::kLeft; break;
-    case keys::kTab:
-        next = first_in_order(fs, first, last, [&](const FormField& f) { return f.row == row && f.column > column; });
-        if (next < 0) next = first_in_order(fs, first + 1, last, [&](const FormField& f) { return f.row > row; });
-        if (next < 0) next = first;
-        break;
-    case keys::kShiftTab:
-        next = last_in_order(fs, first, last, [&](const FormField& f) { return f.row == row && f.column < column; });
-        if (next < 0) next = last_in_order(fs, first, last - 1, [&](const FormField& f) { return f.row < row; });
-        if (next < 0) next = last;
-        break;
-    case keys::kUp:
-        next = last_in_order(fs, first, last, [&](const FormField& f) { return f.row < row && f.column <= column; });
-        if (next < 0) next = last;
-        break;
-    case keys::kDown:
-        next = first_in_order(fs, first, last, [&](const FormField& f) { return f.row > row && f.column == column; });
-        if (next < 0) next = index + 1;
-        break;
-    default:
+    FieldMove move{
+        .fs = fs, .first = first, .last = last, .index = index, .row = here.row, .column = here.column, .next = index};
+    if (dispatch_key<FieldMove>(move, kFieldMoves, *key) == KeyResult::kNotMine) {
         if (*key > (eurochar ? 191 : 127)) *ends = true;
-        else next = index + 1;
-        break;
+        else move.next = index + 1;
     }
+    int next = move.next;
     if (next > last) next = first;
     if (next < first) next = last;
     return next;
@@ -218,8 +315,7 @@ uint16_t edit_form(int first, int last, int start, int* current_field, int* next
     if (start < first) start = first;
     const bool eurochar = eurochar_set();
     uint16_t key = keys::kEnter;
-    bool label_set = false;       // a list label was set during this call
-    bool label_showing = false;   // and is still shown
+    ListLabel label = ListLabel::kFormsOwn;
     int index = start;
     int passed_over = 0;   // display-only fields met in a row: a form of nothing but those ends
     for (;;) {
@@ -229,11 +325,12 @@ uint16_t edit_form(int first, int last, int start, int* current_field, int* next
             const std::string file(field_text(d.file_name));
             const std::string prefix(field_text(d.key_prefix));
             set_list_key_label(file.c_str(), prefix.c_str());
-            label_set = label_showing = true;
+            label = ListLabel::kShowing;
             draw_f7_label();
-        } else if ((label_set || std::strncmp(form->key_labels[6], "LIST", 4) == 0) && index != 0) {
+        } else if ((label != ListLabel::kFormsOwn || std::strncmp(form->key_labels[6], "LIST", 4) == 0) &&
+                   index != 0) {
             std::memset(form->key_labels[6], ' ', kFormLabelWidth);
-            label_showing = false;
+            if (label == ListLabel::kShowing) label = ListLabel::kBlanked;
             draw_f7_label();
         }
         if (f->access != kAccessShown) {
@@ -252,7 +349,7 @@ uint16_t edit_form(int first, int last, int start, int* current_field, int* next
         if (next_field) *next_field = index;
         if (f->validation >= kKindReturn || ends) break;
     }
-    if (label_showing) {
+    if (label == ListLabel::kShowing) {
         std::memcpy(form->key_labels[6], saved_label, kFormLabelWidth);
         draw_f7_label();
     }

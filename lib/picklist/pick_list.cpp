@@ -16,6 +16,7 @@
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
+#include "lib/picklist/lettered_pager.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
@@ -87,16 +88,11 @@ struct ListRun {
     std::string start;   // the start key; its length is the compare length
     std::vector<unsigned char> record;
     std::vector<std::string> entries;   // code texts of the page shown
-    std::vector<std::string> stack;     // first key (path 0) of each page
+    PageStarts starts{kListPageStack};  // first key (path 0) of each page
     bool any_shown = false;
 };
 
 void clear_list_area(const ListRun& run) { clear_area(kListTop, run.left, kListBottom, run.left + run.width); }
-
-void push_page(ListRun& run, const std::string& key) {
-    if (static_cast<int>(run.stack.size()) == kListPageStack) run.stack.erase(run.stack.begin());
-    run.stack.push_back(key);
-}
 
 // Positions the file at the start of a page whose path-0 key is given.
 void reposition(ListRun& run, const std::string& key) {
@@ -106,12 +102,7 @@ void reposition(ListRun& run, const std::string& key) {
 
 // Takes the page before the one shown off the stack and positions there.
 void page_back(ListRun& run) {
-    std::string key = run.start;
-    for (int i = 0; i < 2 && !run.stack.empty(); ++i) {
-        key = run.stack.back();
-        run.stack.pop_back();
-    }
-    reposition(run, key);
+    reposition(run, run.starts.back(run.start));
     clear_list_area(run);
     run.entries.clear();
 }
@@ -149,27 +140,24 @@ void show_entry(ListRun& run, const std::string& code) {
     run.any_shown = true;
 }
 
-// The entry a key chooses, or -1.
-int chosen_entry(const ListRun& run, uint16_t key) {
-    if (!run.lettered || key > 0xFF || !std::isalpha(key)) return -1;
-    const int n = std::toupper(key) - 'A';
-    return n < static_cast<int>(run.entries.size()) ? n : -1;
-}
-
 enum class Step { Go, Back, Chosen, Stop };
 
 // The pause before a record: returns what the user wants; a chosen entry
 // goes to *choice.
 Step pause_list(ListRun& run, int* choice) {
-    if (key_available()) get_key();
-    const uint16_t key = show_message_box(run.lettered ? kMsgListPause : kMsgEscStopsOtherKeysGoOn);
-    if (key == keys::kEsc) return Step::Stop;
-    if ((*choice = chosen_entry(run, key)) >= 0) return Step::Chosen;
-    if (key == keys::kPgUp) {
+    const int lines = static_cast<int>(run.entries.size());
+    const int message = run.lettered ? kMsgListPause : kMsgEscStopsOtherKeysGoOn;
+    const PagerReply reply = ask_at_pause(message, lines, run.lettered);
+    if (reply.answer == PagerAnswer::kStop) return Step::Stop;
+    if (reply.answer == PagerAnswer::kChosen) {
+        *choice = reply.line;
+        return Step::Chosen;
+    }
+    if (reply.answer == PagerAnswer::kBack) {
         page_back(run);
         return Step::Back;
     }
-    if (static_cast<int>(run.entries.size()) >= kListPageEntries) {
+    if (lines >= kListPageEntries) {
         clear_list_area(run);
         run.entries.clear();
     }
@@ -188,16 +176,15 @@ int run_list(ListRun& run) {
                 show_message_box(kMsgPressAnyKey);
                 return -1;
             }
-            const uint16_t key = show_message_box(kMsgListEndChoose);
-            const int n = chosen_entry(run, key);
-            if (n >= 0) return n;
-            if (key != keys::kPgUp) return -1;
+            const PagerReply reply = ask_at_end(kMsgListEndChoose, static_cast<int>(run.entries.size()));
+            if (reply.answer == PagerAnswer::kChosen) return reply.line;
+            if (reply.answer != PagerAnswer::kBack) return -1;
             page_back(run);
             continue;
         }
         unsigned char key[kKeyBufferSize];
         std::memcpy(key, fcb->key_buffer, kKeyBufferSize);
-        if (key_available() || static_cast<int>(run.entries.size()) >= kListPageEntries) {
+        if (pager_pause_due(static_cast<int>(run.entries.size()), kListPageEntries)) {
             int choice = -1;
             const Step step = pause_list(run, &choice);
             if (step == Step::Stop) return -1;
@@ -206,7 +193,7 @@ int run_list(ListRun& run) {
         }
         if (run.entries.empty()) {
             const size_t key_length = fcb->key_length;
-            push_page(run, std::string(reinterpret_cast<const char*>(run.record.data()) + 2,
+            run.starts.push(std::string(reinterpret_cast<const char*>(run.record.data()) + 2,
                                        strnlen(reinterpret_cast<const char*>(run.record.data()) + 2, key_length)));
         }
         show_entry(run, code_text(run, key));

@@ -13,6 +13,7 @@
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/text_block.h"
 #include "lib/forms/saved_keys.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_text.h"
 #include "lib/screen/screen_area.h"
@@ -115,25 +116,70 @@ struct RepeatingWindow {
     }
 };
 
-// What a key does in the repeating window: the next value, or the end.
+// What a key does in the repeating window: the next value, or the end
+// (with the key the window ends with).
 struct Step {
     int next;
     bool ends;
     uint16_t key;
 };
 
-Step repeating_step(uint16_t key, int k, int last) {
-    switch (key) {
-    case kTab: return k == 0 ? Step{k, true, key} : Step{k + 1, false, key};
-    case kEsc: case kF10: case kPgDn: return {k, true, kEnter};
-    case kF2: case kF4: return {k, false, key};
-    case kHome: return {0, false, key};
-    case kEnd: return {last, false, key};
-    case kUp: case kLeft: case kShiftTab: return k == 0 ? Step{k, true, key} : Step{k - 1, false, key};
-    case kPgUp: return {k, true, kUp};
-    case kDown: return k == last ? Step{k, true, key} : Step{k + 1, false, key};
-    default: return {k + 1, false, key};
+// The value edited and the step a key takes from it.
+struct RepeatingMove {
+    const RepeatingWindow& win;
+    int k;
+    int last;
+    Step step;
+
+    bool check(uint32_t, uint16_t) { return true; }
+    KeyResult go(int next, uint16_t key) {
+        step = {next, false, key};
+        return KeyResult::kStay;
     }
+    KeyResult end(uint16_t key) {
+        step = {k, true, key};
+        return KeyResult::kLeave;
+    }
+};
+
+// Tab from the first value leaves the window, else goes on.
+KeyResult tab_on(RepeatingMove& m, uint16_t& key) { return m.k == 0 ? m.end(key) : m.go(m.k + 1, key); }
+KeyResult close_window(RepeatingMove& m, uint16_t&) { return m.end(kEnter); }
+KeyResult delete_this_value(RepeatingMove& m, uint16_t& key) {
+    m.win.delete_value(m.k);
+    return m.go(m.k, key);
+}
+KeyResult insert_value_here(RepeatingMove& m, uint16_t& key) {
+    m.win.insert_value(m.k);
+    return m.go(m.k, key);
+}
+KeyResult to_first_value(RepeatingMove& m, uint16_t& key) { return m.go(0, key); }
+KeyResult to_last_value(RepeatingMove& m, uint16_t& key) { return m.go(m.last, key); }
+KeyResult back_a_value(RepeatingMove& m, uint16_t& key) { return m.k == 0 ? m.end(key) : m.go(m.k - 1, key); }
+KeyResult leave_upwards(RepeatingMove& m, uint16_t&) { return m.end(kUp); }
+KeyResult down_a_value(RepeatingMove& m, uint16_t& key) { return m.k == m.last ? m.end(key) : m.go(m.k + 1, key); }
+
+constexpr KeyRow<RepeatingMove> kRepeatingKeys[] = {
+    {.key = kTab, .action = tab_on},
+    {.key = kEsc, .action = close_window},
+    {.key = kF10, .action = close_window},
+    {.key = kPgDn, .action = close_window},
+    {.key = kF2, .action = delete_this_value},
+    {.key = kF4, .action = insert_value_here},
+    {.key = kHome, .action = to_first_value},
+    {.key = kEnd, .action = to_last_value},
+    {.key = kUp, .action = back_a_value},
+    {.key = kLeft, .action = back_a_value},
+    {.key = kShiftTab, .action = back_a_value},
+    {.key = kPgUp, .action = leave_upwards},
+    {.key = kDown, .action = down_a_value},
+};
+
+// Any other key goes on to the next value.
+Step repeating_step(const RepeatingWindow& win, uint16_t key, int k, int last) {
+    RepeatingMove move{.win = win, .k = k, .last = last, .step = {k + 1, false, key}};
+    dispatch_key<RepeatingMove>(move, kRepeatingKeys, key);
+    return move.step;
 }
 
 uint16_t repeating_from_form(FormField* field, FormRecords records) {
@@ -184,11 +230,9 @@ uint16_t edit_repeating_field(FormField* field, FormRecords records, int row, in
         draw_key_bar();
         const int last = win.count() - 1;
         for (int k = 0;;) {
-            const Step s = repeating_step(edit_form_field(field, records, kWindowRow + k, win.column, k), k, last);
+            const Step s = repeating_step(win, edit_form_field(field, records, kWindowRow + k, win.column, k), k, last);
             key = s.key;
             if (s.ends) break;
-            if (key == kF2) win.delete_value(k);
-            if (key == kF4) win.insert_value(k);
             k = s.next > last ? 0 : s.next < 0 ? last : s.next;
         }
         restore_screen_area(area);

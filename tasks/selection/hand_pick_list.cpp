@@ -13,6 +13,7 @@
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/message_numbers.h"
 #include "lib/messages/messages.h"
+#include "lib/picklist/lettered_pager.h"
 #include "lib/records/contact_record.h"
 #include "lib/rights/record_rights.h"
 #include "lib/screen/screen_output.h"
@@ -27,7 +28,6 @@ constexpr int kHistory = 10;
 constexpr int kHeadingRow = 4;
 constexpr int kLastRow = 20;
 constexpr int kMaxPageLines = kLastRow - kHeadingRow + 1;
-constexpr int kLineWidth = 77;
 constexpr size_t kClearedBytes = 1198;
 
 struct TestName {
@@ -86,50 +86,28 @@ struct ListState {
     int lines = 0;
     bool listed_before = false;
     char ids[kMaxPageLines][kRecordIdSize] = {};
-    char history[kHistory][kKeyBufferSize + 1] = {};
-    int pages = 0;
+    PageStarts starts{kHistory};
 };
 
 void show_line(ListState& st, const unsigned char* record, const PickListLayout& layout, bool company,
                const PickListStyle& style) {
-    const RunSettings& rs = run_settings();
-    const char letter[2] = {static_cast<char>('A' + st.lines), '\0'};
-    write_text_at(style.first_row + st.lines, 1, rs.prompt_colour, letter, 0);
     std::string line;
     for (int c = 0; c < kPickColumns; ++c)
         if (layout.widths[c] != 0 && column_fits(layout, c))
             line += " " + column_text(layout, c, record, company, style);
-    if (line.size() > kLineWidth) line.resize(kLineWidth);
-    write_text_at(style.first_row + st.lines, 2, rs.data_colour, line.c_str(), 0);
+    show_lettered_line(style.first_row + st.lines, st.lines, line);
     std::memcpy(st.ids[st.lines], record + 2, kRecordIdSize);
     ++st.lines;
     st.listed_before = true;
 }
 
-void push_page_start(ListState& st, const char* key) {
-    if (st.pages == kHistory) {
-        std::memmove(st.history[0], st.history[1], sizeof st.history[0] * (kHistory - 1));
-        --st.pages;
-    }
-    std::snprintf(st.history[st.pages++], sizeof st.history[0], "%s", key);
-}
-
 // Back one page: the walk starts again at the previous page's first key
 // (the first page's when there is none), which is pushed again when shown.
 void previous_page(int data_handle, int key_path, ListState& st, const PickListStyle& style) {
-    const int back = st.pages >= 2 ? st.pages - 2 : 0;
-    char key[kKeyBufferSize + 1] = {};
-    if (st.pages > 0) std::memcpy(key, st.history[back], sizeof key);
-    st.pages = back;
-    check_file_error("key start", data_handle, start_read(data_handle, static_cast<int16_t>(key_path), key));
+    const std::string key = st.starts.back("");
+    check_file_error("key start", data_handle, start_read(data_handle, static_cast<int16_t>(key_path), key.c_str()));
     clear_page(style);
     st.lines = 0;
-}
-
-int line_of_letter(uint16_t key, int lines) {
-    if (key > 0xFF) return -1;
-    const int c = std::toupper(key & 0xFF);
-    return c >= 'A' && c < 'A' + lines ? c - 'A' : -1;
 }
 
 }  // namespace
@@ -194,18 +172,14 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
     bool ended = false;   // by Esc or a pick
     for (;;) {
         for (;;) {
-            if (key_available() || st.lines == style.page_lines) {
-                if (key_available()) get_key();
-                const uint16_t key = show_message_box(kMsgListPause);
-                if (key == keys::kEsc) {
+            if (pager_pause_due(st.lines, style.page_lines)) {
+                const PagerReply reply = ask_at_pause(kMsgListPause, st.lines);
+                if (reply.answer == PagerAnswer::kStop || reply.answer == PagerAnswer::kChosen) {
+                    picked = reply.line;
                     ended = true;
                     break;
                 }
-                if ((picked = line_of_letter(key, st.lines)) >= 0) {
-                    ended = true;
-                    break;
-                }
-                if (key == keys::kPgUp) {
+                if (reply.answer == PagerAnswer::kBack) {
                     previous_page(data_handle, key_path, st, style);
                 } else if (st.lines == style.page_lines) {
                     clear_page(style);
@@ -222,7 +196,7 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
             const int range = test_key_in_range(criteria, key, value, n);
             if (range == 1) continue;
             if (range == 2) break;
-            if (st.lines == 0) push_page_start(st, stored);
+            if (st.lines == 0) st.starts.push(stored);
             show_line(st, record, layout, company, style);
         }
         if (ended) break;
@@ -230,9 +204,9 @@ void pick_list_by_key(int data_handle, unsigned char* record, char* id, const Se
             show_message_box(st.listed_before ? kMsgPressAnyKey : kMsgNothingFound);
             break;
         }
-        const uint16_t key = show_message_box(kMsgListEndChoose);
-        if ((picked = line_of_letter(key, st.lines)) >= 0) break;
-        if (key != keys::kPgUp) break;
+        const PagerReply reply = ask_at_end(kMsgListEndChoose, st.lines);
+        picked = reply.line;
+        if (reply.answer != PagerAnswer::kBack) break;
         previous_page(data_handle, key_path, st, style);
     }
     std::memset(record + 2, 0, kClearedBytes);

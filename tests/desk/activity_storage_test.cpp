@@ -148,7 +148,7 @@ TEST_F(ActivityStorage, AUserWithoutChangeRightsIsToldAndTheStoredActivityStays)
     WorkingActivity w{};
     bool refused = false, is_new = false;
     put_text(w.record.activity_date, "19940601");
-    ASSERT_EQ(load_activity(handles_, w, refused, contact_, is_new, false), 0);
+    ASSERT_EQ(load_activity(handles_, w, refused, contact_, is_new, ActivityLoad::kStored), 0);
 
     // Looked at only: no word.
     ASSERT_TRUE(keyboard_use_script("\"x\""));
@@ -207,7 +207,7 @@ TEST_F(ActivityStorage, SavesMoveTheFirstAndLastActivityButNeverToToday) {
     bool refused = false, is_new = false;
     std::memcpy(w.record.record_number, other.record_number, 10);
     put_text(w.record.activity_date, "19950115");
-    ASSERT_EQ(load_activity(handles_, w, refused, other, is_new, false), 0);
+    ASSERT_EQ(load_activity(handles_, w, refused, other, is_new, ActivityLoad::kStored), 0);
     put_text(w.record.follow_up_date, "19950201");
     ASSERT_EQ(save_activity(handles_, w, other, is_new), kSaveDone);
     EXPECT_EQ(std::string(other.first_activity_date, 8), "19950115");
@@ -362,7 +362,7 @@ TEST_F(ActivityStations, AHeldContactOrActivityIsReportedAndNotWritten) {
         bool refused = false, is_new = false;
         put_text(w.record.activity_date, "19940601");
         w.record.sequence = 1;
-        ASSERT_EQ(load_activity(handles_, w, refused, contact_, is_new, false), 0);
+        ASSERT_EQ(load_activity(handles_, w, refused, contact_, is_new, ActivityLoad::kStored), 0);
         put_text(w.record.activity_code, "QUO");
         EXPECT_EQ(save_activity(handles_, w, contact_, is_new), kSaveStay);
         EXPECT_EQ(stored(), std::vector<std::string>{"19940601 1 CAL"});
