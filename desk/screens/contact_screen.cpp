@@ -96,6 +96,15 @@ public:
     void start(const char* contact_number);
     void finish();
 
+    // F7 as the prefix or the job title is left lists its codes.
+    static constexpr uint32_t kLeftPrefix = key_needs::kScreenOwn << 2;
+    static constexpr uint32_t kLeftJobTitle = key_needs::kScreenOwn << 3;
+    bool holds(uint32_t need) const {
+        if (need == kLeftPrefix) return ix_.left == kPrefixField;
+        if (need == kLeftJobTitle) return ix_.left == kJobTitleField;
+        return RecordScreen::holds(need);
+    }
+
 private:
     // the side's own parts of the turn
     int save() override { return save_contact(handles_, *contact_, *saved_contact_); }
@@ -136,6 +145,8 @@ private:
         return run_contact_alt_bar(*contact_, full_name_, handles_, saved_contact_.get(), nullptr);
     }
     // the contact's own actions
+    KeyResult pick_prefix(uint16_t& key);
+    KeyResult pick_job_title(uint16_t& key);
     KeyResult add_contact(uint16_t& key);
     KeyResult open_activities(uint16_t& key);
     KeyResult copy_contact(uint16_t& key);
@@ -335,20 +346,11 @@ void ContactScreen::names_changed() {
 }
 
 // The hooks of page "34" after the field just left.
-void ContactScreen::field_hooks(uint16_t* key) {
+void ContactScreen::field_hooks(uint16_t*) {
     if (page_state_ != 0) return;
     if (ix_.left == kZipField && territories_ != nullptr &&
         assign_rep_by_territory(territories_, contact_.get(), kZipOffset, kContactOwnerAt, new_flag_))
         paint_form_values(kZipField + 1, 0, records_);
-    if (*key == keys::kF7 && ix_.left == kPrefixField) {
-        pick_code(static_cast<char>(CodeTable::Prefixes), "Prefixes", contact_->prefix, sizeof contact_->prefix,
-                  kPrefixField);
-        *key = keys::kEnter;
-    } else if (*key == keys::kF7 && ix_.left == kJobTitleField) {
-        pick_code(static_cast<char>(CodeTable::JobTitles), "Titles", contact_->job_title, sizeof contact_->job_title,
-                  kJobTitleField);
-        *key = keys::kEnter;
-    }
     switch (ix_.left) {
         case 0:
         case kLastNameField:
@@ -372,6 +374,21 @@ void ContactScreen::before_browse() {
     ContactRecord here{};
     check_file_error("read", data(), read_contact(data(), std::string_view(contact_->record_number, kRecordIdSize), here));
     reposition_browse_key(data(), pair_);
+}
+
+// The code chosen goes in, the key becomes Enter.
+KeyResult ContactScreen::pick_prefix(uint16_t& key) {
+    pick_code(static_cast<char>(CodeTable::Prefixes), "Prefixes", contact_->prefix, sizeof contact_->prefix,
+              kPrefixField);
+    key = keys::kEnter;
+    return KeyResult::kStay;
+}
+
+KeyResult ContactScreen::pick_job_title(uint16_t& key) {
+    pick_code(static_cast<char>(CodeTable::JobTitles), "Titles", contact_->job_title, sizeof contact_->job_title,
+              kJobTitleField);
+    key = keys::kEnter;
+    return KeyResult::kStay;
 }
 
 // F3 on the main page: the contact saved, a new number asked for next turn.
@@ -433,6 +450,8 @@ constexpr auto act = member_action<ContactScreen, Action>;
 // main page, with nothing to save).
 const KeyRow<ContactScreen> ContactScreen::kKeys[] = {
     {.key = kStartWithFind, .action = act<&ContactScreen::find_records>},
+    {.key = keys::kF7, .action = act<&ContactScreen::pick_prefix>, .when = key_needs::kMainPage | kLeftPrefix},
+    {.key = keys::kF7, .action = act<&ContactScreen::pick_job_title>, .when = key_needs::kMainPage | kLeftJobTitle},
     {.key = keys::kF3, .action = act<&ContactScreen::add_contact>,
      .needs = key_needs::kRecordShown | key_needs::kSavedFirst, .when = key_needs::kMainPage},
     {.key = keys::kF3, .action = act<&ContactScreen::back_to_main_page>},
