@@ -62,11 +62,16 @@ KeyResult member_action(Screen& screen, uint16_t& key) {
     return (owner.*Action)(key);
 }
 
+template <typename Screen>
+bool row_is_for(const KeyRow<Screen>& row, uint16_t key, int page) {
+    return row.key == key && (row.page < 0 || page < 0 || row.page == page);
+}
+
 // The row for `key` on `page`, or nullptr.
 template <typename Screen>
 const KeyRow<Screen>* find_key_row(std::span<const KeyRow<Screen>> rows, uint16_t key, int page = -1) {
     for (const KeyRow<Screen>& row : rows)
-        if (row.key == key && (row.page < 0 || page < 0 || row.page == page)) return &row;
+        if (row_is_for(row, key, page)) return &row;
     return nullptr;
 }
 
@@ -83,7 +88,7 @@ bool each_need(uint32_t bits, Test test) {
 template <typename Screen>
 const KeyRow<Screen>* find_key_row(Screen& screen, std::span<const KeyRow<Screen>> rows, uint16_t key, int page = -1) {
     for (const KeyRow<Screen>& row : rows) {
-        if (row.key != key || (row.page >= 0 && page >= 0 && row.page != page)) continue;
+        if (!row_is_for(row, key, page)) continue;
         if (row.when == key_needs::kNone) return &row;
         if constexpr (requires { screen.holds(row.when); }) {
             if (each_need(row.when, [&screen](uint32_t need) { return screen.holds(need); })) return &row;

@@ -55,4 +55,32 @@ TEST(KeyTable, ConditionsInOrderThenAction) {
     }
 }
 
+// A screen whose rows need nothing has no check; an action may be a
+// member of a base of the screen.
+struct BaseScreen {
+    int calls = 0;
+    KeyResult leave(uint16_t&) {
+        ++calls;
+        return KeyResult::kLeave;
+    }
+};
+struct PlainScreen : BaseScreen {};
+
+constexpr KeyRow<PlainScreen> kPlainRows[] = {
+    {.key = 5, .action = member_action<PlainScreen, &PlainScreen::leave>},
+    {.key = 6, .action = member_action<PlainScreen, &PlainScreen::leave>, .needs = key_needs::kRecordShown},
+    {.key = 7, .action = member_action<PlainScreen, &PlainScreen::leave>, .when = key_needs::kRecordShown},
+};
+
+TEST(KeyTable, AScreenWithoutChecksTakesOnlyRowsThatNeedNothing) {
+    PlainScreen s;
+    uint16_t key = 5;
+    EXPECT_EQ(dispatch_key<PlainScreen>(s, kPlainRows, key), KeyResult::kLeave);
+    key = 6;
+    EXPECT_EQ(dispatch_key<PlainScreen>(s, kPlainRows, key), KeyResult::kStay);
+    key = 7;
+    EXPECT_EQ(dispatch_key<PlainScreen>(s, kPlainRows, key), KeyResult::kNotMine);
+    EXPECT_EQ(s.calls, 1);
+}
+
 }  // namespace
