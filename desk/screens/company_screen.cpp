@@ -1,9 +1,9 @@
 // The company screen: its set-up (the handle table, the criteria pair, the
 // list layout and territories), its pages and key bars, reading a company
-// for the screen, its field hooks, and its own keys: the contacts, the
-// extra pages, the activity listing, copy, delete, the alternate bar and
-// F10 over a selection. The turn it shares with the contact screen is in
-// record_screen.cpp.
+// for the screen, its field hooks, and its table of own keys: the
+// contacts, the extra pages, the activity listing, copy, and F10 over a
+// selection. The turn and the keys it shares with the contact screen are
+// in record_screen.cpp.
 #include "desk/screens/company_screen.h"
 
 #include <cstdio>

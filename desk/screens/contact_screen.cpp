@@ -1,7 +1,7 @@
 // The contact screen: how it starts (one contact, a company's contacts,
 // or all contacts through the find dialog), reading a contact with its
-// company, the field hooks (territory, prefix and job-title lists, names
-// and salutation, fax, company name), and the keys of its main loop.
+// company, the field hooks (territory, names and salutation, fax, company
+// name), and its table of keys (the prefix and job-title lists among them).
 #include "desk/screens/contact_screen.h"
 
 #include <strings.h>
