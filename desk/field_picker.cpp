@@ -11,6 +11,7 @@
 
 #include "lib/settings/national_style.h"
 #include "lib/files/file_table.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_area.h"
@@ -117,36 +118,45 @@ struct Picker {
         const int n = std::toupper(key) - 'A';
         return n < shown ? page_starts.back() + n : -1;
     }
-    // Returns the chosen index, or -1.
-    int run() {
-        new_page(first);
-        int index = first;
-        for (;;) {
-            if (index >= end) {
-                const uint16_t key = show_message_box(kMsgListEndChoose);
-                const int pick = chosen(key);
-                if (pick >= 0) return pick;
-                if (key != keys::kPgUp) return -1;
-                index = page_back();
-                continue;
-            }
-            const bool waiting = key_available() != 0;
-            if (shown == shape.page || waiting) {
-                if (waiting) get_key();
-                const uint16_t key = show_message_box(kMsgListPause);
-                if (key == keys::kEsc) return -1;
-                const int pick = chosen(key);
-                if (pick >= 0) return pick;
-                if (key == keys::kPgUp) {
-                    index = page_back();
-                    continue;
-                }
-                new_page(index);
-            }
-            show_line(index++);
-        }
+    // The answers at a full page (or a key typed) and at the list's end,
+    // as the rows' pages; a letter of the page chooses at either.
+    enum Pause { kPaused = 0, kAtEnd = 1 };
+    int at = 0;   // the next line to show
+    KeyResult back_a_page(uint16_t&) {
+        at = page_back();
+        return KeyResult::kStay;
     }
+    KeyResult leave(uint16_t&) { return KeyResult::kLeave; }
+
+    // Returns the chosen index, or -1.
+    int run();
 };
+
+// Any other key shows the next page at a pause and leaves at the end.
+constexpr KeyRow<Picker> kPauseKeys[] = {
+    {.key = keys::kPgUp, .action = member_action<Picker, &Picker::back_a_page>},
+    {.key = keys::kEsc, .action = member_action<Picker, &Picker::leave>, .page = Picker::kPaused},
+};
+
+int Picker::run() {
+    new_page(first);
+    at = first;
+    for (;;) {
+        const bool at_end = at >= end;
+        const bool waiting = !at_end && key_available() != 0;
+        if (at_end || shown == shape.page || waiting) {
+            if (waiting) get_key();
+            uint16_t key = show_message_box(at_end ? kMsgListEndChoose : kMsgListPause);
+            const int pick = chosen(key);
+            if (pick >= 0) return pick;
+            const KeyResult r = dispatch_key<Picker>(*this, kPauseKeys, key, at_end ? kAtEnd : kPaused);
+            if (r == KeyResult::kStay) continue;
+            if (r == KeyResult::kLeave || at_end) return -1;
+            new_page(at);
+        }
+        show_line(at++);
+    }
+}
 
 }  // namespace
 
@@ -188,7 +198,7 @@ int pick_dictionary_field(const FieldDictionary& dictionary, int first_index, in
         write_text_at(4, 4, rs.prompt_colour, "Field", 0);
         write_text_at(4, 10, rs.prompt_colour, "Description       Type", 0);
         write_text_at(4, 56, rs.prompt_colour, "Length", 0);
-        picker.shape = Shape{5, 2, kPickerTypedPage, 1, 78};
+        picker.shape = Shape{.top = 5, .column = 2, .page = kPickerTypedPage, .clear_left = 1, .clear_right = 78};
     } else {
         int row = 0, column = 0;
         get_cursor(0, &row, &column);
@@ -198,7 +208,7 @@ int pick_dictionary_field(const FieldDictionary& dictionary, int first_index, in
             return 0;
         }
         draw_block_window(c, 4, 17, 23, "Fields");
-        picker.shape = Shape{4, c, kPickerNarrowPage, c, c + 22};
+        picker.shape = Shape{.top = 4, .column = c, .page = kPickerNarrowPage, .clear_left = c, .clear_right = c + 22};
     }
 
     const char* file = dictionary_file ? dictionary_file : "";

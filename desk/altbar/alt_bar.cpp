@@ -1,45 +1,20 @@
-// The bar's loop over the form block: labels and help ids written over the
-// page's, F9 made the highlighted key, the keys read until one ends it.
+// The bar's labels and help over the form block, F9 made the highlighted
+// key, the conditions its rows read and the actions every bar shares.
 #include "desk/altbar/alt_bar.h"
 
 #include <cstring>
 
+#include "desk/desk_frame.h"
+#include "desk/options/preferences.h"
 #include "desk/screens/screen_pages.h"
 #include "lib/dos/run_dos_command.h"
 #include "lib/forms/form_engine.h"
-#include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
 #include "lib/settings/run_settings.h"
-#include "platform/keyboard/key_codes.h"
 
 namespace {
 
 constexpr int kF9Index = 8;
-
-bool offered(const AltBarKey& k, bool record_shown) {
-    switch (k.offer) {
-        case BarOffer::kAlways: return true;
-        case BarOffer::kRecordShown: return record_shown;
-        case BarOffer::kDosCommands: return run_settings().dos_commands_allowed;
-    }
-    return false;
-}
-
-void fill_labels(const AltBar& bar, bool record_shown) {
-    for (int k = 0; k < kFormKeys; ++k) {
-        const AltBarKey& key = bar.keys[k];
-        const bool shown = key.label != nullptr && offered(key, record_shown);
-        set_key_label(k + 1, shown ? key.label : "", shown && key.help_id ? key.help_id : "");
-    }
-}
-
-// The keys that end the bar's loop for the caller to act on.
-bool is_function(const AltBar& bar, uint16_t key, bool record_shown) {
-    const int n = key_difference(key, keys::kF1);
-    if (n < 1 || n >= kF9Index) return false;   // F2 to F8
-    const AltBarKey& k = bar.keys[n];
-    return k.label != nullptr && offered(k, record_shown) && k.help_id != nullptr;
-}
 
 }  // namespace
 
@@ -59,27 +34,66 @@ void KeptPage::put_back(bool draw) {
     draw_key_bar();
 }
 
-uint16_t choose_alt_bar_function(const AltBar& bar, bool record_shown, KeptPage& page) {
-    fill_labels(bar, record_shown);
+bool AltBarState::check(uint32_t need, uint16_t) const {
+    switch (need) {
+        case key_needs::kRecordShown: return record_shown;
+        case key_needs::kDosAllowed: return run_settings().dos_commands_allowed;
+        default: return false;
+    }
+}
+
+KeyResult AltBarState::function_done(uint16_t key) {
+    page.put_back(true);
+    result = screen.function_end == BarEnd::kEnter ? keys::kEnter : key;
+    return KeyResult::kLeave;
+}
+
+KeyResult AltBarState::edit_preferences(uint16_t& key) {
+    ::edit_preferences();
+    draw_desk_frame(screen.frame_title);
+    show_screen_title(screen.title_column, screen.title);
+    return function_done(key);
+}
+
+KeyResult AltBarState::run_dos_commands(uint16_t& key) {
+    run_dos_command("", "", 0);
+    return leave_bar_with_title(key);
+}
+
+KeyResult AltBarState::leave_bar(uint16_t&) {
+    page.put_back(false);
+    result = keys::kF9;
+    return KeyResult::kLeave;
+}
+
+KeyResult AltBarState::leave_bar_with_title(uint16_t& key) {
+    show_screen_title(screen.title_column, screen.title);
+    return leave_bar(key);
+}
+
+const KeyRow<AltBarState> kSharedBarKeys[5] = {
+    {.key = keys::kF1, .label = "Help        ", .help = "FK-301"},
+    {.key = keys::kF2, .action = member_action<AltBarState, &AltBarState::edit_preferences>, .label = "Preferences ",
+     .help = "FK-325"},
+    {.key = keys::kF4, .action = member_action<AltBarState, &AltBarState::run_dos_commands>, .label = "DOS Commands",
+     .help = "FK-003", .when = key_needs::kDosAllowed},
+    {.key = keys::kF4, .action = member_action<AltBarState, &AltBarState::leave_bar_with_title>},
+    {.key = keys::kEsc, .action = member_action<AltBarState, &AltBarState::leave_bar>},
+};
+
+void show_bar_labels(const BarLabel (&labels)[kFormKeys]) {
+    for (int k = 0; k < kFormKeys; ++k) {
+        const BarLabel& l = labels[k];
+        set_key_label(k + 1, l.label != nullptr ? l.label : "", l.label != nullptr && l.help != nullptr ? l.help : "");
+    }
     set_form_active_key(kF9Index);
     draw_key_bar();
-    for (;;) {
-        uint16_t key = get_key();
-        if (key == keys::kF1) key = keys::kShiftF1;
-        if (is_shift_function_key(key)) {
-            const int n = key_difference(key, keys::kShiftF1);
-            const AltBarKey& k = bar.keys[n];
-            if (k.help_id != nullptr && k.label != nullptr && offered(k, record_shown)) show_help(k.help_id);
-            continue;
-        }
-        if (key == keys::kF4) {
-            if (run_settings().dos_commands_allowed) run_dos_command("", "", 0);
-            show_screen_title(bar.title_column, bar.title);
-        }
-        if (key == keys::kF9 || key == keys::kEsc || key == keys::kF4) {
-            page.put_back(false);
-            return keys::kF9;
-        }
-        if (is_function(bar, key, record_shown)) return key;
-    }
+}
+
+bool show_bar_help(const BarLabel (&labels)[kFormKeys], uint16_t key) {
+    if (key == keys::kF1) key = keys::kShiftF1;
+    if (!is_shift_function_key(key)) return false;
+    const BarLabel& l = labels[key_difference(key, keys::kShiftF1)];
+    if (l.label != nullptr && l.help != nullptr) show_help(l.help);
+    return true;
 }

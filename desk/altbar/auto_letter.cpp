@@ -14,6 +14,7 @@
 #include "lib/files/file_table.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/records/definition_header.h"
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
@@ -59,6 +60,38 @@ bool show_letter_title(int letters_handle, const ContactRecord& contact) {
     return found;
 }
 
+// The form's keys: F2 clears both fields, F7 chooses a letter, Esc and F10 end it.
+struct AutoLetterForm {
+    ContactRecord& shown;
+    int letters;
+    unsigned char** records;
+    int start = kCodeField;
+
+    KeyResult clear_letter(uint16_t&) {
+        std::memset(shown.next_letter_code, 0, kLetterSettings);
+        clear_form_fields(kCodeField);
+        start = kCodeField;
+        return KeyResult::kStay;
+    }
+    KeyResult choose_letter(uint16_t&) {
+        pick_letter(shown.next_letter_code);
+        paint_form_values(kCodeField, kCodeField, records);
+        if (show_letter_title(letters, shown)) start = kDateField;
+        return KeyResult::kStay;
+    }
+    KeyResult end_form(uint16_t&) { return KeyResult::kLeave; }
+};
+
+template <auto Action>
+constexpr auto act = member_action<AutoLetterForm, Action>;
+
+constexpr KeyRow<AutoLetterForm> kAutoLetterKeys[] = {
+    {.key = keys::kEsc, .action = act<&AutoLetterForm::end_form>},
+    {.key = keys::kF10, .action = act<&AutoLetterForm::end_form>},
+    {.key = keys::kF2, .action = act<&AutoLetterForm::clear_letter>},
+    {.key = keys::kF7, .action = act<&AutoLetterForm::choose_letter>},
+};
+
 }  // namespace
 
 void edit_auto_letter(DeskHandles& handles, ContactRecord& shown, ContactRecord& saved, const char* full_name) {
@@ -80,26 +113,21 @@ void edit_auto_letter(DeskHandles& handles, ContactRecord& shown, ContactRecord&
     char remembered[kLetterSettings];
     std::memcpy(remembered, shown.next_letter_code, sizeof remembered);
 
+    AutoLetterForm form{.shown = shown, .letters = letters, .records = records};
     uint16_t key = 0;
-    int start = kCodeField;
     for (;;) {
         int current = 0, next = 0;
-        key = edit_form(kCodeField, 0, start, &current, &next, records);
-        start = next;
-        if (key == keys::kEsc || key == keys::kF10) break;
+        key = edit_form(kCodeField, 0, form.start, &current, &next, records);
+        form.start = next;
         if (is_shift_function_key(key)) {
             show_form_key_help(key);
-        } else if (key == keys::kF2) {
-            std::memset(shown.next_letter_code, 0, kLetterSettings);
-            clear_form_fields(kCodeField);
-            start = kCodeField;
-        } else if (key == keys::kF7) {
-            pick_letter(shown.next_letter_code);
-            paint_form_values(kCodeField, kCodeField, records);
-            if (show_letter_title(letters, shown)) start = kDateField;
-        } else if (current == kCodeField && show_letter_title(letters, shown)) {
-            start = kDateField;
+            continue;
         }
+        const KeyResult r = dispatch_key<AutoLetterForm>(form, kAutoLetterKeys, key);
+        if (r == KeyResult::kLeave) break;
+        // Leaving the code field by any other key shows its letter's title.
+        if (r == KeyResult::kNotMine && current == kCodeField && show_letter_title(letters, shown))
+            form.start = kDateField;
     }
     // Esc leaves the settings as they were; so does F10 for a user who may only look.
     if (key == keys::kEsc || rs.access_level % 20 == kViewOnlyLevel)

@@ -10,62 +10,76 @@
 #include "desk/altbar/system_fields.h"
 #include "desk/custom/custom_program.h"
 #include "desk/desk_services.h"
-#include "desk/desk_frame.h"
-#include "desk/options/preferences.h"
 #include "desk/altbar/screen_alt_bars.h"
+#include "desk/screens/desk_branches.h"
 #include "desk/screens/desk_save.h"
-#include "desk/screens/screen_pages.h"
 #include "lib/records/record_text.h"
-#include "platform/keyboard/key_codes.h"
 
 namespace {
 
-const AltBar kContactBar = {
-    {
-        {"Help        ", "FK-301", BarOffer::kAlways},
-        {"Preferences ", "FK-325", BarOffer::kAlways},
-        {"System Flds", "FK-293", BarOffer::kRecordShown},
-        {"DOS Commands", "FK-003", BarOffer::kDosCommands},
-        {"Auto Letter", "FK-294", BarOffer::kRecordShown},
-        {"Reports", "FK-295", BarOffer::kRecordShown},
-        {"Letters", "FK-296", BarOffer::kRecordShown},
-        {"Other Progs", "FK-298", BarOffer::kAlways},
-        {"Orig F-Keys", nullptr, BarOffer::kAlways},
-        {nullptr, nullptr, BarOffer::kAlways},
-    },
-    36,
-    "Contacts",
+constexpr AltBarState::Screen kContactScreen{
+    .frame_title = "Contacts",
+    .title_column = 36,
+    .title = "Contacts",
+    .function_end = BarEnd::kEnter,
+};
+
+struct ContactBar : AltBarState {
+    ContactBar(ContactRecord& shown, ContactRecord& saved, const char* full_name, DeskHandles& handles)
+        : AltBarState(kContactScreen, !field_is_blank(shown.record_number)),
+          shown(shown), saved(saved), full_name(full_name), handles(handles) {}
+
+    ContactRecord& shown;
+    ContactRecord& saved;
+    const char* full_name;
+    DeskHandles& handles;
+
+    KeyResult show_system_fields(uint16_t& key) {
+        char company[sizeof shown.company_number];
+        std::memcpy(company, shown.company_number, sizeof company);
+        const bool written = show_contact_system_fields(handles, shown, saved, full_name) == 1;
+        if (written && std::memcmp(company, shown.company_number, sizeof company) != 0)
+            move_activities_to_company(handles[kDeskActivities], shown.record_number, shown.company_number);
+        return function_done(key);
+    }
+    KeyResult edit_auto_letter(uint16_t& key) {
+        ::edit_auto_letter(handles, shown, saved, full_name);
+        return function_done(key);
+    }
+    KeyResult print_report(uint16_t& key) {
+        call_print_contact_report(handles, shown);
+        return function_done(key);
+    }
+    KeyResult open_letters(uint16_t& key) {
+        call_run_letters_screen(handles, shown);
+        return function_done(key);
+    }
+    KeyResult run_other_program(uint16_t& key) {
+        run_custom_program(reinterpret_cast<unsigned char*>(&shown), offsetof(ContactRecord, owner));
+        save_contact(handles, shown, saved);
+        return function_done(key);
+    }
+};
+
+template <auto Action>
+constexpr auto act = member_action<ContactBar, Action>;
+
+constexpr KeyRow<ContactBar> kContactBar[] = {
+    {.key = keys::kF3, .action = act<&ContactBar::show_system_fields>, .needs = key_needs::kRecordShown,
+     .label = "System Flds", .help = "FK-293"},
+    {.key = keys::kF5, .action = act<&ContactBar::edit_auto_letter>, .needs = key_needs::kRecordShown,
+     .label = "Auto Letter", .help = "FK-294"},
+    {.key = keys::kF6, .action = act<&ContactBar::print_report>, .needs = key_needs::kRecordShown,
+     .label = "Reports", .help = "FK-295"},
+    {.key = keys::kF7, .action = act<&ContactBar::open_letters>, .needs = key_needs::kRecordShown,
+     .label = "Letters", .help = "FK-296"},
+    {.key = keys::kF8, .action = act<&ContactBar::run_other_program>, .label = "Other Progs", .help = "FK-298"},
+    {.key = keys::kF9, .action = act<&ContactBar::leave_bar>, .label = "Orig F-Keys"},
 };
 
 }  // namespace
 
 uint16_t contact_alt_bar(ContactRecord& shown, const char* full_name, DeskHandles& handles, void* first, void*) {
-    ContactRecord& saved = *static_cast<ContactRecord*>(first);
-    KeptPage page;
-    const uint16_t key = choose_alt_bar_function(kContactBar, !field_is_blank(shown.record_number), page);
-    switch (key) {
-        case keys::kF2:
-            edit_preferences();
-            draw_desk_frame("Contacts");
-            show_screen_title(kContactBar.title_column, kContactBar.title);
-            break;
-        case keys::kF3: {
-            char company[sizeof shown.company_number];
-            std::memcpy(company, shown.company_number, sizeof company);
-            const bool written = show_contact_system_fields(handles, shown, saved, full_name) == 1;
-            if (written && std::memcmp(company, shown.company_number, sizeof company) != 0)
-                move_activities_to_company(handles[kDeskActivities], shown.record_number, shown.company_number);
-            break;
-        }
-        case keys::kF5: edit_auto_letter(handles, shown, saved, full_name); break;
-        case keys::kF6: call_print_contact_report(handles, shown); break;
-        case keys::kF7: call_run_letters_screen(handles, shown); break;
-        case keys::kF8:
-            run_custom_program(reinterpret_cast<unsigned char*>(&shown), offsetof(ContactRecord, owner));
-            save_contact(handles, shown, saved);
-            break;
-        default: return keys::kF9;
-    }
-    page.put_back(true);
-    return keys::kEnter;
+    ContactBar bar(shown, *static_cast<ContactRecord*>(first), full_name, handles);
+    return run_alt_bar<ContactBar>(bar, kContactBar);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/picklist/pick_list.h"
 #include "lib/records/code_record.h"
@@ -22,6 +23,17 @@ constexpr uint16_t kTitleOffset = offsetof(DefinitionHeader, title);
 constexpr uint8_t kTitleWidth = sizeof(DefinitionHeader::title);
 constexpr uint16_t kFolderDescriptionOffset = offsetof(CodeRecord, description);
 
+// The menu's answers; every other key is read past.
+struct ListKindMenu {
+    KeyResult answer(uint16_t&) { return KeyResult::kLeave; }
+};
+
+constexpr KeyRow<ListKindMenu> kListKinds[] = {
+    {.key = keys::kEsc, .action = member_action<ListKindMenu, &ListKindMenu::answer>},
+    {.key = 'A', .action = member_action<ListKindMenu, &ListKindMenu::answer>},   // by letter name
+    {.key = 'B', .action = member_action<ListKindMenu, &ListKindMenu::answer>},   // by folders
+};
+
 // 'A', 'B', or Esc.
 uint16_t ask_list_kind() {
     const RunSettings& rs = run_settings();
@@ -31,14 +43,12 @@ uint16_t ask_list_kind() {
     write_text_at(9, 25, rs.prompt_colour, "A. List letters by Letter Name", 0);
     write_text_at(10, 25, rs.prompt_colour, "B. List letters by Folders", 0);
     write_text_at(12, 25, rs.prompt_colour, "Enter your choice: _", 0);
+    ListKindMenu menu;
     uint16_t key = 0;
     for (;;) {
         key = get_key();
-        if (key == keys::kEsc) break;
-        if (key < 0x100) {
-            key = static_cast<uint16_t>(std::toupper(key));
-            if (key == 'A' || key == 'B') break;
-        }
+        if (key < 0x100) key = static_cast<uint16_t>(std::toupper(key));
+        if (dispatch_key<ListKindMenu>(menu, kListKinds, key) == KeyResult::kLeave) break;
     }
     restore_screen_area(saved);
     return key;

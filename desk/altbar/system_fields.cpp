@@ -14,6 +14,7 @@
 #include "lib/fatal/file_error.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
@@ -72,6 +73,51 @@ bool look_company_up(const DeskHandles& handles, ContactRecord& shown, SearchCri
     return true;
 }
 
+// The SYSTEM form's keys: F7 at the company number looks a company up,
+// F10 saves the link (a merge shows it again), Esc leaves it unsaved.
+// Leaving the company number by any other key tidies it and names its company.
+struct SystemFieldsForm {
+    DeskHandles& handles;
+    ContactRecord& shown;
+    ContactRecord& saved;
+    unsigned char** records;
+    SearchCriteria criteria{};   // test PM on key path 2, no value
+    MatchListLayout layout{};
+    int start = kCompanyField;
+    int current = 0;
+    int result = 0;               // 1: the link saved
+
+    static constexpr uint32_t kAtCompanyNumber = key_needs::kScreenOwn;
+    bool holds(uint32_t need) const { return need == kAtCompanyNumber && current == kCompanyField; }
+
+    void left_company_number() {
+        normalize_record_id(shown.company_number, kNameRow, kNumberColumn);
+        show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
+    }
+    KeyResult look_up_company(uint16_t&) {
+        if (look_company_up(handles, shown, criteria, layout)) start = kAddressFlagField;
+        show_form(handles[kDeskControl], records);
+        show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
+        return KeyResult::kStay;
+    }
+    KeyResult save_link(uint16_t&) {
+        if (current == kCompanyField) left_company_number();
+        if (save_contact(handles, shown, saved) == 1) return KeyResult::kStay;   // merged: look again
+        if (std::memcmp(&shown, &saved, shown.length) == 0) result = 1;
+        return KeyResult::kLeave;   // saved, or refused
+    }
+    KeyResult leave_unsaved(uint16_t&) { return KeyResult::kLeave; }
+};
+
+template <auto Action>
+constexpr auto act = member_action<SystemFieldsForm, Action>;
+
+constexpr KeyRow<SystemFieldsForm> kSystemFieldsKeys[] = {
+    {.key = keys::kF7, .action = act<&SystemFieldsForm::look_up_company>, .when = SystemFieldsForm::kAtCompanyNumber},
+    {.key = keys::kF10, .action = act<&SystemFieldsForm::save_link>},
+    {.key = keys::kEsc, .action = act<&SystemFieldsForm::leave_unsaved>},
+};
+
 }  // namespace
 
 void show_company_system_fields(int control_handle, const CompanyRecord& company) {
@@ -87,9 +133,6 @@ void show_company_system_fields(int control_handle, const CompanyRecord& company
 
 int show_contact_system_fields(DeskHandles& handles, ContactRecord& shown, ContactRecord& saved,
                                const char* full_name) {
-    MatchListLayout layout;
-    load_match_list_layout(handles[kDeskVolume], DeskSide::kCompanies, &layout);
-    SearchCriteria criteria;   // test PM on key path 2, no value
     char old_number[kRecordIdSize];
     std::memcpy(old_number, shown.company_number, sizeof old_number);
     const char old_flag = shown.use_company_address;
@@ -98,35 +141,25 @@ int show_contact_system_fields(DeskHandles& handles, ContactRecord& shown, Conta
     std::memcpy(name, full_name, strnlen(full_name, kFullNameChars));
     unsigned char* records[kFormRecords] = {reinterpret_cast<unsigned char*>(name),
                                             reinterpret_cast<unsigned char*>(&shown) + kRecordStart, nullptr, nullptr};
+    SystemFieldsForm form{.handles = handles, .shown = shown, .saved = saved, .records = records};
+    load_match_list_layout(handles[kDeskVolume], DeskSide::kCompanies, &form.layout);
     show_form(handles[kDeskControl], records);
     show_company_name(handles[kDeskCompanies], shown.company_number, "");
 
-    int start = kCompanyField;
     for (;;) {
-        int current = 0, next = 0;
-        const uint16_t key = edit_form(kCompanyField, kAddressFlagField, start, &current, &next, records);
-        start = next;
+        int next = 0;
+        form.current = 0;
+        uint16_t key = edit_form(kCompanyField, kAddressFlagField, form.start, &form.current, &next, records);
+        form.start = next;
         if (is_shift_function_key(key)) {
             show_form_key_help(key);
             continue;
         }
-        if (current == kCompanyField && key == keys::kF7) {
-            if (look_company_up(handles, shown, criteria, layout)) start = kAddressFlagField;
-            show_form(handles[kDeskControl], records);
-            show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
-            continue;
-        }
-        if (current == kCompanyField && key != keys::kEsc) {
-            normalize_record_id(shown.company_number, kNameRow, kNumberColumn);
-            show_company_name(handles[kDeskCompanies], shown.company_number, "Record Not Found");
-        }
-        if (key == keys::kF10) {
-            if (save_contact(handles, shown, saved) == 1) continue;   // merged: look again
-            if (std::memcmp(&shown, &saved, shown.length) == 0) return 1;
-            break;   // refused
-        }
-        if (key == keys::kEsc) break;
+        const KeyResult r = dispatch_key<SystemFieldsForm>(form, kSystemFieldsKeys, key);
+        if (r == KeyResult::kLeave) break;
+        if (r == KeyResult::kNotMine && form.current == kCompanyField) form.left_company_number();
     }
+    if (form.result == 1) return 1;
     // Not saved: the link stays as stored, so the contact and its activities agree.
     std::memcpy(shown.company_number, old_number, sizeof old_number);
     shown.use_company_address = old_flag;

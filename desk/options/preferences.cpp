@@ -12,6 +12,7 @@
 #include "lib/files/file_table.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "platform/keyboard/key_codes.h"
 
 namespace {
@@ -19,13 +20,33 @@ namespace {
 constexpr const char* kFormId = "KVPM21";
 constexpr int kColourChars = 10;
 
-struct Scheme {
-    uint16_t key;
-    const char* colours;   // frame, prompt, data, error, background
+// The colours of the two schemes: frame, prompt, data, error, background.
+constexpr char kMonochromeColours[] = "0000000007";
+constexpr char kColourColours[] = "1411151301";
+
+// The form's keys: F3 and F4 take a scheme's colours, Esc and F10 end it.
+struct PreferencesForm {
+    PreferenceText& work;
+    unsigned char** records;
+
+    KeyResult take_colours(const char* colours) {
+        std::memcpy(work.text, colours, kColourChars);
+        paint_form_values(0, 0, records);
+        return KeyResult::kStay;
+    }
+    KeyResult take_monochrome_scheme(uint16_t&) { return take_colours(kMonochromeColours); }
+    KeyResult take_colour_scheme(uint16_t&) { return take_colours(kColourColours); }
+    KeyResult end_form(uint16_t&) { return KeyResult::kLeave; }
 };
-constexpr Scheme kSchemes[] = {
-    {keys::kF3, "0000000007"},
-    {keys::kF4, "1411151301"},
+
+template <auto Action>
+constexpr auto act = member_action<PreferencesForm, Action>;
+
+constexpr KeyRow<PreferencesForm> kPreferencesKeys[] = {
+    {.key = keys::kEsc, .action = act<&PreferencesForm::end_form>},
+    {.key = keys::kF10, .action = act<&PreferencesForm::end_form>},
+    {.key = keys::kF3, .action = act<&PreferencesForm::take_monochrome_scheme>},
+    {.key = keys::kF4, .action = act<&PreferencesForm::take_colour_scheme>},
 };
 
 enum Position {
@@ -96,22 +117,18 @@ int edit_preferences() {
     draw_form();
     paint_form_values(0, 0, records);
 
+    PreferencesForm form{.work = work, .records = records};
     uint16_t key = 0;
     int start = 0;
     for (;;) {
         int current = 0, next = 0;
         key = edit_form(0, 0, start, &current, &next, records);
         start = next;
-        if (key == keys::kEsc || key == keys::kF10) break;
         if (is_shift_function_key(key)) {
             show_form_key_help(key);
             continue;
         }
-        for (const Scheme& s : kSchemes) {
-            if (key != s.key) continue;
-            std::memcpy(work.text, s.colours, kColourChars);
-            paint_form_values(0, 0, records);
-        }
+        if (dispatch_key<PreferencesForm>(form, kPreferencesKeys, key) == KeyResult::kLeave) break;
     }
     if (close_here) close_file(control);
     if (key == keys::kEsc) return keys::kEsc;

@@ -22,16 +22,22 @@ constexpr int kResultOk = '0';
 
 enum class Waited { kChar, kTimeOut, kKey };
 
-// Until the modem has a character or the time is up. A key pressed (read)
-// ends the wait, only Esc with `esc_only`, none without `keys_count`.
-Waited wait_for_char(dev::SerialPort& line, int ms, bool esc_only, bool keys_count, uint16_t* key_read) {
+// Which keys end a wait (or break a send off); other keys pressed are read past.
+enum class KeysEnd {
+    kNone,     // the keyboard is not read
+    kAnyKey,
+    kEscOnly,
+};
+
+// Until the modem has a character or the time is up, or a key of `keys_end` is pressed.
+Waited wait_for_char(dev::SerialPort& line, int ms, KeysEnd keys_end, uint16_t* key_read) {
     const int64_t end = monotonic_ms() + ms;
     for (;;) {
         if (line.has_char()) return Waited::kChar;
-        if (keys_count && key_available()) {
+        if (keys_end != KeysEnd::kNone && key_available()) {
             const uint16_t key = get_key();
             if (key_read) *key_read = key;
-            if (!esc_only || key == keys::kEsc) return Waited::kKey;
+            if (keys_end == KeysEnd::kAnyKey || key == keys::kEsc) return Waited::kKey;
         }
         const int64_t now = monotonic_ms();
         if (now >= end) return Waited::kTimeOut;
@@ -40,10 +46,10 @@ Waited wait_for_char(dev::SerialPort& line, int ms, bool esc_only, bool keys_cou
 }
 
 // Step 1 of a send: a second's pause; Esc breaks the send off.
-bool pause_before_sending(bool keys_break_off) {
+bool pause_before_sending(KeysEnd keys_end) {
     const int64_t end = monotonic_ms() + 1000;
     for (;;) {
-        if (keys_break_off && key_available() && get_key() == keys::kEsc) return false;
+        if (keys_end != KeysEnd::kNone && key_available() && get_key() == keys::kEsc) return false;
         const int64_t now = monotonic_ms();
         if (now >= end) return true;
         sleep_ms(end - now < kModemPollStepMs ? end - now : kModemPollStepMs);
@@ -59,18 +65,18 @@ void drop_waiting_keys() {
     while (key_available()) get_key();
 }
 
-// Sending a string; keys break it off unless it is the hang-up.
-int send_text(dev::SerialPort& line, const DialString& text, bool echo, bool keys_break_off) {
-    if (!pause_before_sending(keys_break_off)) return 1;
+// Sending a string; any key breaks it off (kAnyKey), or none (the hang-up).
+int send_text(dev::SerialPort& line, const DialString& text, bool echo, KeysEnd keys_end) {
+    if (!pause_before_sending(keys_end)) return 1;
     const int colour = run_settings().data_colour;
     for (size_t i = 0; i < text.text.size(); ++i) {
         drop_what_the_modem_sent(line);
-        if (keys_break_off && key_available()) {
+        if (keys_end != KeysEnd::kNone && key_available()) {
             get_key();
             return 1;
         }
         line.send(static_cast<unsigned char>(text.text[i]));
-        const Waited waited = wait_for_char(line, kModemCharWaitMs, false, keys_break_off, nullptr);
+        const Waited waited = wait_for_char(line, kModemCharWaitMs, keys_end, nullptr);
         if (waited == Waited::kKey) return 1;
         const int got = line.receive();
         if (!echo || got < 0) continue;
@@ -93,26 +99,26 @@ std::string modem_command_line(const char* setup) {
 }
 
 int send_to_modem(dev::SerialPort& line, const DialString& text, bool echo) {
-    return send_text(line, text, echo, true);
+    return send_text(line, text, echo, KeysEnd::kAnyKey);
 }
 
 int send_to_modem(dev::SerialPort& line, const char* text, bool echo) {
     DialString s;
     s.append(text ? text : "");
-    return send_text(line, s, echo, true);
+    return send_text(line, s, echo, KeysEnd::kAnyKey);
 }
 
 void hang_up_modem(dev::SerialPort& line) {
     DialString s;
     s.append("ATH\r");
-    send_text(line, s, false, false);
+    send_text(line, s, false, KeysEnd::kNone);
 }
 
 int wait_for_modem_answer(dev::SerialPort& line) {
     int last = -1;
     for (int i = 0; i < kModemAnswerTries; ++i) {
         uint16_t key = 0;
-        if (wait_for_char(line, kModemCharWaitMs, true, true, &key) == Waited::kKey) return keys::kEsc;
+        if (wait_for_char(line, kModemCharWaitMs, KeysEnd::kEscOnly, &key) == Waited::kKey) return keys::kEsc;
         const int got = line.receive();
         if (got < 0) continue;
         last = got & 0x7F;

@@ -1,9 +1,9 @@
 // The company screen: its set-up (the handle table, the criteria pair, the
 // list layout and territories), its pages and key bars, reading a company
-// for the screen, its field hooks, and its own keys: the contacts, the
-// extra pages, the activity listing, copy, delete, the alternate bar and
-// F10 over a selection. The turn it shares with the contact screen is in
-// record_screen.cpp.
+// for the screen, its field hooks, and its table of own keys: the
+// contacts, the extra pages, the activity listing, copy, and F10 over a
+// selection. The turn and the keys it shares with the contact screen are
+// in record_screen.cpp.
 #include "desk/screens/company_screen.h"
 
 #include <cstdio>
@@ -43,8 +43,18 @@ constexpr int kPhoneField = 9;
 constexpr size_t kDatesFrom = offsetof(CompanyRecord, changed_date);   // changed and exported
 constexpr size_t kDatesSize = 16;
 
-constexpr ScreenSide kCompanySide{DeskSide::kCompanies, kDeskCompanies, kCompanyOwnerAt, "Find Company",
-                                  {"31", "32", "33"}, "COMPNY", 4, "Contacts    ", "FK-330", "32"};
+constexpr ScreenSide kCompanySide{
+    .side = DeskSide::kCompanies,
+    .data_slot = kDeskCompanies,
+    .owner_at = kCompanyOwnerAt,
+    .find_label = "Find Company",
+    .pages = {"31", "32", "33"},
+    .main_form_id = "COMPNY",
+    .extra_first_field = 4,
+    .main_f3_label = "Contacts    ",
+    .main_f3_help = "FK-330",
+    .page_without_f2_f6 = "32",
+};
 
 bool yes(uint16_t key) { return key == 'Y' || key == 'y'; }
 
@@ -86,11 +96,16 @@ private:
     void after_contacts();
     int delete_shown() override { return delete_company_with_contacts(handles_, *company_, pair_); }
     uint16_t run_alt_bar() override { return run_company_alt_bar(*company_, handles_, *saved_company_, sort_path_); }
-    void key_f3() override;
-    void key_f4() override;
-    void key_f5(uint16_t* key) override;
-    void key_f6() override;
-    bool key_f10() override;
+    bool saved_to_leave() override;
+    KeyResult act_on_own_key(uint16_t& key) override;
+
+    // the company's own actions
+    KeyResult show_company_contacts(uint16_t& key);
+    KeyResult find_contacts(uint16_t& key);
+    KeyResult open_activity_listing(uint16_t& key);
+    KeyResult copy_company(uint16_t& key);
+
+    static const KeyRow<CompanyScreen> kKeys[];
 
     DeskHandles own_handles_;
     const char* sort_path_;
@@ -252,37 +267,29 @@ void CompanyScreen::after_contacts() {
     paint_all();
 }
 
-void CompanyScreen::key_f3() {
-    // A save that leaves the record unsaved keeps the user on it.
-    if (save() != 0) return;
-    if (page_state_ != 0) {
-        save_and_show_main_page();
-    } else {
-        open_contacts("");
-        main_page(false);
-        paint_all();
-        accept_read();
-    }
-    page_state_ = 0;
+// F3 on the main page: the company's contacts.
+KeyResult CompanyScreen::show_company_contacts(uint16_t&) {
+    open_contacts("");
+    main_page(false);
+    paint_all();
+    accept_read();
     ix_.set_all(1);
+    return KeyResult::kStay;
 }
 
-void CompanyScreen::key_f4() {
-    if (!shown_present()) {
-        open_contacts("");
-        after_contacts();
-        return;
-    }
-    if (!key_label_blank(4)) show_extra_page();
+// F4 on the empty screen: all contacts, through the find dialog.
+KeyResult CompanyScreen::find_contacts(uint16_t&) {
+    open_contacts("");
+    after_contacts();
+    return KeyResult::kStay;
 }
 
-void CompanyScreen::key_f5(uint16_t* key) {
-    if (!shown_present() || save() != 0) return;
+KeyResult CompanyScreen::open_activity_listing(uint16_t& key) {
     char contact[kRecordIdSize + 1] = {};
     const uint16_t result = show_company_activity_listing(handles_, *company_, contact);
     if (result == 'C') {
         open_contacts(contact);
-        if (!shown_present()) *key = 0;
+        if (!shown_present()) key = 0;
         after_contacts();
     } else if (result == keys::kF4) {
         page_state_ = 0;
@@ -292,10 +299,10 @@ void CompanyScreen::key_f5(uint16_t* key) {
         ix_.set_all(1);
         paint_all();
     }
+    return KeyResult::kStay;
 }
 
-void CompanyScreen::key_f6() {
-    if (page_state_ != 0 || !shown_present() || save() != 0) return;
+KeyResult CompanyScreen::copy_company(uint16_t&) {
     release();
     if (ask_new_company_number(*company_, handles_)) {
         copied_ = true;
@@ -305,10 +312,32 @@ void CompanyScreen::key_f6() {
         clear_to_empty();
     }
     ix_.clear();
+    return KeyResult::kStay;
 }
 
+template <auto Action>
+constexpr auto act = member_action<CompanyScreen, Action>;
+
+// A save that leaves the company unsaved keeps the user on it.
+const KeyRow<CompanyScreen> CompanyScreen::kKeys[] = {
+    {.key = keys::kF3, .action = act<&CompanyScreen::show_company_contacts>, .needs = key_needs::kSavedFirst,
+     .when = key_needs::kMainPage},
+    {.key = keys::kF3, .action = act<&CompanyScreen::back_to_main_page>, .needs = key_needs::kSavedFirst},
+    {.key = keys::kF4, .action = act<&CompanyScreen::show_next_page>, .needs = key_needs::kLabelShown,
+     .when = key_needs::kRecordShown},
+    {.key = keys::kF4, .action = act<&CompanyScreen::find_contacts>},
+    {.key = keys::kF5, .action = act<&CompanyScreen::open_activity_listing>,
+     .needs = key_needs::kRecordShown | key_needs::kSavedFirst},
+    {.key = keys::kAltF5, .action = act<&CompanyScreen::open_activity_listing>,
+     .needs = key_needs::kRecordShown | key_needs::kSavedFirst},
+    {.key = keys::kF6, .action = act<&CompanyScreen::copy_company>,
+     .needs = key_needs::kRecordShown | key_needs::kMainPage | key_needs::kSavedFirst},
+};
+
+KeyResult CompanyScreen::act_on_own_key(uint16_t& key) { return dispatch_key<CompanyScreen>(*this, kKeys, key); }
+
 // F10: false when the screen stays on the company.
-bool CompanyScreen::key_f10() {
+bool CompanyScreen::saved_to_leave() {
     if (!saved_for_f10()) return false;
     // Asked only of a company the selection holds: one typed or found
     // on screen may lie outside it.

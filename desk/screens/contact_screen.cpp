@@ -1,7 +1,7 @@
 // The contact screen: how it starts (one contact, a company's contacts,
 // or all contacts through the find dialog), reading a contact with its
-// company, the field hooks (territory, prefix and job-title lists, names
-// and salutation, fax, company name), and the keys of its main loop.
+// company, the field hooks (territory, names and salutation, fax, company
+// name), and its table of keys (the prefix and job-title lists among them).
 #include "desk/screens/contact_screen.h"
 
 #include <strings.h>
@@ -76,8 +76,16 @@ void ask_use_company_address(ContactRecord& record) {
     restore_screen_area(saved);
 }
 
-constexpr ScreenSide kContactSide{DeskSide::kContacts, kDeskContacts, kContactOwnerAt, "Find Contact",
-                                  {"34", "03", "09"}, "MAIN  ", 5, nullptr, nullptr, "04"};
+constexpr ScreenSide kContactSide{
+    .side = DeskSide::kContacts,
+    .data_slot = kDeskContacts,
+    .owner_at = kContactOwnerAt,
+    .find_label = "Find Contact",
+    .pages = {"34", "03", "09"},
+    .main_form_id = "MAIN  ",
+    .extra_first_field = 5,
+    .page_without_f2_f6 = "04",
+};
 
 class ContactScreen : public RecordScreen {
 public:
@@ -87,6 +95,15 @@ public:
     bool open();
     void start(const char* contact_number);
     void finish();
+
+    // F7 as the prefix or the job title is left lists its codes.
+    static constexpr uint32_t kLeftPrefix = key_needs::kScreenOwn << 2;
+    static constexpr uint32_t kLeftJobTitle = key_needs::kScreenOwn << 3;
+    bool holds(uint32_t need) const {
+        if (need == kLeftPrefix) return ix_.left == kPrefixField;
+        if (need == kLeftJobTitle) return ix_.left == kJobTitleField;
+        return RecordScreen::holds(need);
+    }
 
 private:
     // the side's own parts of the turn
@@ -110,7 +127,7 @@ private:
     void refresh_count() override {
         if (const FileControlBlock* fcb = file_block(data())) record_count_ = fcb->record_count;
     }
-    void act_on_own_key(uint16_t* key) override;
+    KeyResult act_on_own_key(uint16_t& key) override;
     bool skips_editor() override { return key_ == kStartWithFind; }
     void after_turn() override {
         if (!shown_present()) check_file_error("statistics", data(), stat_file(data()));
@@ -127,10 +144,14 @@ private:
     uint16_t run_alt_bar() override {
         return run_contact_alt_bar(*contact_, full_name_, handles_, saved_contact_.get(), nullptr);
     }
-    void key_f3() override;
-    void key_f4() override;
-    void key_f5(uint16_t* key) override;
-    void key_f6() override;
+    // the contact's own actions
+    KeyResult pick_prefix(uint16_t& key);
+    KeyResult pick_job_title(uint16_t& key);
+    KeyResult add_contact(uint16_t& key);
+    KeyResult open_activities(uint16_t& key);
+    KeyResult copy_contact(uint16_t& key);
+
+    static const KeyRow<ContactScreen> kKeys[];
 
     CompanyRecord& company_;
     const TerritoryTable* territories_;
@@ -325,20 +346,11 @@ void ContactScreen::names_changed() {
 }
 
 // The hooks of page "34" after the field just left.
-void ContactScreen::field_hooks(uint16_t* key) {
+void ContactScreen::field_hooks(uint16_t*) {
     if (page_state_ != 0) return;
     if (ix_.left == kZipField && territories_ != nullptr &&
         assign_rep_by_territory(territories_, contact_.get(), kZipOffset, kContactOwnerAt, new_flag_))
         paint_form_values(kZipField + 1, 0, records_);
-    if (*key == keys::kF7 && ix_.left == kPrefixField) {
-        pick_code(static_cast<char>(CodeTable::Prefixes), "Prefixes", contact_->prefix, sizeof contact_->prefix,
-                  kPrefixField);
-        *key = keys::kEnter;
-    } else if (*key == keys::kF7 && ix_.left == kJobTitleField) {
-        pick_code(static_cast<char>(CodeTable::JobTitles), "Titles", contact_->job_title, sizeof contact_->job_title,
-                  kJobTitleField);
-        *key = keys::kEnter;
-    }
     switch (ix_.left) {
         case 0:
         case kLastNameField:
@@ -364,25 +376,33 @@ void ContactScreen::before_browse() {
     reposition_browse_key(data(), pair_);
 }
 
-void ContactScreen::key_f3() {
-    if (page_state_ != 0) {
-        save_and_show_main_page();
-        ix_.set_all(1);
-        return;
-    }
-    if (!shown_present()) return;
-    // A save that leaves the contact unsaved keeps the user on it.
-    if (save() != 0) return;
+// The code chosen goes in, the key becomes Enter.
+KeyResult ContactScreen::pick_prefix(uint16_t& key) {
+    pick_code(static_cast<char>(CodeTable::Prefixes), "Prefixes", contact_->prefix, sizeof contact_->prefix,
+              kPrefixField);
+    key = keys::kEnter;
+    return KeyResult::kStay;
+}
+
+KeyResult ContactScreen::pick_job_title(uint16_t& key) {
+    pick_code(static_cast<char>(CodeTable::JobTitles), "Titles", contact_->job_title, sizeof contact_->job_title,
+              kJobTitleField);
+    key = keys::kEnter;
+    return KeyResult::kStay;
+}
+
+// F3 on the main page: the contact saved, a new number asked for next turn.
+KeyResult ContactScreen::add_contact(uint16_t&) {
     release();
     std::memset(pending_, '0', kRecordIdSize);
     clear_form_fields(0);
     ix_.clear();
     clear_from(2);
     clear_names();
+    return KeyResult::kStay;
 }
 
-void ContactScreen::key_f5(uint16_t* key) {
-    if (!shown_present() || save() != 0) return;
+KeyResult ContactScreen::open_activities(uint16_t& key) {
     load_page("04", false);
     int result = 0;
     const uint16_t ended =
@@ -390,21 +410,21 @@ void ContactScreen::key_f5(uint16_t* key) {
     if (ended == keys::kF4) {
         page_state_ = 0;
         show_extra_page();
-        return;
+        return KeyResult::kStay;
     }
     main_page(false);
-    if (!saved_for_f10()) return;
+    if (!saved_for_f10()) return KeyResult::kStay;
     if (ended == keys::kF3) {
         paint_all();
         ix_.set_all(1);
-        return;
+        return KeyResult::kStay;
     }
-    *key = keys::kEsc;
+    key = keys::kEsc;
     empty_screen();
+    return KeyResult::kStay;
 }
 
-void ContactScreen::key_f6() {
-    if (page_state_ != 0 || !shown_present() || save() != 0) return;
+KeyResult ContactScreen::copy_contact(uint16_t&) {
     release();
     if (ask_new_contact_number(*contact_, handles_)) {
         ask_use_company_address(*contact_);
@@ -419,18 +439,33 @@ void ContactScreen::key_f6() {
     }
     ix_.clear();
     ix_.next = contact_->use_company_address == 'Y' ? kAddressFromCompanyField : kFirstNameField;
+    return KeyResult::kStay;
 }
 
-// The first key of a screen for all contacts opens the find dialog.
-void ContactScreen::act_on_own_key(uint16_t* key) {
-    if (*key != kStartWithFind) return;
-    *key = keys::kF7;
-    if (key_f7(key) && *key == keys::kPgDn) key_browse(*key);
-}
+template <auto Action>
+constexpr auto act = member_action<ContactScreen, Action>;
 
-void ContactScreen::key_f4() {
-    if (shown_present() && !key_label_blank(4)) show_extra_page();
-}
+// A save that leaves the contact unsaved keeps the user on it. The first
+// key of a screen for all contacts opens the find dialog (on the empty
+// main page, with nothing to save).
+const KeyRow<ContactScreen> ContactScreen::kKeys[] = {
+    {.key = kStartWithFind, .action = act<&ContactScreen::find_records>},
+    {.key = keys::kF7, .action = act<&ContactScreen::pick_prefix>, .when = key_needs::kMainPage | kLeftPrefix},
+    {.key = keys::kF7, .action = act<&ContactScreen::pick_job_title>, .when = key_needs::kMainPage | kLeftJobTitle},
+    {.key = keys::kF3, .action = act<&ContactScreen::add_contact>,
+     .needs = key_needs::kRecordShown | key_needs::kSavedFirst, .when = key_needs::kMainPage},
+    {.key = keys::kF3, .action = act<&ContactScreen::back_to_main_page>},
+    {.key = keys::kF4, .action = act<&ContactScreen::show_next_page>,
+     .needs = key_needs::kRecordShown | key_needs::kLabelShown},
+    {.key = keys::kF5, .action = act<&ContactScreen::open_activities>,
+     .needs = key_needs::kRecordShown | key_needs::kSavedFirst},
+    {.key = keys::kAltF5, .action = act<&ContactScreen::open_activities>,
+     .needs = key_needs::kRecordShown | key_needs::kSavedFirst},
+    {.key = keys::kF6, .action = act<&ContactScreen::copy_contact>,
+     .needs = key_needs::kRecordShown | key_needs::kMainPage | key_needs::kSavedFirst},
+};
+
+KeyResult ContactScreen::act_on_own_key(uint16_t& key) { return dispatch_key<ContactScreen>(*this, kKeys, key); }
 
 void ContactScreen::finish() {
     if (has_selection(handles_)) set_form_active_key(9);

@@ -37,12 +37,22 @@ struct SaveForm {
     const char* dictionary;
 };
 
-constexpr SaveForm kCompanySave{DeskSide::kCompanies, kDeskCompanies, kCompanyOwnerAt,
-                                offsetof(CompanyRecord, changed_date), offsetof(CompanyRecord, remote_changed),
-                                kCompanyDictionaryFile};
-constexpr SaveForm kContactSave{DeskSide::kContacts, kDeskContacts, kContactOwnerAt,
-                                offsetof(ContactRecord, changed_date), offsetof(ContactRecord, remote_changed),
-                                kContactDictionaryFile};
+constexpr SaveForm kCompanySave{
+    .side = DeskSide::kCompanies,
+    .slot = kDeskCompanies,
+    .owner_at = kCompanyOwnerAt,
+    .changed_at = offsetof(CompanyRecord, changed_date),
+    .remote_at = offsetof(CompanyRecord, remote_changed),
+    .dictionary = kCompanyDictionaryFile,
+};
+constexpr SaveForm kContactSave{
+    .side = DeskSide::kContacts,
+    .slot = kDeskContacts,
+    .owner_at = kContactOwnerAt,
+    .changed_at = offsetof(ContactRecord, changed_date),
+    .remote_at = offsetof(ContactRecord, remote_changed),
+    .dictionary = kContactDictionaryFile,
+};
 
 bool blank(const unsigned char* p, size_t n) { return field_is_blank(reinterpret_cast<const char*>(p), n); }
 

@@ -23,6 +23,7 @@
 #include "lib/files/file_table.h"
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
@@ -87,18 +88,35 @@ int open_dictionary(DeskSide side) {
     return handle;
 }
 
-// The keys that end either screen of the dialog, and what they end it
-// with (F10 as Esc); 0 for any other key.
-uint16_t dialog_end(uint16_t key) {
-    switch (key) {
-        case keys::kF10: return keys::kEsc;
-        case keys::kEsc:
-        case keys::kF3:
-        case keys::kF9:
-        case keys::kPgUp:
-        case keys::kPgDn: return key;
-        default: return 0;
+// What ends either screen of the dialog, and the keys that end both (F10
+// as Esc): a screen's own table is tried first, then this one.
+struct DialogEnd {
+    uint16_t ended = 0;
+    KeyResult end_with_key(uint16_t& key) {
+        ended = key;
+        return KeyResult::kLeave;
     }
+    KeyResult end_as_esc(uint16_t&) {
+        ended = keys::kEsc;
+        return KeyResult::kLeave;
+    }
+};
+
+constexpr KeyRow<DialogEnd> kDialogEnds[] = {
+    {.key = keys::kF10, .action = member_action<DialogEnd, &DialogEnd::end_as_esc>},
+    {.key = keys::kEsc, .action = member_action<DialogEnd, &DialogEnd::end_with_key>},
+    {.key = keys::kF3, .action = member_action<DialogEnd, &DialogEnd::end_with_key>},
+    {.key = keys::kF9, .action = member_action<DialogEnd, &DialogEnd::end_with_key>},
+    {.key = keys::kPgUp, .action = member_action<DialogEnd, &DialogEnd::end_with_key>},
+    {.key = keys::kPgDn, .action = member_action<DialogEnd, &DialogEnd::end_with_key>},
+};
+
+// The key run from a screen's own rows (on its part), else from the ending keys.
+template <typename Screen>
+KeyResult dispatch_dialog_key(Screen& screen, std::span<const KeyRow<Screen>> rows, uint16_t& key, int part) {
+    const KeyResult r = dispatch_key(screen, rows, key, part);
+    if (r != KeyResult::kNotMine) return r;
+    return dispatch_key<DialogEnd>(screen, kDialogEnds, key);
 }
 
 void close_dictionary(int handle) {
@@ -107,11 +125,14 @@ void close_dictionary(int handle) {
 
 // --- the key-path screen ---
 
-struct KeyScreen {
+struct KeyScreen : DialogEnd {
+    KeyScreen(FindCriteria& c, const KeySetup& ks, DeskSide side) : c(c), ks(ks), side(side) {}
+
     FindCriteria& c;
     const KeySetup& ks;
     DeskSide side;
     int dictionary = 0;
+    bool on_test = false;   // typing the test, not the value
     int index = 0;
     int start_index = 0;
     int defined_index = -1;
@@ -157,6 +178,20 @@ struct KeyScreen {
             date = definition.type_letter == 'D';
         }
     }
+
+    // The parts of a key path's line, as the rows' pages.
+    enum Part { kOnValue = 0, kOnTest = 1 };
+    static constexpr uint32_t kCodedValue = key_needs::kScreenOwn;   // the key's field has a code list
+    bool holds(uint32_t need) const { return need == kCodedValue && coded; }
+
+    KeyResult other_part(uint16_t&);
+    KeyResult show_part_help(uint16_t&);
+    KeyResult pick_test(uint16_t&);
+    KeyResult pick_value_code(uint16_t&);
+    KeyResult first_path(uint16_t&);
+    KeyResult last_path(uint16_t&);
+    KeyResult path_above(uint16_t&);
+    KeyResult path_below(uint16_t&);
 };
 
 void show_key_criteria(const KeyScreen& s) {
@@ -217,6 +252,74 @@ void move_to_path(KeyScreen& s, int to) {
     s.index = ((to % n) + n) % n;
 }
 
+KeyResult KeyScreen::other_part(uint16_t&) {
+    on_test = !on_test;
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::show_part_help(uint16_t&) {
+    show_help(on_test ? "FL-034" : "FL-035");
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::pick_test(uint16_t&) {
+    pick_test_name(test_text);
+    if (test_in(test_text, kKeyTests)) c.test = static_cast<int16_t>(test_code(test_text));
+    show_test();
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::pick_value_code(uint16_t&) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%.15s", ks.key_names[index]);
+    pick_field_code(value, definition, name);
+    pad_value();
+    show_value();
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::first_path(uint16_t&) {
+    move_to_path(*this, 0);
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::last_path(uint16_t&) {
+    move_to_path(*this, key_count() - 1);
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::path_above(uint16_t&) {
+    move_to_path(*this, index - 1);
+    return KeyResult::kStay;
+}
+
+KeyResult KeyScreen::path_below(uint16_t&) {
+    move_to_path(*this, index + 1);
+    return KeyResult::kStay;
+}
+
+template <auto Action>
+constexpr auto key_act = member_action<KeyScreen, Action>;
+
+// F7 lists the tests on the test, the codes of a coded key's value, and
+// otherwise ends the dialog for the match list.
+constexpr KeyRow<KeyScreen> kKeyScreenKeys[] = {
+    {.key = keys::kTab, .action = key_act<&KeyScreen::other_part>},
+    {.key = keys::kEnter, .action = key_act<&KeyScreen::other_part>},
+    {.key = keys::kRight, .action = key_act<&KeyScreen::other_part>},
+    {.key = keys::kShiftTab, .action = key_act<&KeyScreen::other_part>},
+    {.key = keys::kLeft, .action = key_act<&KeyScreen::other_part>},
+    {.key = keys::kF1, .action = key_act<&KeyScreen::show_part_help>},
+    {.key = keys::kF7, .action = key_act<&KeyScreen::pick_test>, .page = KeyScreen::kOnTest},
+    {.key = keys::kF7, .action = key_act<&KeyScreen::pick_value_code>, .page = KeyScreen::kOnValue,
+     .when = KeyScreen::kCodedValue},
+    {.key = keys::kF7, .action = key_act<&KeyScreen::end_with_key>},
+    {.key = keys::kHome, .action = key_act<&KeyScreen::first_path>},
+    {.key = keys::kEnd, .action = key_act<&KeyScreen::last_path>},
+    {.key = keys::kUp, .action = key_act<&KeyScreen::path_above>},
+    {.key = keys::kDown, .action = key_act<&KeyScreen::path_below>},
+};
+
 uint16_t edit_key_criteria(const DeskHandles& handles, FindCriteria& c, const KeySetup& ks, DeskSide side) {
     KeyScreen s{c, ks, side};
     s.dictionary = open_dictionary(side);
@@ -234,52 +337,22 @@ uint16_t edit_key_criteria(const DeskHandles& handles, FindCriteria& c, const Ke
     show_key_criteria(s);
     s.show_second_test_mark();
 
-    bool on_test = false;
-    uint16_t ended = 0;
-    while (ended == 0) {
+    while (s.ended == 0) {
         const int old_index = s.index;
-        const uint16_t key = on_test ? edit_key_test(s) : edit_key_value(s);
+        uint16_t key = s.on_test ? edit_key_test(s) : edit_key_value(s);
         if (is_shift_function_key(key)) {
             show_form_key_help(key);
             continue;
         }
-        switch (key) {
-            case 0: break;
-            case keys::kTab:
-            case keys::kEnter:
-            case keys::kRight:
-            case keys::kShiftTab:
-            case keys::kLeft: on_test = !on_test; break;
-            case keys::kF1: show_help(on_test ? "FL-034" : "FL-035"); break;
-            case keys::kF7:
-                if (on_test) {
-                    pick_test_name(s.test_text);
-                    if (test_in(s.test_text, kKeyTests)) c.test = static_cast<int16_t>(test_code(s.test_text));
-                    s.show_test();
-                } else if (s.coded) {
-                    char name[16];
-                    std::snprintf(name, sizeof name, "%.15s", ks.key_names[s.index]);
-                    pick_field_code(s.value, s.definition, name);
-                    s.pad_value();
-                    s.show_value();
-                } else {
-                    ended = keys::kF7;
-                }
-                break;
-            case keys::kHome: move_to_path(s, 0); break;
-            case keys::kEnd: move_to_path(s, s.key_count() - 1); break;
-            case keys::kUp: move_to_path(s, s.index - 1); break;
-            case keys::kDown: move_to_path(s, s.index + 1); break;
-            default: ended = dialog_end(key); break;
-        }
-        if (ended == 0 && (s.index != old_index || is_blank(s.test_text, 2))) {
+        dispatch_dialog_key<KeyScreen>(s, kKeyScreenKeys, key, s.on_test ? KeyScreen::kOnTest : KeyScreen::kOnValue);
+        if (s.ended == 0 && (s.index != old_index || is_blank(s.test_text, 2))) {
             blank_columns(kFirstKeyRow + old_index, kTestColumn, kRowBlanks);
             std::memset(s.value, 0, sizeof s.value);
             s.pad_value();
             c.test = kStartPM;
             std::snprintf(s.test_text, sizeof s.test_text, "PM");
             s.show_test();
-            on_test = false;
+            s.on_test = false;
             s.read_key_definition();
             s.show_second_test_mark();
         }
@@ -295,16 +368,22 @@ uint16_t edit_key_criteria(const DeskHandles& handles, FindCriteria& c, const Ke
         std::memset(c.start_key, 0, sizeof c.start_key);
     }
     close_dictionary(s.dictionary);
-    return ended;
+    return s.ended;
 }
 
 // --- the field screen of the second test ---
 
-struct FieldScreen {
+enum FieldPart { kPartField = 0, kPartTest = 1, kPartValue = 2 };
+
+struct FieldScreen : DialogEnd {
+    FieldScreen(FindCriteria& c, DeskSide side, const FieldDictionary& dictionary)
+        : c(c), side(side), dictionary(dictionary) {}
+
     FindCriteria& c;
     DeskSide side;
     const FieldDictionary& dictionary;
     int dictionary_handle = 0;
+    int part = kPartField;   // the rows' page
     FieldDefinition definition{};
     char number[8] = {};
     char test_text[3] = {};
@@ -321,6 +400,17 @@ struct FieldScreen {
         std::memcpy(&v, c.second_value, sizeof v);
         return v;
     }
+
+    static constexpr uint32_t kCodedValue = key_needs::kScreenOwn;   // the field has a code list
+    bool holds(uint32_t need) const { return need == kCodedValue && definition.coded == 'F'; }
+
+    KeyResult part_before(uint16_t&);
+    KeyResult part_after(uint16_t&);
+    KeyResult back_to_field(uint16_t&);
+    KeyResult show_part_help(uint16_t&);
+    KeyResult clear_test(uint16_t&);
+    KeyResult pick_test(uint16_t&);
+    KeyResult pick_value_code(uint16_t&);
 };
 
 const char* shown_second_value(const FieldScreen& s) {
@@ -393,8 +483,6 @@ bool take_field(FieldScreen& s, int n) {
     write_text_at(kFieldRow, kFieldNameColumn, run_settings().data_colour, name, 0);
     return true;
 }
-
-enum FieldPart { kPartField = 0, kPartTest = 1, kPartValue = 2 };
 
 uint16_t edit_field_number(FieldScreen& s, const char* dictionary_path) {
     std::snprintf(s.number, sizeof s.number, "%3d", s.c.second_field);
@@ -473,6 +561,73 @@ uint16_t edit_field_value(FieldScreen& s) {
     }
 }
 
+KeyResult FieldScreen::part_before(uint16_t&) {
+    part = (part + 2) % 3;
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::part_after(uint16_t&) {
+    part = (part + 1) % 3;
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::back_to_field(uint16_t&) {
+    part = kPartField;
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::show_part_help(uint16_t&) {
+    show_help(part == kPartField ? "FL-036" : (part == kPartTest ? "FL-034" : "FL-035"));
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::clear_test(uint16_t&) {
+    c.clear_second_test();
+    test_text_of(0, test_text);
+    show_field_criterion(*this);
+    part = kPartField;
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::pick_test(uint16_t&) {
+    pick_test_name(test_text);
+    const bool chosen = test_in(test_text, numeric_type(c.second_type) ? kNumberTests : kFieldTests);
+    if (chosen) c.second_test = static_cast<int16_t>(test_sum_of(test_text));
+    show_field_criterion(*this);
+    part = chosen ? kPartValue : kPartTest;
+    return KeyResult::kStay;
+}
+
+KeyResult FieldScreen::pick_value_code(uint16_t&) {
+    const FieldEntry* e = entry();
+    char name[16];
+    std::snprintf(name, sizeof name, "%.15s", e != nullptr ? e->name : "");
+    pick_field_code(reinterpret_cast<char*>(c.second_value), definition, name);
+    show_field_criterion(*this);
+    return KeyResult::kStay;
+}
+
+template <auto Action>
+constexpr auto field_act = member_action<FieldScreen, Action>;
+
+// F7 lists the tests on the test, the codes of a coded field's value, and
+// otherwise ends the dialog for the match list; Enter after the value
+// goes back to the field's number.
+constexpr KeyRow<FieldScreen> kFieldScreenKeys[] = {
+    {.key = keys::kF7, .action = field_act<&FieldScreen::pick_test>, .page = kPartTest},
+    {.key = keys::kF7, .action = field_act<&FieldScreen::pick_value_code>, .page = kPartValue,
+     .when = FieldScreen::kCodedValue},
+    {.key = keys::kF7, .action = field_act<&FieldScreen::end_with_key>},
+    {.key = keys::kEnter, .action = field_act<&FieldScreen::back_to_field>, .page = kPartValue},
+    {.key = keys::kBackspace, .action = field_act<&FieldScreen::part_before>},
+    {.key = keys::kShiftTab, .action = field_act<&FieldScreen::part_before>},
+    {.key = keys::kLeft, .action = field_act<&FieldScreen::part_before>},
+    {.key = keys::kTab, .action = field_act<&FieldScreen::part_after>},
+    {.key = keys::kRight, .action = field_act<&FieldScreen::part_after>},
+    {.key = keys::kF1, .action = field_act<&FieldScreen::show_part_help>},
+    {.key = keys::kF2, .action = field_act<&FieldScreen::clear_test>},
+};
+
 uint16_t edit_field_criteria(const DeskHandles& handles, FindCriteria& c, DeskSide side) {
     std::unique_ptr<FieldDictionary> dictionary(new (std::nothrow) FieldDictionary());
     if (!dictionary) {
@@ -481,7 +636,7 @@ uint16_t edit_field_criteria(const DeskHandles& handles, FindCriteria& c, DeskSi
     }
     read_dialog_form(handles[kDeskControl], is_company(side) ? "KVPM13" : "KVPM14");
     load_field_dictionary(*dictionary, dictionary_file(side), check_file_error);
-    FieldScreen s{c, side, *dictionary};
+    FieldScreen s(c, side, *dictionary);
     s.dictionary_handle = open_dictionary(side);
     const char* path = join_path(run_settings().data_dir, dictionary_file(side));
     char dictionary_path[kPathSize + 1];
@@ -491,75 +646,34 @@ uint16_t edit_field_criteria(const DeskHandles& handles, FindCriteria& c, DeskSi
     s.read_field_definition();
     show_field_criterion(s);
 
-    int part = kPartField;
-    uint16_t ended = 0;
-    while (ended == 0) {
+    while (s.ended == 0) {
         uint16_t key = 0;
-        if (part == kPartField) {
+        if (s.part == kPartField) {
             key = edit_field_number(s, dictionary_path);
             if (key != 0 && key != keys::kEsc && key != keys::kF10 && key != keys::kF1 && !is_shift_function_key(key)) {
                 if (take_field(s, std::atoi(s.number)) && (key == keys::kEnter || key == keys::kTab ||
                                                             key == keys::kRight)) {
-                    part = kPartTest;
+                    s.part = kPartTest;
                     continue;
                 }
             }
-        } else if (part == kPartTest) {
+        } else if (s.part == kPartTest) {
             key = edit_field_test(s);
-            if (key == keys::kF7) {
-                pick_test_name(s.test_text);
-                const bool chosen = test_in(s.test_text, numeric_type(c.second_type) ? kNumberTests : kFieldTests);
-                if (chosen) c.second_test = static_cast<int16_t>(test_sum_of(s.test_text));
-                show_field_criterion(s);
-                part = chosen ? kPartValue : kPartTest;
-                continue;
-            }
             if (c.second_test != 0 && !passes_test_by(key)) {
-                part = kPartValue;
+                s.part = kPartValue;
                 continue;
             }
         } else {
             key = edit_field_value(s);
-            if (key == keys::kF7) {
-                if (s.definition.coded == 'F') {
-                    const FieldEntry* e = s.entry();
-                    char name[16];
-                    std::snprintf(name, sizeof name, "%.15s", e != nullptr ? e->name : "");
-                    pick_field_code(reinterpret_cast<char*>(c.second_value), s.definition, name);
-                    show_field_criterion(s);
-                } else {
-                    ended = keys::kF7;
-                }
-                continue;
-            }
-            if (key == keys::kEnter) {
-                part = kPartField;
-                continue;
-            }
         }
         if (is_shift_function_key(key)) {
             show_form_key_help(key);
             continue;
         }
-        switch (key) {
-            case keys::kBackspace:
-            case keys::kShiftTab:
-            case keys::kLeft: part = (part + 2) % 3; break;
-            case keys::kTab:
-            case keys::kRight: part = (part + 1) % 3; break;
-            case keys::kF1: show_help(part == kPartField ? "FL-036" : (part == kPartTest ? "FL-034" : "FL-035")); break;
-            case keys::kF2:
-                c.clear_second_test();
-                test_text_of(0, s.test_text);
-                show_field_criterion(s);
-                part = kPartField;
-                break;
-            case keys::kF7: ended = keys::kF7; break;
-            default: ended = dialog_end(key); break;
-        }
+        dispatch_dialog_key<FieldScreen>(s, kFieldScreenKeys, key, s.part);
     }
     close_dictionary(s.dictionary_handle);
-    return ended;
+    return s.ended;
 }
 
 }  // namespace

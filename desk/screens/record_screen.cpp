@@ -229,31 +229,27 @@ void RecordScreen::key_browse(uint16_t key) {
     take_name_copies();
 }
 
-// F7 and Alt-F7 on the main page: true when it goes on as a browse (PgDn);
-// otherwise the chosen record is read next turn (the key becomes Enter).
-bool RecordScreen::key_f7(uint16_t* key) {
-    if (page_state_ != 0) return false;
-    if (save() != 0) return false;
+bool RecordScreen::find_or_list(uint16_t& key, bool with_dialog) {
     release();
     clear_names();
     char* number = reinterpret_cast<char*>(shown_) + 2;
-    if (*key == keys::kF7) {
-        *key = enter_find_criteria(handles_, pair_, &list_.changed, key_setup(), side_.side);
+    if (with_dialog) {
+        key = enter_find_criteria(handles_, pair_, &list_.changed, key_setup(), side_.side);
     } else {
-        *key = keys::kF7;
+        key = keys::kF7;
         list_.changed = 0;
     }
-    if (*key == keys::kF7) {
+    if (key == keys::kF7) {
         if (ix_.left == 0) std::memset(number, ' ', kRecordIdSize);
         if (list_.changed) list_.clear_page_and_history();
         list_.changed = 0;
-        *key = show_match_list(handles_, side_.side, shown_, pending_, pair_[kFindEntry], layout_, list_);
-        if (*key == keys::kF3) {
+        key = show_match_list(handles_, side_.side, shown_, pending_, pair_[kFindEntry], layout_, list_);
+        if (key == keys::kF3) {
             next_number(false);
             std::memcpy(pending_, number, kRecordIdSize);
         }
     }
-    if (*key == keys::kPgDn) {
+    if (key == keys::kPgDn) {
         main_page(true);
         after_find_browse();
         return true;
@@ -261,7 +257,7 @@ bool RecordScreen::key_f7(uint16_t* key) {
     std::memcpy(pending_, number, kRecordIdSize);
     main_page(field_is_blank(pending_, kRecordIdSize));
     ix_.clear();
-    *key = keys::kEnter;
+    key = keys::kEnter;
     return false;
 }
 
@@ -270,32 +266,6 @@ bool RecordScreen::saved_for_f10() {
     if (page_state_ != 0) main_page(false);
     paint_all();
     return false;
-}
-
-void RecordScreen::key_f8() {
-    if (key_label_blank(8)) return;
-    if (shown_present() && modem_present()) dial_record_phone(handles_[kDeskCodes], shown_, ix_.left, side_.owner_at);
-    else show_message_box(kMsgDialNeedsRecord);
-}
-
-void RecordScreen::key_f2() {
-    if (page_state_ != 0 || !shown_present()) return;
-    if (run_settings().access_level % 20 == kDeleteRefusedLevel) {
-        show_message_box(kMsgDeleteRefused);
-    } else if (!can_change_record(saved_, side_.owner_at)) {
-        show_message_box(kMsgNoChangeRights);
-    } else if (delete_shown()) {
-        clear_to_empty();
-        ix_.clear();
-    }
-}
-
-void RecordScreen::key_f9() {
-    if (save() != 0) return;
-    if (run_alt_bar() != keys::kF9 && shown_present()) {
-        apply_phone_style();
-        paint_all();
-    }
 }
 
 void RecordScreen::clear_for_new_record() {
@@ -339,29 +309,115 @@ void RecordScreen::fill_fax_area_code(size_t fax_offset, int phone_field) {
     paint_form_values(phone_field + 1, 0, records_);
 }
 
-bool RecordScreen::act() {
-    switch (key_) {
-        case keys::kF7:
-        case keys::kAltF7:
-            if (key_f7(&key_) && key_ == keys::kPgDn) key_browse(key_);
+bool RecordScreen::check(uint32_t need, uint16_t key) {
+    switch (need) {
+        case key_needs::kRecordShown: return shown_present();
+        case key_needs::kMainPage: return page_state_ == 0;
+        case key_needs::kSavedFirst: return save() == 0;
+        case key_needs::kLabelShown: return !key_label_blank(key_difference(key, keys::kF1) + 1);
+        case record_needs::kMayDelete:
+            if (run_settings().access_level % 20 == kDeleteRefusedLevel) {
+                show_message_box(kMsgDeleteRefused);
+                return false;
+            }
+            if (!can_change_record(saved_, side_.owner_at)) {
+                show_message_box(kMsgNoChangeRights);
+                return false;
+            }
             return true;
-        case keys::kPgUp:
-        case keys::kPgDn:
-            before_browse();
-            key_browse(key_);
-            return true;
-        case keys::kF2: key_f2(); return true;
-        case keys::kF3: key_f3(); return true;
-        case keys::kF4: key_f4(); return true;
-        case keys::kF5:
-        case keys::kAltF5: key_f5(&key_); return true;
-        case keys::kF6: key_f6(); return true;
-        case keys::kF8: key_f8(); return true;
-        case keys::kF9: key_f9(); return true;
-        case keys::kF10: return key_f10() ? esc() : true;
-        case keys::kEsc: return esc();
-        default: act_on_own_key(&key_); return true;
+        case record_needs::kDialReady:
+            if (shown_present() && modem_present()) return true;
+            show_message_box(kMsgDialNeedsRecord);
+            return false;
+        default: return false;
     }
+}
+
+bool RecordScreen::holds(uint32_t need) const {
+    switch (need) {
+        case key_needs::kRecordShown: return shown_present();
+        case key_needs::kMainPage: return page_state_ == 0;
+        default: return false;
+    }
+}
+
+KeyResult RecordScreen::find_records(uint16_t& key) {
+    if (find_or_list(key, true)) key_browse(key);
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::list_matches(uint16_t& key) {
+    if (find_or_list(key, false)) key_browse(key);
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::browse_records(uint16_t& key) {
+    before_browse();
+    key_browse(key);
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::delete_record(uint16_t&) {
+    if (delete_shown()) {
+        clear_to_empty();
+        ix_.clear();
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::show_next_page(uint16_t&) {
+    show_extra_page();
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::back_to_main_page(uint16_t&) {
+    save_and_show_main_page();
+    ix_.set_all(1);
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::dial_phone(uint16_t&) {
+    dial_record_phone(handles_[kDeskCodes], shown_, ix_.left, side_.owner_at);
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::open_alt_bar(uint16_t&) {
+    if (run_alt_bar() != keys::kF9 && shown_present()) {
+        apply_phone_style();
+        paint_all();
+    }
+    return KeyResult::kStay;
+}
+
+KeyResult RecordScreen::save_and_leave(uint16_t& key) {
+    if (!saved_to_leave()) return KeyResult::kStay;
+    return empty_or_leave(key);
+}
+
+KeyResult RecordScreen::empty_or_leave(uint16_t&) { return esc() ? KeyResult::kStay : KeyResult::kLeave; }
+
+// A save that leaves the record unsaved keeps the user on it.
+const KeyRow<RecordScreen> RecordScreen::kSharedKeys[] = {
+    {.key = keys::kF7, .action = member_action<RecordScreen, &RecordScreen::find_records>,
+     .needs = key_needs::kMainPage | key_needs::kSavedFirst},
+    {.key = keys::kAltF7, .action = member_action<RecordScreen, &RecordScreen::list_matches>,
+     .needs = key_needs::kMainPage | key_needs::kSavedFirst},
+    {.key = keys::kPgUp, .action = member_action<RecordScreen, &RecordScreen::browse_records>},
+    {.key = keys::kPgDn, .action = member_action<RecordScreen, &RecordScreen::browse_records>},
+    {.key = keys::kF2, .action = member_action<RecordScreen, &RecordScreen::delete_record>,
+     .needs = key_needs::kRecordShown | key_needs::kMainPage | record_needs::kMayDelete},
+    {.key = keys::kF8, .action = member_action<RecordScreen, &RecordScreen::dial_phone>,
+     .needs = key_needs::kLabelShown | record_needs::kDialReady},
+    {.key = keys::kF9, .action = member_action<RecordScreen, &RecordScreen::open_alt_bar>,
+     .needs = key_needs::kSavedFirst},
+    {.key = keys::kF10, .action = member_action<RecordScreen, &RecordScreen::save_and_leave>},
+    {.key = keys::kEsc, .action = member_action<RecordScreen, &RecordScreen::empty_or_leave>},
+};
+
+KeyResult RecordScreen::act_on_key(uint16_t& key) {
+    const KeyResult own = act_on_own_key(key);
+    if (own != KeyResult::kNotMine) return own;
+    return dispatch_key<RecordScreen>(*this, kSharedKeys, key);
 }
 
 void RecordScreen::run() {
@@ -379,7 +435,7 @@ void RecordScreen::run() {
         if (!skipped && ix_.left == 0 && page_state_ == 0) at_number_field();
         field_hooks(&key_);
         copied_ = false;
-        if (!act()) break;
+        if (act_on_key(key_) == KeyResult::kLeave) break;
         if (!shown_present()) ix_.clear();
         after_turn();
     }

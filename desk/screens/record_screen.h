@@ -1,8 +1,9 @@
 // What the company and contact screens do alike: the turn of their main
 // loop (key bar, form editing, the number field read under its named lock),
-// the list and browse keys, the name-change question, F10, F8 and Esc.
-// Each screen is a RecordScreen that supplies what is its own: its pages,
-// its record's read and save, its field hooks and its other keys.
+// the conditions their keys need and the actions both share (find, list,
+// browse, delete, dial, the alternate bar, save and leave, Esc). Each
+// screen is a RecordScreen that supplies what is its own: its pages, its
+// record's read and save, its field hooks and its table of keys.
 #pragma once
 
 #include <cstddef>
@@ -16,26 +17,40 @@
 #include "desk/screens/match_list.h"
 #include "desk/screens/screen_state.h"
 #include "lib/forms/form_engine.h"
+#include "lib/keyboard/key_table.h"
 
 // The fixed facts of one side's screen.
 struct ScreenSide {
     DeskSide side;
     DeskSlot data_slot;
     size_t owner_at;
-    const char* find_label;      // the F7 label of the empty screen
-    const char* pages[3];        // the main page, the two extra pages
-    const char* main_form_id;    // the main page's form id, as a browse tests it
-    int extra_first_field;       // where editing starts on an extra page
-    const char* main_f3_label;   // what F3 reads on the main page (nullptr: the page's own)
-    const char* main_f3_help;
-    const char* page_without_f2_f6;   // the page whose F2 and F6 labels are blanked
+    const char* find_label = nullptr;       // the F7 label of the empty screen
+    const char* pages[3] = {};              // the main page, the two extra pages
+    const char* main_form_id = nullptr;     // the main page's form id, as a browse tests it
+    int extra_first_field = 1;              // where editing starts on an extra page
+    const char* main_f3_label = nullptr;    // what F3 reads on the main page (nullptr: the page's own)
+    const char* main_f3_help = nullptr;
+    const char* page_without_f2_f6 = nullptr;   // the page whose F2 and F6 labels are blanked
 };
+
+// The conditions of the record screens' own: the user may delete the
+// record shown (messages for a refusing level or missing rights), and a
+// record and a modem are there to dial (a message otherwise).
+namespace record_needs {
+constexpr uint32_t kMayDelete = key_needs::kScreenOwn;
+constexpr uint32_t kDialReady = key_needs::kScreenOwn << 1;
+}  // namespace record_needs
 
 class RecordScreen {
 public:
     virtual ~RecordScreen() = default;
     // Until Esc on an empty screen.
     void run();
+
+    // The key table's conditions: `check` may show why a key is refused;
+    // `holds` tells a row's state silently (a record shown, the main page).
+    bool check(uint32_t need, uint16_t key);
+    bool holds(uint32_t need) const;
 
 protected:
     RecordScreen(const ScreenSide& side, DeskHandles& handles, FindCriteria* pair) : side_(side), handles_(handles), pair_(pair) {}
@@ -58,13 +73,11 @@ protected:
     virtual void take_name_copies() = 0;     // the names the questions compare with
     virtual void clear_names() {}            // the contact's full name
     virtual void refresh_count() = 0;
-    virtual void key_f3() = 0;
-    virtual void key_f4() = 0;
-    virtual void key_f5(uint16_t* key) = 0;
-    virtual void key_f6() = 0;
+    // The key of this turn run from the side's own table (kNotMine: the
+    // shared table's rows follow).
+    virtual KeyResult act_on_own_key(uint16_t& key) = 0;
     // F10's save and what follows it: true when the screen empties as Esc.
-    virtual bool key_f10() { return saved_for_f10(); }
-    virtual void act_on_own_key(uint16_t*) {}
+    virtual bool saved_to_leave() { return saved_for_f10(); }
     virtual int delete_shown() = 0;                   // 1 when deleted
     virtual uint16_t run_alt_bar() = 0;
     virtual bool skips_editor() { return false; }
@@ -114,12 +127,24 @@ protected:
     void save_and_show_main_page();
     void show_extra_page();
     void key_browse(uint16_t key);
-    bool key_f7(uint16_t* key);
+    // The find dialog (or, without it, the match list as it was) on the
+    // main page: true when it goes on as a browse (PgDn); otherwise the
+    // chosen record is read next turn (the key becomes Enter).
+    bool find_or_list(uint16_t& key, bool with_dialog);
     // F10's save: false when it merged (the screen stays on the record).
     bool saved_for_f10();
-    void key_f8();
-    void key_f2();
-    void key_f9();
+
+    // --- the actions both sides' tables share ---
+    KeyResult find_records(uint16_t& key);       // the find dialog, then the match list
+    KeyResult list_matches(uint16_t& key);       // the match list of the last find
+    KeyResult browse_records(uint16_t& key);     // PgUp, PgDn: the next record of the browse
+    KeyResult delete_record(uint16_t& key);
+    KeyResult show_next_page(uint16_t& key);     // the extra pages in turn
+    KeyResult back_to_main_page(uint16_t& key);
+    KeyResult dial_phone(uint16_t& key);
+    KeyResult open_alt_bar(uint16_t& key);
+    KeyResult save_and_leave(uint16_t& key);     // F10: saved, the screen emptied (or left when empty)
+    KeyResult empty_or_leave(uint16_t& key);     // Esc
     // A record not on file: its fields cleared to the defaults of the main
     // page (from field 1) and of the extra pages (from field 4); its owner
     // the user's under record security.
@@ -159,5 +184,7 @@ protected:
 private:
     void refresh_top();
     void at_number_field();
-    bool act();
+    KeyResult act_on_key(uint16_t& key);
+
+    static const KeyRow<RecordScreen> kSharedKeys[];
 };

@@ -31,7 +31,10 @@ constexpr uint32_t kScreenOwn = 1u << 16;    // from here up: bits a screen defi
 
 // One key of a screen. `page` narrows the row to one page of a screen with
 // several (-1: any page), so a key that does different things on different
-// pages has one row for each.
+// pages has one row for each. `when` narrows it to a state of the screen
+// (tested silently by the screen's `bool holds(uint32_t need)`): a key whose
+// rows differ by state has its narrowest row first, the first that applies
+// taken. `needs`, by contrast, refuses the key.
 template <typename Screen>
 struct KeyRow {
     uint16_t key = 0;
@@ -40,14 +43,70 @@ struct KeyRow {
     int page = -1;
     const char* label = nullptr;  // key-bar label, where the row is on a bar
     const char* help = nullptr;   // its help line
+    uint32_t when = key_needs::kNone;
 };
+
+template <typename>
+struct key_action_owner;
+template <typename Owner>
+struct key_action_owner<KeyResult (Owner::*)(uint16_t&)> {
+    using type = Owner;
+};
+
+// A member function `KeyResult f(uint16_t& key)` as a row's action, the
+// function perhaps one of a base of the screen:
+//   .action = member_action<ContactScreen, &ContactScreen::delete_record>
+template <typename Screen, auto Action>
+KeyResult member_action(Screen& screen, uint16_t& key) {
+    typename key_action_owner<decltype(Action)>::type& owner = screen;
+    return (owner.*Action)(key);
+}
+
+template <typename Screen>
+bool row_is_for(const KeyRow<Screen>& row, uint16_t key, int page) {
+    return row.key == key && (row.page < 0 || page < 0 || row.page == page);
+}
 
 // The row for `key` on `page`, or nullptr.
 template <typename Screen>
 const KeyRow<Screen>* find_key_row(std::span<const KeyRow<Screen>> rows, uint16_t key, int page = -1) {
     for (const KeyRow<Screen>& row : rows)
-        if (row.key == key && (row.page < 0 || page < 0 || row.page == page)) return &row;
+        if (row_is_for(row, key, page)) return &row;
     return nullptr;
+}
+
+// Each bit of `bits` (lowest first) passed to `test`; false at the first it refuses.
+template <typename Test>
+bool each_need(uint32_t bits, Test test) {
+    for (; bits != 0; bits &= bits - 1)
+        if (!test(bits & (~bits + 1))) return false;
+    return true;
+}
+
+// The row for `key` on `page` whose `when` the screen holds, or nullptr.
+// A screen without `holds` takes no row that has a `when`.
+template <typename Screen>
+const KeyRow<Screen>* find_key_row(Screen& screen, std::span<const KeyRow<Screen>> rows, uint16_t key, int page = -1) {
+    for (const KeyRow<Screen>& row : rows) {
+        if (!row_is_for(row, key, page)) continue;
+        if (row.when == key_needs::kNone) return &row;
+        if constexpr (requires { screen.holds(row.when); }) {
+            if (each_need(row.when, [&screen](uint32_t need) { return screen.holds(need); })) return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Whether every condition the row needs passes the screen's check (for a
+// bar whose checks are silent: whether its label is offered). A screen
+// whose rows need nothing has no `check`.
+template <typename Screen>
+bool key_needs_met(Screen& screen, const KeyRow<Screen>& row, uint16_t key) {
+    if constexpr (requires { screen.check(row.needs, key); }) {
+        return each_need(row.needs, [&screen, key](uint32_t need) { return screen.check(need, key); });
+    } else {
+        return row.needs == key_needs::kNone;
+    }
 }
 
 // Runs the row for `key`: every condition it needs tested in bit order by
@@ -55,11 +114,8 @@ const KeyRow<Screen>* find_key_row(std::span<const KeyRow<Screen>> rows, uint16_
 // ending the key (kStay); then its action. kNotMine when no row has it.
 template <typename Screen>
 KeyResult dispatch_key(Screen& screen, std::span<const KeyRow<Screen>> rows, uint16_t& key, int page = -1) {
-    const KeyRow<Screen>* row = find_key_row(rows, key, page);
+    const KeyRow<Screen>* row = find_key_row(screen, rows, key, page);
     if (row == nullptr || row->action == nullptr) return KeyResult::kNotMine;
-    for (uint32_t bits = row->needs; bits != 0; bits &= bits - 1) {
-        const uint32_t need = bits & (~bits + 1);
-        if (!screen.check(need, key)) return KeyResult::kStay;
-    }
+    if (!key_needs_met(screen, *row, key)) return KeyResult::kStay;
     return row->action(screen, key);
 }

@@ -404,6 +404,23 @@ TEST_F(DeskScreensE2E, F3OpensTheContactsOfTheCompany) {
     EXPECT_EQ(std::string(c.owner, 3), "JDS");       // the company's rep
 }
 
+TEST_F(DeskScreensE2E, F7AsThePrefixOrTheJobTitleIsLeftChoosesFromItsCodes) {
+    // A new contact of company 901 starts at the prefix. The lists are in
+    // code order, A the first: DR, and ADMIN. Keys typed ahead pause a list
+    // before each line: one is dropped, one answers. The field chosen into
+    // stays the one edited.
+    const std::string choose_a = R"(F7 "x" "x" "x" "a" )";
+    const int32_t before = counter().last_contact_number;
+    RunResult r = desk(R"("901" Enter F3 "Y" )" + choose_a + R"(Enter "Sam" Enter Enter "Rigger" Enter Enter )" +
+                       choose_a + "F10 Esc Esc Esc Esc");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    ContactRecord c{};
+    ASSERT_TRUE(contact(std::to_string(before + 1).c_str(), &c)) << r.describe();
+    EXPECT_EQ(text_of(c.prefix), "Dr.") << r.describe();
+    EXPECT_EQ(text_of(c.first_name), "Sam");
+    EXPECT_EQ(text_of(c.job_title), "Administrative Assistant");
+}
+
 TEST_F(DeskScreensE2E, F6CopiesAContactToANewNumberWithoutItsNamesAndActivities) {
     // Contact 3, F6, F3 for the next number, Y to the company address; the
     // copy starts at the prefix with its names blank.
