@@ -324,7 +324,7 @@ TEST_F(WordProcessorMerge, AKilledAutoLetterMergeResumedMergesAndMovesEachContac
     int runs = 0;
     for (; runs < 40; ++runs) {
         const auto start = std::chrono::steady_clock::now();
-        const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 900)(random));
+        const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 400)(random));
         const std::string batch = db() + "/MERGEANN.BAT";
         RunResult r = taskrun("ZZWPKILL", 0, [&] {
             return std::chrono::steady_clock::now() - start > after && !std::filesystem::exists(batch);
@@ -346,7 +346,7 @@ TEST_F(WordProcessorMerge, AKilledAutoLetterMergeResumedMergesAndMovesEachContac
         EXPECT_EQ(letters_sent(number.c_str()), 1) << number;
         EXPECT_EQ(next_letter(number.c_str()), std::string(codes[(i / 7) % 2]) == "WPA" ? "WPB   " : "WPC   ") << number;
     }
-    EXPECT_GT(runs, 0) << "no run was killed";
+    EXPECT_GE(runs, 3) << "too few runs were killed";
     EXPECT_TRUE(work_files_left().empty());
 }
 
