@@ -165,6 +165,11 @@ bool fill_macro_template(const char* template_name, const std::vector<std::strin
 }
 
 bool run_merge_batch(const MergeWork& work) {
+    // Nothing would run: the letters would count as merged without being so.
+    if (!run_settings().dos_commands_allowed) {
+        note("DOS commands are not allowed: the word processor's batch is not run");
+        return false;
+    }
     return run_dos_command(batch_word(work.batch).c_str(), "") == kDosCommandDone;
 }
 

@@ -67,9 +67,9 @@ bool fill_macro_template(const char* template_name, const std::vector<std::strin
 // The same over the template's bytes.
 std::string fill_macro_line(const std::string& template_bytes, const std::vector<std::string>& paths);
 
-// Runs the batch through the DOS-command runner (nothing runs when DOS
-// commands are not allowed). false when it could not be started or a
-// program of it could not be found: what it should have merged was not.
+// Runs the batch through the DOS-command runner. false when DOS commands
+// are not allowed, or it could not be started or a program of it could
+// not be found: what it should have merged was not.
 bool run_merge_batch(const MergeWork& work);
 
 // A whole file of the current directory or a letter's document, read as

@@ -220,6 +220,7 @@ TEST_F(WordProcessorMerge, LetterHandsEachKindItsFilesByteForByte) {
         // Private while they live, gone afterwards.
         EXPECT_EQ(file("CALL1/MODES"), "600\n600\n600\n");
         EXPECT_TRUE(work_files_left().empty()) << work_files_left()[0];
+        system(("ls " + db() + " " + db() + "/DEMO | head -50").c_str());
         std::filesystem::remove_all(db());
     }
 }
@@ -277,6 +278,7 @@ TEST_F(WordProcessorMerge, FaxLetterMergesAndFaxesEachContactWithANumber) {
                              " 15085550101 XBest--Co" + std::string(24, ' ') + "\r\nsendfax done" + std::string(38, ' ') + "\r\n");
         EXPECT_NE(file("CALL2/MERGEANN.BAT").find("15085550103 Baker "), std::string::npos);
         EXPECT_TRUE(work_files_left().empty()) << work_files_left()[0];
+        system(("ls " + db() + " " + db() + "/DEMO | head -50").c_str());
         std::filesystem::remove_all(db());
     }
 }
@@ -298,6 +300,18 @@ TEST_F(WordProcessorMerge, AMergeThatCannotBeHandedOverFails) {
     build('3', "nosuchwp");
     RunResult nowp = taskrun("ZZWPAUTO");
     EXPECT_NE(nowp.exit_code, 0) << nowp.describe();
+    EXPECT_EQ(next_letter("9301"), "WPA   ");
+    EXPECT_EQ(letters_sent("9301"), 0);
+    EXPECT_TRUE(work_files_left().empty()) << work_files_left()[0];
+}
+
+// With DOS commands not allowed no batch runs: nothing counts as merged.
+TEST_F(WordProcessorMerge, WithoutDosCommandsNoContactMovesOn) {
+    build('3', "recwp", "system_parameters: {dos_commands: N}\n");
+    RunResult r = taskrun("ZZWPAUTO");
+    EXPECT_NE(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find("DOS commands are not allowed"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(db() + "/CALL1"));
     EXPECT_EQ(next_letter("9301"), "WPA   ");
     EXPECT_EQ(letters_sent("9301"), 0);
     EXPECT_TRUE(work_files_left().empty()) << work_files_left()[0];
