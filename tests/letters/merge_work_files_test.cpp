@@ -1,8 +1,11 @@
 // The merge's work-file names, the program split, the batch lines of each
 // method with and without a program directory, and the templates filled
-// without reading more than they are given.
+// without reading more than they are given, and a full disk.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,3 +110,24 @@ TEST_F(MergeWorkFiles, APathWithABlankIsOneWordOfTheBatch) {
 }
 
 }  // namespace
+
+// A disk that fills up while a work file is written: told, and the file
+// (private while it lived) is gone afterwards.
+TEST_F(MergeWorkFiles, AFullDiskIsToldAndTheFileGoes) {
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    WorkFile file;
+    ASSERT_TRUE(create_work_file(file, dos::current_directory() + "\\MERGEANN.DAT"));
+    EXPECT_EQ(std::filesystem::status("MERGEANN.DAT").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = write_work_bytes(file, std::string(10000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    file.remove();
+    EXPECT_FALSE(std::filesystem::exists("MERGEANN.DAT"));
+}
