@@ -131,3 +131,14 @@ TEST_F(MergeWorkFiles, AFullDiskIsToldAndTheFileGoes) {
     file.remove();
     EXPECT_FALSE(std::filesystem::exists("MERGEANN.DAT"));
 }
+
+// A batch that could not be run by its path is refused before anything is
+// written, never cut to another path.
+TEST_F(MergeWorkFiles, ADirectoryTooDeepForTheCommandLineIsRefused) {
+    const std::string deep(70, 'd');
+    std::filesystem::create_directory(deep);
+    std::filesystem::current_path(deep);
+    MergeWork work;
+    EXPECT_FALSE(name_merge_work(work, false));
+    std::filesystem::current_path("..");
+}
