@@ -8,6 +8,7 @@
 #include "letters/letter_messages.h"
 #include "letters/letter_resume.h"
 #include "letters/letter_sequence.h"
+#include "letters/letter_merge.h"
 #include "letters/letter_step_setup.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
@@ -165,7 +166,7 @@ StepOutcome print_sequences(AutoLetterRun& run) {
 }  // namespace
 
 StepOutcome run_auto_letter_print(StepCall& call) {
-    if (passed_to_word_processor(call)) return StepOutcome::kDone;
+    if (outside_word_processor()) return run_auto_letter_merge(call);
     LetterStepState s;
     if (!start_letter_step(s, kMsgPreparingMerge)) return StepOutcome::kFailed;
     AutoLetterRun run{s, call, {}, {}, {}, {}, true, false, {}};

@@ -10,6 +10,7 @@
 
 #include "letters/fax_batch.h"
 #include "letters/letter_messages.h"
+#include "letters/letter_merge.h"
 #include "letters/letter_step_setup.h"
 #include "letters/work_files.h"
 #include "lib/dos/run_dos_command.h"
@@ -135,7 +136,7 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
 }  // namespace
 
 StepOutcome run_fax_letter_print(StepCall& call) {
-    if (passed_to_word_processor(call)) return StepOutcome::kDone;
+    if (outside_word_processor()) return run_fax_letter_merge_codes(call);
     LetterStepState s;
     if (!start_letter_step(s, kMsgPrintingLetters)) return StepOutcome::kFailed;
     FaxRun run{s};

@@ -131,6 +131,17 @@ double read_real(const unsigned char* value) {
     return v;
 }
 
+// A file of the data directory through the file layer (its open handle
+// when the caller holds it). 0 when it does not open.
+int open_data_file(const char* name, bool* opened_here) {
+    int handle = 0;
+    const int16_t st = open_file(&handle, join_path(run_settings().data_dir, name), kModeReadOnly);
+    *opened_here = st == 0;
+    return st == 0 || st == kAlreadyOpen ? handle : 0;
+}
+
+}  // namespace
+
 // Step 10: the value by the field's dictionary type.
 std::string format_letter_value(const FieldEntry& entry, int n, const unsigned char* v, char style) {
     switch (entry.type) {
@@ -172,7 +183,7 @@ std::string format_letter_value(const FieldEntry& entry, int n, const unsigned c
 }
 
 // Step 12: a company name continued by a street line that begins with '+'.
-std::string apply_continuation(int n, std::string text, const FieldRef* table) {
+std::string apply_field_continuation(int n, std::string text, const FieldRef* table) {
     const unsigned char* next = table[kFieldContinuation].value;
     if (n == kFieldContinued && next && next[0] == '+') {
         std::string rest(reinterpret_cast<const char*>(next), strnlen(reinterpret_cast<const char*>(next), kContinuationWidth));
@@ -183,17 +194,6 @@ std::string apply_continuation(int n, std::string text, const FieldRef* table) {
     }
     return text;
 }
-
-// A file of the data directory through the file layer (its open handle
-// when the caller holds it). 0 when it does not open.
-int open_data_file(const char* name, bool* opened_here) {
-    int handle = 0;
-    const int16_t st = open_file(&handle, join_path(run_settings().data_dir, name), kModeReadOnly);
-    *opened_here = st == 0;
-    return st == 0 || st == kAlreadyOpen ? handle : 0;
-}
-
-}  // namespace
 
 void build_letter_field_table(FieldRef* table, FieldDictionary& dictionary, unsigned char* contact,
                               char* address_block) {
@@ -267,7 +267,7 @@ int resolve_letter_reference(char buffer[kReferenceSize], ControlWordState& stat
     }
     std::string text;
     if (table[n].value) text = trimmed(format_letter_value(entry, n, table[n].value, r.c));
-    text = apply_continuation(n, text, table);
+    text = apply_field_continuation(n, text, table);
     if (syntax != ReferenceSyntax::kLetter && has_letter(r, syntax, 'U'))
         for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (text.empty() && has_letter(r, syntax, '?')) *suppress = true;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "letters/control_words.h"
 #include "lib/dictionary/field_dictionary.h"
@@ -50,3 +51,10 @@ void describe_coded_field(const FieldRef* table, char out[kReferenceSize], int n
 // initials are `rep_code`'s first 3 characters; "" for another column or
 // an unknown rep.
 void lookup_rep_subfield(char text[kReferenceSize], const unsigned char* rep_code);
+
+// Field n's value by its dictionary type, a date in the style letter, as
+// a reference shows it before its trailing blanks are removed.
+std::string format_letter_value(const FieldEntry& entry, int n, const unsigned char* value, char style);
+// Field 22 continued by field 23 when 23 begins with '+' (a blank, then
+// the rest of it), and field 23's own '+' dropped.
+std::string apply_field_continuation(int n, std::string text, const FieldRef* table);

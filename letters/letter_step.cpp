@@ -3,6 +3,7 @@
 #include "letters/letter_step.h"
 
 #include "letters/letter_resume.h"
+#include "letters/letter_merge.h"
 #include "letters/letter_step_setup.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -101,7 +102,7 @@ StepOutcome print_letters(LetterStepState& s, StepCall& call) {
 }  // namespace
 
 StepOutcome run_letter_print(StepCall& call) {
-    if (passed_to_word_processor(call)) return StepOutcome::kDone;
+    if (outside_word_processor()) return run_letter_merge(call);
     LetterStepState s;
     if (!start_letter_step(s, kMsgPrintingLetters)) return StepOutcome::kFailed;
     if (!read_step_letter(s, call.step->parameter, kMsgLetterNotFound)) return StepOutcome::kFailed;

@@ -39,20 +39,12 @@ const StepWalkForm kLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0
 const StepWalkForm kRepositionedLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0, false,
                                            "start", "read forward", true, true, true};
 
-bool passed_to_word_processor(const StepCall& call) {
-    const char kind = run_settings().word_processor_kind;
-    if (kind < '1' || kind > '5') return false;
-    const std::string name = trimmed(call.step->type_name, sizeof call.step->type_name);
-    std::fprintf(stderr, "step type %s is not available in this build\n", name.c_str());
-    return true;
-}
-
 bool start_letter_step(LetterStepState& s, int message) {
     const RunSettings& rs = run_settings();
     clear_area(10, 1, 20, 78);
     // "Printing letters" is a label: read_step_letter tells it with its letter.
     if (message == kMsgPrintingLetters) show_label_at(10, 10, rs.prompt_colour, message);
-    else show_message_at(10, 10, rs.prompt_colour, message);
+    else if (message != 0) show_message_at(10, 10, rs.prompt_colour, message);
     s.letter.reset(new (std::nothrow) LetterDefinition());
     s.contact.reset(new (std::nothrow) ContactRecord());
     s.page.reset(new (std::nothrow) LetterPage());

@@ -1,8 +1,7 @@
 // What the built-in LETTER, AUTO LTR and FAX LETTER steps share: their
 // buffers and the contact's letter fields, the output settings filled from
 // the step with the printer's strings, the letter's form, the progress
-// line, the form-change question, the copies of one contact's letter, and
-// the check that sends the outside word processors' kinds elsewhere.
+// line, the form-change question and the copies of one contact's letter.
 #pragma once
 
 #include <cstdint>
@@ -54,12 +53,7 @@ struct LetterStepState {
     StepFile pages;                          // P6.DAT
 };
 
-// The word processor of the system parameters is an outside one (kinds
-// '1' to '5'), whose merges this build does not have: the step says so
-// on standard error and is passed over. true when it was.
-bool passed_to_word_processor(const StepCall& call);
-
-// The step's start: rows 10 to 20 cleared and `message` at row 10; the
+// The step's start: rows 10 to 20 cleared and `message` (0: none) at row 10; the
 // three buffers (message 30 when memory is short). false: the step fails.
 bool start_letter_step(LetterStepState& s, int message);
 

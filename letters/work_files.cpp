@@ -1,47 +1,16 @@
-// Private work files: the exclusive create of platform/dos, a stale file of
-// a killed run replaced only when it is a plain file of this user, and a
-// list of the files alive, deleted by an exit handler or on a terminating
-// signal when the program ends before their owners could.
+// Private work files through platform/dos: the exclusive 0600 create, a
+// stale file of a killed run replaced only when it is a plain file of
+// this user, and the platform's list of files removed however the program
+// ends (exit, the fatal report, Ctrl-C, a terminating signal).
 #include "letters/work_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <set>
 
+#include "platform/dos/file_system.h"
 #include "platform/dos/path_mapping.h"
 #include "platform/dos/private_file.h"
 
 namespace {
-
-std::set<std::string>& alive() {
-    static std::set<std::string>* files = new std::set<std::string>();
-    return *files;
-}
-
-void delete_alive_files() {
-    for (const std::string& path : alive()) ::unlink(path.c_str());
-    alive().clear();
-}
-
-// Also named to the platform's list, which a terminating signal (SIGTERM,
-// SIGHUP, SIGINT) empties too: atexit handlers do not run then.
-void note_alive(const std::string& dos_path, const std::string& linux_path) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { std::atexit(delete_alive_files); });
-    alive().insert(linux_path);
-    dos::remove_at_process_end(dos_path);
-}
-
-// A file a killed run of this user left: a plain file, not a link, ours.
-bool stale_file_of_ours(const std::string& linux_path) {
-    struct stat st {};
-    return ::lstat(linux_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-}
 
 constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr int kUniqueTries = 1000;
@@ -50,18 +19,14 @@ constexpr int kUniqueTries = 1000;
 
 int WorkFile::create(const std::string& dos_path, bool replace_stale) {
     remove();
-    const std::string linux_path = dos::to_linux_path(dos_path);
-    int fd = dos::create_private_file(dos_path);
-    if (fd == -2 && replace_stale && stale_file_of_ours(linux_path) && ::unlink(linux_path.c_str()) == 0)
-        fd = dos::create_private_file(dos_path);
+    const int fd = replace_stale ? dos::recreate_private_file(dos_path) : dos::create_private_file(dos_path);
     if (fd < 0) {
         if (fd == -2) errno = EEXIST;
         return -1;
     }
     fd_ = fd;
     dos_path_ = dos_path;
-    linux_path_ = linux_path;
-    note_alive(dos_path_, linux_path_);
+    dos::remove_at_process_end(dos_path_);
     return fd_;
 }
 
@@ -90,28 +55,17 @@ int WorkFile::take_fd() {
     return fd;
 }
 
-bool WorkFile::write_all(const std::string& bytes) {
-    size_t done = 0;
-    while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return done == bytes.size();
-}
+bool WorkFile::write_all(const std::string& bytes) { return dos::write_all_bytes(fd_, bytes.data(), bytes.size()); }
 
 void WorkFile::close_fd() {
-    if (fd_ >= 0) ::close(fd_);
+    dos::close_work_file(fd_);
     fd_ = -1;
 }
 
 void WorkFile::remove() {
     close_fd();
-    if (linux_path_.empty()) return;
-    ::unlink(linux_path_.c_str());
-    alive().erase(linux_path_);
+    if (dos_path_.empty()) return;
+    dos::remove_file(dos_path_);
     dos::let_go_at_process_end(dos_path_);
-    linux_path_.clear();
     dos_path_.clear();
 }

@@ -1,4 +1,5 @@
-// The letter steps' private work files (fax documents, fax batches): made
+// The letter steps' private work files (fax documents, fax batches, the
+// word processors' merge data, documents, macros and batches): made
 // new with an exclusive 0600 create in the current directory and deleted
 // on every way out (the step's end, Esc, an error, the fatal file-error
 // report and Ctrl-C, which end the program through exit, and SIGTERM,
@@ -38,6 +39,5 @@ public:
 
 private:
     std::string dos_path_;
-    std::string linux_path_;
     int fd_ = -1;
 };

@@ -83,7 +83,11 @@ void close_block_file(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-TextFileRead read_text_file(const std::string& dos_path, std::string* text, size_t max_bytes) {
+namespace {
+
+// A regular file's bytes, up to max_bytes; with `text_end` the reading
+// stops at a Ctrl-Z.
+TextFileRead read_file_bytes(const std::string& dos_path, std::string* raw, size_t max_bytes, bool text_end) {
     const std::string path = to_linux_path(dos_path);
     // Non-blocking: opening a pipe that no one writes would wait for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -93,7 +97,7 @@ TextFileRead read_text_file(const std::string& dos_path, std::string* text, size
         ::close(fd);
         return TextFileRead::kNotAFile;
     }
-    std::string raw;
+    raw->clear();
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -105,14 +109,23 @@ TextFileRead read_text_file(const std::string& dos_path, std::string* text, size
             return TextFileRead::kFailed;
         }
         if (got == 0) break;
-        raw.append(buffer, static_cast<size_t>(got));
-        if (raw.find('\x1A') != std::string::npos) break;
-        if (raw.size() > max_bytes) {
+        raw->append(buffer, static_cast<size_t>(got));
+        if (text_end && raw->find('\x1A') != std::string::npos) break;
+        if (raw->size() > max_bytes) {
             ::close(fd);
             return TextFileRead::kTooLarge;
         }
     }
     ::close(fd);
+    return TextFileRead::kRead;
+}
+
+}  // namespace
+
+TextFileRead read_text_file(const std::string& dos_path, std::string* text, size_t max_bytes) {
+    std::string raw;
+    const TextFileRead read = read_file_bytes(dos_path, &raw, max_bytes, true);
+    if (read != TextFileRead::kRead) return read;
     const size_t end = raw.find('\x1A');
     if (end != std::string::npos) raw.resize(end);
     text->clear();
@@ -122,6 +135,10 @@ TextFileRead read_text_file(const std::string& dos_path, std::string* text, size
         text->push_back(raw[i]);
     }
     return TextFileRead::kRead;
+}
+
+TextFileRead read_binary_file(const std::string& dos_path, std::string* bytes, size_t max_bytes) {
+    return read_file_bytes(dos_path, bytes, max_bytes, false);
 }
 
 }  // namespace dos

@@ -41,5 +41,7 @@ enum class TextFileRead {
 // The file's text as DOS text mode reads it, when it is a regular file of
 // at most max_bytes bytes.
 TextFileRead read_text_file(const std::string& dos_path, std::string* text, size_t max_bytes);
+// The file's bytes as they are (binary mode), on the same terms.
+TextFileRead read_binary_file(const std::string& dos_path, std::string* bytes, size_t max_bytes);
 
 }  // namespace dos

@@ -78,6 +78,30 @@ int create_private_file(const std::string& dos_path) { return create_exclusive(d
 
 int create_private_work_file(const std::string& dos_path) { return create_exclusive(dos_path, O_RDWR); }
 
+int recreate_private_file(const std::string& dos_path) {
+    const std::string path = to_linux_path(dos_path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return create_private_file(dos_path);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || ::unlink(path.c_str()) != 0) return -2;
+    return create_private_file(dos_path);
+}
+
+bool write_all_bytes(int fd, const void* bytes, size_t n) {
+    const auto* p = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (fd >= 0 && done < n) {
+        const ssize_t k = ::write(fd, p + done, n - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        done += static_cast<size_t>(k);
+    }
+    return done == n;
+}
+
+void close_work_file(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
 int create_unique_private_file(const std::string& prefix, std::string* name) {
     std::string pattern = prefix + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

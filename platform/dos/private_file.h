@@ -5,6 +5,7 @@
 // file it belongs to.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace dos {
@@ -17,6 +18,16 @@ int create_private_file(const std::string& dos_path);
 int create_file_like(const std::string& dos_path, int model_fd);
 // The same for a work file the program reads back as it writes it.
 int create_private_work_file(const std::string& dos_path);
+
+// The private create again after a file that a killed run of this user
+// left at the name: replaced only when it is a plain file (not a link) of
+// this user; -2 when anything else holds the name.
+int recreate_private_file(const std::string& dos_path);
+// Writes every byte at the file's place; false on a short write (a full
+// disk) or an error.
+bool write_all_bytes(int fd, const void* bytes, size_t n);
+// Closes a work file's descriptor.
+void close_work_file(int fd);
 
 // Makes a new file with mode 0600 in the current directory, named the
 // prefix followed by six characters that mkstemp chooses so that the name

@@ -3,7 +3,7 @@
 // a file (copies, a direct walk and its view rights), AUTO LTR through a
 // sequence with its ALS activities and due dates, FAX LETTER against a fax
 // program that records what it was handed, a killed LETTER run resumed
-// without a contact printed twice, and an outside word processor's kind.
+// without a contact printed twice.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -336,14 +336,6 @@ TEST_F(LetterSteps, ASignalDuringTheFaxProgramLeavesNoWorkFiles) {
         EXPECT_TRUE(leftovers().empty()) << c.signal << " " << (leftovers().empty() ? "" : leftovers()[0]);
         std::filesystem::remove_all(tmp_.file("db"));
     }
-}
-
-TEST_F(LetterSteps, AnOutsideWordProcessorIsNotInThisBuild) {
-    build("system_parameters: {word_processor_kind: \"3\", default_printers: [LASER, DOTMAT, \"\"]}\n");
-    RunResult r = taskrun("ZZLETTER");
-    ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_NE(r.err.find("step type LETTER is not available in this build"), std::string::npos) << r.err;
-    EXPECT_EQ(file("LETTERS.TXT"), "");
 }
 
 // A step that cannot print its letters, or whose output fails, is never

@@ -1,14 +1,16 @@
 // The sample builder: a fixture from a short description, read back through
 // the file layer, with the key paths of the standard layout; descriptions
 // it refuses before writing; the field listing of a database; definitions
-// added to a database that exists.
+// added to a database that exists; an office of each word-processor kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "letters/letter_records.h"
+#include "letters/merge_documents.h"
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
 #include "tests/support/temp_dir.h"
@@ -240,3 +242,30 @@ TEST_F(AddToDatabase, RefusesWhatItDoesNotAddAndWritesNothing) {
 }
 
 }  // namespace
+
+// An office of each word-processor kind: every letter's document in the
+// kind's format, whose fields the kind's merge lists, and the templates.
+TEST(SampleDb, AnOfficeOfEachWordProcessorKindHasItsDocuments) {
+    TempDir tmp;
+    for (char kind : {'1', '2', '3', '4', '5'}) {
+        SCOPED_TRACE(std::string("kind ") + kind);
+        std::vector<std::string> errors;
+        const std::string dir = std::string("office") + kind;
+        ASSERT_EQ(sampledb::build(sampledb::office_description(kind), dir, &errors), 0)
+            << (errors.empty() ? "" : errors[0]);
+        const std::string document = read_file(dir + "/DOCS/DEMO/INTRO1.DOC");
+        MergeNameList names;
+        if (kind == '1') scan_doc_names(document, names);
+        else if (kind == '4') scan_dot_names(document, names);
+        else scan_codes_names(kind, document, names);
+        const std::string f = kind == '1' ? "F" : "FLD";
+        const std::string rep = kind == '1' || kind == '4' ? "S" : ".";
+        std::vector<std::string> expected = {f + "1", f + "4", f + "5"};
+        ASSERT_GE(names.names.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(names.names.begin(), names.names.begin() + 3), expected);
+        EXPECT_NE(std::find(names.names.begin(), names.names.end(), f + "57D"), names.names.end());
+        EXPECT_NE(std::find(names.names.begin(), names.names.end(), f + "43" + rep + "1"), names.names.end());
+        for (const char* file : {"MERGELTR.DOC", "RUN-WP.MAC", "FAX-WP.MAC", "wpdemo", "run-wp", "FREE-RUN"})
+            EXPECT_TRUE(std::filesystem::exists(dir + "/" + file)) << file;
+    }
+}

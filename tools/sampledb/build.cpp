@@ -13,6 +13,7 @@
 #include "tools/sampledb/writers.h"
 
 extern const char kDemoDescription[];
+extern const char kWordProcessorOffice[];
 extern const char kStandardLayout[];
 
 namespace sampledb {
@@ -149,6 +150,11 @@ bool may_add(const YAML::Node& description, bool replace, BuildContext& ctx) {
 }  // namespace
 
 std::string demo_description() { return kDemoDescription; }
+
+std::string office_description(char kind) {
+    return demo_description() + "\n" + kWordProcessorOffice + "\n---\nsystem_parameters: {word_processor_kind: \"" +
+           std::string(1, kind) + "\", word_processor: wpdemo}\n";
+}
 
 int build(const std::string& yaml, const std::string& dir, std::vector<std::string>* errors) {
     YAML::Node description(YAML::NodeType::Map);

@@ -9,6 +9,10 @@ namespace sampledb {
 // The built-in demo's description.
 std::string demo_description();
 
+// The demo as an office whose letters go to an outside word processor of
+// `kind` ('1' to '5'): its documents, templates and stand-in programs.
+std::string office_description(char kind);
+
 // Builds the database described by `yaml` into `dir` (made when missing).
 // Returns 0, or 1 with the reasons in `errors`.
 int build(const std::string& yaml, const std::string& dir, std::vector<std::string>* errors);

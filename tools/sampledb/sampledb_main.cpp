@@ -17,7 +17,8 @@ int usage() {
     std::fputs("usage: sampledb DIR\n"
                "       sampledb --from FILE DIR\n"
                "       sampledb --add [--replace] FILE DIR\n"
-               "       sampledb --fields DIR\n",
+               "       sampledb --fields DIR\n"
+               "       sampledb --office-kind K DIR    (the demo for word processor kind K, 1 to 5)\n",
                stderr);
     return 2;
 }
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
         if (args.size() != (replace ? 4u : 3u)) return usage();
         if (!read_file(args[args.size() - 2], &yaml)) return 1;
         return reported(sampledb::add(yaml, args.back(), replace, &errors), errors);
+    }
+    if (args.size() == 3 && args[0] == "--office-kind") {
+        if (args[1].size() != 1 || args[1][0] < '1' || args[1][0] > '5') return usage();
+        return reported(sampledb::build(sampledb::office_description(args[1][0]), args[2], &errors), errors);
     }
     if (args.size() == 2 && args[0] == "--fields") {
         std::string listing;
