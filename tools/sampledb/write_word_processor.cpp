@@ -112,6 +112,8 @@ std::string trimmed_dos(std::string s) {
     return s;
 }
 
+}  // namespace
+
 void write_word_processor_office(const YAML::Node& d, BuildContext& ctx) {
     const YAML::Node office = d["word_processor_office"];
     if (!office) return;
@@ -152,8 +154,5 @@ void write_word_processor_office(const YAML::Node& d, BuildContext& ctx) {
     }
 }
 
-}  // namespace
-
-SAMPLEDB_WRITER(word_processor_office, 76, write_word_processor_office);
 
 }  // namespace sampledb

@@ -25,6 +25,7 @@ const std::vector<Writer>& writers_in_order() {
         {.name = "reports", .write = write_reports},
         {.name = "exports", .write = write_exports},
         {.name = "letters", .write = write_letters},
+        {.name = "word_processor_office", .write = write_word_processor_office},
         {.name = "raw", .write = write_raw},
         {.name = "comm_files", .write = write_comm_files},
     };

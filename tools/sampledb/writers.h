@@ -147,6 +147,7 @@ void write_reports(const YAML::Node& d, BuildContext& ctx);
 bool report_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
 void write_exports(const YAML::Node& d, BuildContext& ctx);
 void write_letters(const YAML::Node& d, BuildContext& ctx);
+void write_word_processor_office(const YAML::Node& d, BuildContext& ctx);
 bool letter_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
 void write_raw(const YAML::Node& d, BuildContext& ctx);
 void write_comm_files(const YAML::Node& d, BuildContext& ctx);
