@@ -61,8 +61,9 @@ RekeyOutcome settle_in_flight(const RekeyFiles& f, const MoveJournal& j) {
 RekeyOutcome move_activities(const RekeyFiles& f, MoveJournal& j, ActivityRecord& a) {
     const NumberKey old_key(j.old_number);
     for (;;) {
-        int16_t st = check_file_error("start", f.activities, start_read(f.activities, 0, old_key.text));
-        if (st == 0) st = check_file_error("read forward", f.activities, read_forward(f.activities, 0, &a, sizeof a));
+        // The start meets the first key at or after the number (4 when none equals it).
+        check_file_error("start", f.activities, start_read(f.activities, 0, old_key.text));
+        int16_t st = check_file_error("read forward", f.activities, read_forward(f.activities, 0, &a, sizeof a));
         if (st != 0 || std::memcmp(a.record_number, j.old_number, kRecordIdSize) != 0) return RekeyOutcome::kDone;
         const std::string from = activity_key_text(a.record_number);
         std::memcpy(a.record_number, j.new_number, kRecordIdSize);

@@ -248,9 +248,10 @@ bool run_pass(Session& s) {
         const bool old_found = field == 0 ? check_old_number(s) : !is_blank(s.old_number, kRecordIdSize);
         const bool new_given = field == 1 ? check_new_number(s) : !is_blank(s.new_number, kRecordIdSize);
         if (key == keys::kF9) {
-            // A blank number is never a change to make.
-            if (!old_found && is_blank(s.old_number, kRecordIdSize)) continue;
-            if (!new_given) {
+            // A blank number is never a change to make; a missing old
+            // number is refused whatever the new one holds.
+            if (is_blank(s.old_number, kRecordIdSize)) continue;
+            if (!new_given && old_found) {
                 field = 1;
                 continue;
             }
