@@ -91,7 +91,9 @@ int print_file_layout(int dictionary) {
     if (printer_setup_dialog(0) != keys::kF9) return 0;
     if (open_report_output() != 0) return 1;
     const RunSettings& rs = run_settings();
-    int16_t st = check_file_error("start", dictionary, start_read(dictionary, 0, "f"));
+    // The start meets the first key at or after "f" (4: none equals it).
+    check_file_error("start", dictionary, start_read(dictionary, 0, "f"));
+    int16_t st = 0;
     bool first = true;
     while (st == 0) {
         st = read_forward(dictionary, 0, record.get(), sizeof *record);
