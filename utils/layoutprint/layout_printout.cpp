@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "lib/dictionary/field_types.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-constexpr char kTypeLetters[] = "aAcCLZSN$%DPITi";
 constexpr int kPageEndString = 0;
 
-char type_letter(uint8_t type) { return type < sizeof kTypeLetters - 1 ? kTypeLetters[type] : '?'; }
+char type_letter(uint8_t type) { return type < sizeof kFieldTypeLetters - 1 ? kFieldTypeLetters[type] : '?'; }
 
 int bounded_field_count(const DictionaryRecord& r) {
     int count = r.field_count;
