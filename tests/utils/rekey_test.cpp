@@ -162,7 +162,16 @@ TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
     TempDir tmp;
     const std::string db = tmp.file("db");
     ASSERT_TRUE(build_demo_office(db, {fixture}));
-    const std::string journal = db + "/DEMO/REKEYANN.RUN";
+    // The journal of a move: RK and the old number in hex, beside P1.DAT.
+    auto journal_of = [&db](const std::string& number) {
+        std::string name = db + "/DEMO/RK";
+        char hex[3];
+        for (char c : std::string(10 - number.size(), ' ') + number) {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+            name += hex;
+        }
+        return name + ".RUN";
+    };
     std::mt19937 random(20260101);
     std::string from = "8801", to = "7703";
     int mid_move = 0;
@@ -172,6 +181,7 @@ TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
         r.args = {"ANN.CMM"};
         r.directory = db;
         r.keys = "\"" + from + "\" Enter \"" + to + "\" F9 Esc";
+        const std::string journal = journal_of(from);
         int polls = static_cast<int>(random() % 40);
         r.kill_when = [&] { return read_file(journal).size() == 128 && polls-- <= 0; };
         run_program(r);

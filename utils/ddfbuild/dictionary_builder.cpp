@@ -169,7 +169,16 @@ void describe_from_dictionary(Counters& c, const char* database, const char* dir
     int handle = 0;
     int16_t st = open_file(&handle, join_path(dir, dictionary_file), kModeReadOnly);
     check_file_error("open dictionary", handle, st);
-    st = check_file_error("read", handle, read_record(handle, dictionary_key, dictionary.get(), sizeof *dictionary));
+    st = read_record(handle, dictionary_key, dictionary.get(), sizeof *dictionary);
+    if (st == recman::kDataBufferTooShort || st == kDamagedRecord) {
+        // A damaged field list: the file is described without its fields.
+        const std::string text = std::string("The field list of ") + dictionary_file + " is damaged; " + file +
+                                 " is described without its fields";
+        write_text_at(20, 2, run_settings().error_colour, text.c_str(), 0);
+        tell_on_stderr(text.c_str());
+    } else {
+        check_file_error("read", handle, st);
+    }
     if (st != 0) std::memset(dictionary.get(), 0, sizeof *dictionary);
     close_file(handle);
     show(12, 10, "Field: Record Number");

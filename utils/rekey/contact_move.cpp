@@ -58,7 +58,7 @@ RekeyOutcome settle_in_flight(const RekeyFiles& f, const MoveJournal& j) {
     return RekeyOutcome::kDone;
 }
 
-RekeyOutcome move_activities(const RekeyFiles& f, MoveJournal& j, ActivityRecord& a) {
+RekeyOutcome move_activities(const RekeyFiles& f, const std::string& journal, MoveJournal& j, ActivityRecord& a) {
     const NumberKey old_key(j.old_number);
     for (;;) {
         // The start meets the first key at or after the number (4 when none equals it).
@@ -71,9 +71,9 @@ RekeyOutcome move_activities(const RekeyFiles& f, MoveJournal& j, ActivityRecord
         st = insert_new_activity(f.activities, a, key, a.sequence, [&](const char* to) {
             std::memcpy(j.activity_old_key, from.data(), kActivityKeyLength);
             std::memcpy(j.activity_new_key, to, kActivityKeyLength);
-            if (!write_move_journal(f.journal, j)) {
+            if (!write_move_journal(journal, j)) {
                 // Without its note a kill here could copy the activity twice.
-                std::fprintf(stderr, "rekey: the journal %s cannot be written\n", f.journal.c_str());
+                std::fprintf(stderr, "rekey: the journal %s cannot be written\n", journal.c_str());
                 check_file_error("write journal", f.activities, recman::kIoError);
             }
         });
@@ -86,7 +86,8 @@ RekeyOutcome move_activities(const RekeyFiles& f, MoveJournal& j, ActivityRecord
     }
 }
 
-RekeyOutcome continue_move(const RekeyFiles& f, MoveJournal& j, ContactRecord& contact, ActivityRecord& a) {
+RekeyOutcome continue_move(const RekeyFiles& f, const std::string& journal, MoveJournal& j, ContactRecord& contact,
+                           ActivityRecord& a) {
     if (!contact_exists(f.new_contacts, j.new_number)) {
         const NumberKey old_key(j.old_number);
         if (check_file_error("read", f.contacts, read_record(f.contacts, old_key.text, &contact, sizeof contact)) == 0) {
@@ -95,13 +96,13 @@ RekeyOutcome continue_move(const RekeyFiles& f, MoveJournal& j, ContactRecord& c
         }
     }
     RekeyOutcome r = settle_in_flight(f, j);
-    if (r == RekeyOutcome::kDone) r = move_activities(f, j, a);
+    if (r == RekeyOutcome::kDone) r = move_activities(f, journal, j, a);
     if (r != RekeyOutcome::kDone) return r;
     const NumberKey old_key(j.old_number);
     const int16_t st = delete_record(f.contacts, old_key.text);
     if (st == recman::kRecordLocked) return RekeyOutcome::kStoppedHeld;
     if (st != recman::kKeyNotFound) check_file_error("delete", f.contacts, st);
-    remove_move_journal(f.journal);
+    remove_move_journal(journal);
     return RekeyOutcome::kDone;
 }
 
@@ -143,8 +144,9 @@ RekeyOutcome move_contact(const RekeyFiles& f, const char* old_number, const cha
     MoveJournal j{};
     std::memcpy(j.old_number, old_number, kRecordIdSize);
     std::memcpy(j.new_number, new_number, kRecordIdSize);
-    if (!write_move_journal(f.journal, j)) return RekeyOutcome::kNoJournal;
-    return continue_move(f, j, contact, a);
+    const std::string journal = journal_path(f.data_dir.c_str(), old_number);
+    if (!write_move_journal(journal, j)) return RekeyOutcome::kNoJournal;
+    return continue_move(f, journal, j, contact, a);
 }
 
 void release_rekey_locks(const RekeyFiles& f) {
@@ -152,15 +154,15 @@ void release_rekey_locks(const RekeyFiles& f) {
     unlock_name(f.contacts, "");
 }
 
-RekeyOutcome finish_pending_move(const RekeyFiles& f, ContactRecord& contact, ActivityRecord& a, char* old_number,
-                                 char* new_number) {
+RekeyOutcome finish_pending_move(const RekeyFiles& f, const std::string& journal, ContactRecord& contact,
+                                 ActivityRecord& a, char* old_number, char* new_number) {
     MoveJournal j{};
-    if (!read_move_journal(f.journal, &j)) return RekeyOutcome::kDone;
+    if (!read_move_journal(journal, &j)) return RekeyOutcome::kDone;
     std::snprintf(old_number, kRecordIdSize + 1, "%.10s", j.old_number);
     std::snprintf(new_number, kRecordIdSize + 1, "%.10s", j.new_number);
     const RekeyOutcome locked = lock_numbers(f, j.old_number, j.new_number);
     if (locked != RekeyOutcome::kDone) return RekeyOutcome::kPendingHeld;
-    const RekeyOutcome r = continue_move(f, j, contact, a);
+    const RekeyOutcome r = continue_move(f, journal, j, contact, a);
     release_rekey_locks(f);
     return r;
 }

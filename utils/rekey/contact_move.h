@@ -16,7 +16,7 @@ struct RekeyFiles {
     int contacts = 0;       // the old number's lock
     int new_contacts = 0;   // the new number's lock
     int activities = 0;
-    std::string journal;    // DOS path of the journal (move_journal.h)
+    std::string data_dir;   // where the journals lie (move_journal.h)
 };
 
 enum class RekeyOutcome {
@@ -42,8 +42,9 @@ RekeyOutcome move_contact(const RekeyFiles& files, const char* old_number, const
 // Lets go of both numbers (the new one first).
 void release_rekey_locks(const RekeyFiles& files);
 
-// A journal left by a run that was cut off: its move finished, each change
-// made once. kDone (also when there is no journal), kPendingHeld or
-// kStoppedHeld. old/new get the journal's numbers (11 bytes each).
-RekeyOutcome finish_pending_move(const RekeyFiles& files, ContactRecord& contact, ActivityRecord& activity,
-                                 char* old_number, char* new_number);
+// The journal of a run that was cut off: its move finished, each change
+// made once. kDone (also when there is no such journal), kPendingHeld
+// (its station is still at work) or kStoppedHeld. old/new get the
+// journal's numbers (11 bytes each).
+RekeyOutcome finish_pending_move(const RekeyFiles& files, const std::string& journal, ContactRecord& contact,
+                                 ActivityRecord& activity, char* old_number, char* new_number);

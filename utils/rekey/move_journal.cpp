@@ -2,9 +2,11 @@
 // flushed, so a kill leaves either the old contents or the new.
 #include "utils/rekey/move_journal.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "lib/dos/path_building.h"
+#include "platform/commands/dos_wildcard.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/plain_file.h"
 
@@ -12,15 +14,23 @@ namespace {
 constexpr char kMagic[4] = {'R', 'K', 'J', '1'};
 }
 
-std::string journal_path(const char* data_dir, const char* user_code) {
-    char name[16];
-    char id[4] = {};
-    for (int i = 0; i < 3; ++i) {
-        const char c = user_code[i];
-        id[i] = (c == ' ' || c == '\0') ? 'X' : c;
+std::string journal_path(const char* data_dir, const char* old_number) {
+    std::string name = "RK";
+    char hex[3];
+    for (size_t i = 0; i < kRecordIdSize; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(old_number[i]));
+        name += hex;
     }
-    std::snprintf(name, sizeof name, "REKEY%.3s.RUN", id);
-    return join_path(data_dir, name);
+    return join_path(data_dir, (name + ".RUN").c_str());
+}
+
+std::vector<std::string> journal_paths(const char* data_dir) {
+    std::vector<std::string> out;
+    for (const std::string& linux_path : dos::matching_files(join_path(data_dir, "RK*.RUN"))) {
+        const size_t slash = linux_path.find_last_of('/');
+        out.push_back(join_path(data_dir, linux_path.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
+    }
+    return out;
 }
 
 bool read_move_journal(const std::string& path, MoveJournal* out) {

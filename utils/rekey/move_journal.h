@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lib/records/activity_record.h"
 #include "lib/records/contact_record.h"
@@ -26,9 +27,12 @@ static_assert(offsetof(MoveJournal, new_number) == 14);
 static_assert(offsetof(MoveJournal, activity_old_key) == 24);
 static_assert(offsetof(MoveJournal, activity_new_key) == 43);
 
-// The journal's DOS path for the user: "REKEY" and the id (blanks made X)
-// with the extension .RUN, in the data directory.
-std::string journal_path(const char* data_dir, const char* user_code);
+// The journal's DOS path for a move: "RK", the old number in hex and the
+// extension .RUN, in the data directory. The old number is held while its
+// move runs, so two stations never share a journal.
+std::string journal_path(const char* data_dir, const char* old_number);
+// The journals in the data directory, as DOS paths, in name order.
+std::vector<std::string> journal_paths(const char* data_dir);
 
 // Reads the journal: true with its contents when one is there and whole.
 bool read_move_journal(const std::string& path, MoveJournal* out);

@@ -146,7 +146,7 @@ int open_data_files(Session& s) {
             return kExitRekeyNoDataFile;
         }
     }
-    s.files.journal = journal_path(rs.data_dir, rs.user_code);
+    s.files.data_dir = rs.data_dir;
     return 0;
 }
 
@@ -266,12 +266,17 @@ bool run_pass(Session& s) {
     }
 }
 
+// Moves that a run cut off left in their journals; one that its station
+// still holds is left to it.
 void finish_pending(Session& s) {
-    char old_number[kRecordIdSize + 1], new_number[kRecordIdSize + 1];
-    const RekeyOutcome r = finish_pending_move(s.files, *s.contact, *s.activity, old_number, new_number);
-    if (r == RekeyOutcome::kDone) return;
-    if (r == RekeyOutcome::kStoppedHeld) report_stopped(old_number, new_number);
-    // kPendingHeld: the station that makes it is still at work.
+    for (const std::string& journal : journal_paths(s.files.data_dir.c_str())) {
+        char old_number[kRecordIdSize + 1], new_number[kRecordIdSize + 1];
+        const RekeyOutcome r = finish_pending_move(s.files, journal, *s.contact, *s.activity, old_number, new_number);
+        if (r == RekeyOutcome::kStoppedHeld) {
+            report_stopped(old_number, new_number);
+            s.exit_code = kExitRekeyNotFinished;
+        }
+    }
 }
 
 }  // namespace
