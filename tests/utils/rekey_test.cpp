@@ -151,6 +151,26 @@ TEST_F(Rekey, BothNumbersHeldInMultiUserModeAndReleasedAfter) {
     EXPECT_EQ(activities("8801").size(), 3u);
 }
 
+TEST_F(Rekey, AnActivityHeldElsewhereStopsTheMoveAndTheNextStartFinishesItOnce) {
+    {
+        // 8801's first activity (date 19950301, sequence 0) in use at another station.
+        SecondStation other(db(), "DEMO\\P4.DAT", "      880119950301");
+        ASSERT_TRUE(other.holding());
+        const RunResult r = rekey(R"("8801" Enter "7704" F9 Enter Esc)", "MULTI.CMM");
+        EXPECT_EQ(r.exit_code, 14) << r.describe();
+        EXPECT_TRUE(any_screen_shows(r, "is not yet all under")) << r.describe();
+        EXPECT_EQ(activities("8801").size(), 3u) << "the held activity stays where it is";
+        EXPECT_EQ(activities("7704").size(), 1u) << "its copy is made once";
+    }
+    const RunResult again = rekey("Esc", "MULTI.CMM");
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    EXPECT_FALSE(contact("8801"));
+    EXPECT_TRUE(contact("7704"));
+    EXPECT_TRUE(activities("8801").empty());
+    ASSERT_EQ(activities("7704").size(), 3u);
+    EXPECT_EQ(code_of(activities("7704")[0]), "CAL");
+}
+
 // Kills land while the move runs (its journal there); the next start
 // finishes it. Each time the contact is whole under one number.
 TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
