@@ -2,8 +2,10 @@
 // is read once and never written.
 #include "utils/rekey/rekey_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,12 +55,21 @@ constexpr int kMsgRekeyOldMissing = 270;
 constexpr int kMsgRekeyNewExists = 271;
 constexpr int kMsgRekeyChanging = 549;
 
+// The condition starts as zero bytes: its key path digit names none, so
+// the dialog opens on key path 0 with an empty value.
+SearchCriteria zero_condition() {
+    SearchCriteria c;
+    c.test = 0;
+    std::fill(std::begin(c.key_and_value), std::end(c.key_and_value), '\0');
+    return c;
+}
+
 struct Session {
     RekeyFiles files;
     int control = 0;
     int codes = 0;
     PickListLayout layout{};
-    SearchCriteria condition;   // 35 bytes, kept for the whole run
+    SearchCriteria condition = zero_condition();   // 35 bytes, zero at start, kept for the whole run
     std::unique_ptr<ContactRecord> contact;
     std::unique_ptr<ActivityRecord> activity;
     char old_number[kRecordIdSize + 1] = {};
