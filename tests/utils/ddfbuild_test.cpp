@@ -109,6 +109,13 @@ TEST(Ddfbuild, AMissingTemplateStopsTheRunWithAMessage) {
     EXPECT_NE(run.err.find("index.ddf cannot be made from its template"), std::string::npos) << run.describe();
 }
 
+TEST(Ddfbuild, NoVolumeFileEndsWithCodeOne) {
+    TempDir tmp;
+    const RunResult run = build_dictionaries(tmp.path());
+    EXPECT_EQ(run.exit_code, kExitDdfNoVolume) << run.describe();
+    EXPECT_NE(run.err.find("VOLUME.SYS cannot be opened"), std::string::npos) << run.describe();
+}
+
 TEST(Ddfbuild, FileNamesTakeTheDotRule) {
     EXPECT_EQ(ddf_file_name("DEMO      ", "P1.DAT"), "DEMO_P1 DAT         ");
     EXPECT_EQ(ddf_file_name("ABCDEFGHIJ", "P2.DAT"), "ABCDEFGHIJ_P2 DAT   ");

@@ -96,6 +96,19 @@ TEST(Layoutprint, SixtyFieldsBreakAfterFortyNineFieldLines) {
     EXPECT_NE(second.find("  Field 60           N      8     2       711\r\n\f"), std::string::npos) << second;
 }
 
+TEST(Layoutprint, AFullDiskIsAFailure) {
+    TempDir tmp;
+    const std::string db = tmp.file("db");
+    ASSERT_TRUE(build_demo_office(db, {dictionary_fixture("TWO.DIC", 2)}));
+    RunRequest r;
+    r.program = "layoutprint";
+    r.directory = db;
+    r.keys = "\"TWO.DIC\" Enter \"F\" \"/dev/full\" Up \"DOTMAT\" F9 Enter";
+    const RunResult run = run_program(r);
+    EXPECT_EQ(run.exit_code, 7) << run.describe();
+    EXPECT_TRUE(any_screen_shows(run, "disk is full")) << run.describe();
+}
+
 TEST(Layoutprint, SectionLinesStayWithinTheRecord) {
     DictionaryRecord r{};
     std::memcpy(r.description, "Odd", 3);
