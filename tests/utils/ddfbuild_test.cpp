@@ -99,6 +99,39 @@ TEST(Ddfbuild, DescribesTheContactCompanyAndActivityFiles) {
     EXPECT_EQ(read_back<DdfFileRecord>(db + "/file.ddf", kFileDdf).size(), 3u);
 }
 
+// A contact dictionary of two fields named alike, in a database without
+// a company file.
+constexpr char kTwins[] = R"(
+database_settings:
+  - {database: DEMO, company_file: N}
+dictionaries:
+  - database: DEMO
+    contact:
+      description: "Twins"
+      standard: false
+      fields:
+        - {name: Twin, type: a, length: 4}
+        - {name: Twin, type: A, length: 4}
+)";
+
+TEST(Ddfbuild, FieldsNamedAlikeAreToldApartAndNoCompanyFileIsDescribed) {
+    TempDir tmp;
+    const std::string db = tmp.file("db");
+    ASSERT_TRUE(build_demo_office(db, {kTwins}));
+    const RunResult run = build_dictionaries(db);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const auto files = read_back<DdfFileRecord>(db + "/file.ddf", kFileDdf);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(text(files[1].name, 11), "DEMO_P4 DAT");
+    EXPECT_EQ(files[1].file_id, 101);
+    const auto fields = read_back<DdfFieldRecord>(db + "/field.ddf", kFieldDdf);
+    ASSERT_GE(fields.size(), 3u);
+    EXPECT_EQ(text(fields[1].name, 20), "Twin                ");
+    EXPECT_EQ(text(fields[2].name, 20), "Twin A              ");
+    EXPECT_EQ(fields[1].flags, 0);
+    EXPECT_EQ(fields[2].flags, 1) << "an upper-case field";
+}
+
 TEST(Ddfbuild, AMissingTemplateStopsTheRunWithAMessage) {
     TempDir tmp;
     const std::string db = tmp.file("db");
