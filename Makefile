@@ -23,7 +23,7 @@ build: deps
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The demo builds only the programs it runs, not the tests.
-DEMO_PROGRAMS = taskrun compdesk sampledb btrieve
+DEMO_PROGRAMS = taskrun compdesk sampledb btrieve rekey layoutprint modemdemo
 demo: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target $(DEMO_PROGRAMS)

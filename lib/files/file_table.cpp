@@ -223,6 +223,7 @@ namespace {
 struct SlotChoice {
     int exact = 0;
     int avoid = 0;
+    bool another = false;   // a further handle on a file that is open already
 };
 
 int free_slot_for(const SlotChoice& choice) {
@@ -257,7 +258,7 @@ int16_t open_into(int* handle, char* path, int16_t mode, const SlotChoice& choic
     if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
     upper_in_place(path);
     const std::string real = dos::real_path(path);
-    if (int h = find_open(real)) {
+    if (int h = choice.another ? 0 : find_open(real)) {
         *handle = h;
         return kAlreadyOpen;
     }
@@ -327,6 +328,18 @@ int16_t open_file(int* handle, char* path, int16_t mode) {
     g_refused_path.clear();
     const int16_t st = open_into(handle, path, mode, SlotChoice{});
     note_outcome(path, st, errno);
+    return st;
+}
+
+int16_t open_file_again(int* handle, const char* path, int16_t mode) {
+    g_refused_path.clear();
+    char copy[kPathSize + 1] = {};
+    if (std::strlen(path) > kPathSize) return recman::kInvalidFileName;
+    std::snprintf(copy, sizeof copy, "%s", path);
+    SlotChoice choice;
+    choice.another = true;
+    const int16_t st = open_into(handle, copy, mode, choice);
+    note_outcome(copy, st, errno);
     return st;
 }
 

@@ -77,6 +77,10 @@ FileControlBlock* file_block(int handle);
 int16_t init_file_table(int16_t multi_user = 1);
 int16_t open_file(int* handle, char* path, int16_t mode);
 int16_t open_file(int* handle, const char* path, int16_t mode);  // upper-cases a copy
+// A further handle on a file that may be open already: its own position
+// block, so its own walk and its own named lock (a program that must hold
+// two records of one file at once). Closed like any handle.
+int16_t open_file_again(int* handle, const char* path, int16_t mode);
 // Opens path with mode into slot (3 to 19), for the DOS-command runner that
 // closes files 3 to 19 around a command and gives every file back its old
 // handle: 0 when the file is open there, -1 when it already was, else the

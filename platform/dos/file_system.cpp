@@ -32,6 +32,11 @@ bool remove_file(std::string_view dos_path) {
     return std::remove(path.c_str()) == 0 || errno == ENOENT;
 }
 
+bool remove_directory(std::string_view dos_path) {
+    const std::string path = to_linux_path(dos_path);
+    return ::rmdir(path.c_str()) == 0;
+}
+
 std::string real_path(std::string_view dos_path) {
     const std::string path = to_linux_path(dos_path);
     std::error_code ec;

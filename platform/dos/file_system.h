@@ -15,6 +15,9 @@ bool is_directory(std::string_view dos_path);
 bool make_directory(std::string_view dos_path);
 // Removes a plain file; true when it is gone afterwards.
 bool remove_file(std::string_view dos_path);
+// Removes an empty directory (DOS RD); false when it is not there, not
+// empty, or may not be removed.
+bool remove_directory(std::string_view dos_path);
 // The file's Linux path with links and "." / ".." resolved as far as the
 // path exists, so two spellings of one file compare equal.
 std::string real_path(std::string_view dos_path);

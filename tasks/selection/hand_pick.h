@@ -55,9 +55,18 @@ struct HandPick {
 // (F9 with nothing picked, or Esc / F10, which abandon the picking).
 int pick_by_hand(HandPick& pick);
 
+// The dialog's form and the help of its two columns (the picking's, or
+// another program's own form with one help for both).
+struct SearchDialogStyle {
+    const char* form_id = "OPFM42";
+    const char* test_help = "FL-156";
+    const char* value_help = "FL-157";
+};
+
 // 1 when the list is to be shown (F9, or F7 on a value that is not coded),
 // 0 otherwise; the criteria change unless the dialog was left with Esc or F10.
-int search_dialog(int control_handle, SearchCriteria& criteria, bool company);
+int search_dialog(int control_handle, SearchCriteria& criteria, bool company,
+                  const SearchDialogStyle& style = SearchDialogStyle());
 
 // Paints the dialog: the form, the key path names and the current test
 // and value on the key path's row.

@@ -34,8 +34,6 @@ constexpr int kValueColumn = 26;
 constexpr int kRowBlanks = 35;
 constexpr int kTestField = 0;
 constexpr int kValueField = 1;
-constexpr char kTestHelp[] = "FL-156";
-constexpr char kValueHelp[] = "FL-157";
 
 const KeySetup& key_setup() { return run_settings().current_key_setup; }
 
@@ -161,14 +159,14 @@ void show_search_value(int index, const char* test_text, const char* key_and_val
                   0);
 }
 
-int search_dialog(int control_handle, SearchCriteria& criteria, bool company) {
+int search_dialog(int control_handle, SearchCriteria& criteria, bool company, const SearchDialogStyle& style) {
     const RunSettings& rs = run_settings();
     Dialog d;
     d.company = company;
     const int16_t opened = open_file(&d.dictionary, join_path(rs.data_dir, company ? "DCB.SYS" : "DDB.SYS"),
                                      kModeReadOnly);
     check_file_error(company ? "open dcb" : "open ddb", d.dictionary, opened);
-    read_dialog_form(control_handle, "OPFM42");
+    read_dialog_form(control_handle, style.form_id);
 
     const char digit = criteria.key_and_value[0];
     d.index = digit - '0';
@@ -207,7 +205,7 @@ int search_dialog(int control_handle, SearchCriteria& criteria, bool company) {
         } else if (key == keys::kShiftTab || key == keys::kLeft) {
             field = 1 - field;
         } else if (key == keys::kF1) {
-            show_help(field == kValueField ? kValueHelp : kTestHelp);
+            show_help(field == kValueField ? style.value_help : style.test_help);
         } else if (key == keys::kF5) {
             if (field == kValueField && d.type() == kDate) {
                 char today[9];

@@ -1,0 +1,234 @@
+// rekey run as the menu program starts it, on the demo office with a few
+// contacts of its own: the move of a contact and its activities, each
+// refusal, a move killed at random moments and finished on the next start.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_office.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/second_station.h"
+#include "tests/support/stored_records.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// 8801 with activities on two dates (two on the first), 8802 to be left
+// alone, 8806 without activities, and an activity under 7703 whose contact
+// is gone (its key is the one 8801's first activity would take there). MULTI.CMM runs rekey in multi-user mode.
+constexpr char kFixture[] = R"(
+contacts:
+  - number: "8801"
+    last: Rekeyed
+    name: Harbour Test Supply
+    activities:
+      - {date: "19950301", code: CAL, rep: JDS, notes: ["first of the day"]}
+      - {date: "19950301", code: MTG, rep: JDS, notes: ["second of the day"]}
+      - {date: "19950415", code: QUO, rep: JDS, amount: 10.5, notes: ["a later day"]}
+  - number: "8802"
+    last: Bystander
+    activities:
+      - {date: "19950301", code: CAL, rep: JDS, notes: ["not moved"]}
+  - number: "8806"
+    last: Quiet
+records:
+  - file: P4.DAT
+    length: 128
+    fields:
+      - {at: 2, text: "      7703", width: 10}
+      - {at: 12, text: "19950301", width: 8}
+      - {at: 20, u8: 0}
+      - {at: 21, text: "ORP", width: 3}
+comm_files:
+  - {user: ANN, file: MULTI.CMM, multi_user: 2}
+)";
+
+class Rekey : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(build_demo_office(db(), {kFixture})); }
+    std::string db() const { return tmp_.file("db"); }
+    std::string data() const { return db() + "/DEMO"; }
+
+    RunResult rekey(const std::string& keys, const std::string& comm = "ANN.CMM", int kill_after_ms = 0) const {
+        RunRequest r;
+        r.program = "rekey";
+        r.args = {comm};
+        r.directory = db();
+        r.keys = keys;
+        r.kill_after_ms = kill_after_ms;
+        return run_program(r);
+    }
+    bool contact(const char* number, ContactRecord* c = nullptr) const {
+        ContactRecord scratch;
+        return read_stored_contact(data(), number, c ? c : &scratch);
+    }
+    std::vector<ActivityRecord> activities(const char* number) const { return read_stored_activities(data(), number); }
+
+    TempDir tmp_;
+};
+
+std::string code_of(const ActivityRecord& a) { return std::string(a.activity_code, 3); }
+std::string date_of(const ActivityRecord& a) { return std::string(a.activity_date, 8); }
+
+TEST_F(Rekey, MovesTheContactAndItsActivitiesInsertingPastAnOrphanedActivity) {
+    const RunResult r = rekey(R"("8801" Enter "7703" F9 Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "Harbour Test Supply"));
+    EXPECT_FALSE(contact("8801"));
+    ContactRecord moved;
+    ASSERT_TRUE(contact("7703", &moved));
+    EXPECT_EQ(std::string(moved.record_number, 10), "      7703");
+    EXPECT_EQ(std::string(moved.last_name, 8), "Rekeyed ");
+    EXPECT_TRUE(activities("8801").empty());
+    const std::vector<ActivityRecord> now = activities("7703");
+    ASSERT_EQ(now.size(), 4u);
+    // The orphan keeps its key; the moved ones keep their dates and order,
+    // the first date's two taking the next free sequences after it.
+    const std::vector<std::tuple<std::string, int, std::string>> expected = {
+        {"19950301", 0, "ORP"}, {"19950301", 1, "CAL"}, {"19950301", 2, "MTG"}, {"19950415", 0, "QUO"}};
+    for (size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(date_of(now[i]), std::get<0>(expected[i])) << i;
+        EXPECT_EQ(now[i].sequence, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(code_of(now[i]), std::get<2>(expected[i])) << i;
+    }
+    EXPECT_DOUBLE_EQ(now[3].amount, 10.5);
+    ASSERT_EQ(activities("8802").size(), 1u);
+    EXPECT_EQ(code_of(activities("8802")[0]), "CAL");
+}
+
+TEST_F(Rekey, AContactWithoutActivitiesMovesAlone) {
+    const RunResult r = rekey(R"("8806" Enter "7707" F9 Esc)");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_FALSE(contact("8806"));
+    EXPECT_TRUE(contact("7707"));
+    EXPECT_TRUE(activities("7707").empty());
+}
+
+TEST_F(Rekey, EachRefusalChangesNothing) {
+    struct Case {
+        const char* keys;
+        const char* comm;
+        const char* held;   // a number a second station holds
+        const char* shown;
+    };
+    const Case cases[] = {
+        {R"("66" F9 Enter Esc)", "ANN.CMM", nullptr, "Contact         66 does not exist"},
+        {R"("8801" Enter "8802" F9 Enter Esc)", "ANN.CMM", nullptr, "Contact       8802 already exists"},
+        {R"("8801" Enter "8801" F9 Enter Esc)", "ANN.CMM", nullptr, "Contact       8801 already exists"},
+        {R"("8801" Enter "7704" F9 Enter Esc)", "MULTI.CMM", "      8801", "Contact       8801 is in use at another station"},
+        {R"("8801" Enter "7704" F9 Enter Esc)", "MULTI.CMM", "      7704", "The new number       7704 is in use"},
+    };
+    for (const Case& c : cases) {
+        RunResult r;
+        if (c.held != nullptr) {
+            SecondStation other(db(), "DEMO\\P1.DAT", c.held);
+            ASSERT_TRUE(other.holding());
+            r = rekey(c.keys, c.comm);
+        } else {
+            r = rekey(c.keys, c.comm);
+        }
+        EXPECT_EQ(r.exit_code, 0) << c.keys << r.describe();
+        EXPECT_TRUE(any_screen_shows(r, c.shown)) << c.keys << r.describe();
+        EXPECT_TRUE(contact("8801")) << c.keys;
+        EXPECT_FALSE(contact("7704")) << c.keys;
+        EXPECT_EQ(activities("8801").size(), 3u) << c.keys;
+    }
+}
+
+TEST_F(Rekey, BothNumbersHeldInMultiUserModeAndReleasedAfter) {
+    const RunResult r = rekey(R"("8801" Enter "7704" F9 Esc)", "MULTI.CMM");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(contact("7704"));
+    EXPECT_FALSE(contact("8801"));
+    EXPECT_EQ(activities("7704").size(), 3u);
+    // Nothing stays held: the number can be taken back at once.
+    const RunResult back = rekey(R"("7704" Enter "8801" F9 Esc)", "MULTI.CMM");
+    ASSERT_EQ(back.exit_code, 0) << back.describe();
+    EXPECT_TRUE(contact("8801"));
+    EXPECT_EQ(activities("8801").size(), 3u);
+}
+
+TEST_F(Rekey, AnActivityHeldElsewhereStopsTheMoveAndTheNextStartFinishesItOnce) {
+    {
+        // 8801's first activity (date 19950301, sequence 0) in use at another station.
+        SecondStation other(db(), "DEMO\\P4.DAT", "      880119950301");
+        ASSERT_TRUE(other.holding());
+        const RunResult r = rekey(R"("8801" Enter "7704" F9 Enter Esc)", "MULTI.CMM");
+        EXPECT_EQ(r.exit_code, 14) << r.describe();
+        EXPECT_TRUE(any_screen_shows(r, "is not yet all under")) << r.describe();
+        EXPECT_EQ(activities("8801").size(), 3u) << "the held activity stays where it is";
+        EXPECT_EQ(activities("7704").size(), 1u) << "its copy is made once";
+    }
+    const RunResult again = rekey("Esc", "MULTI.CMM");
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    EXPECT_FALSE(contact("8801"));
+    EXPECT_TRUE(contact("7704"));
+    EXPECT_TRUE(activities("8801").empty());
+    ASSERT_EQ(activities("7704").size(), 3u);
+    EXPECT_EQ(code_of(activities("7704")[0]), "CAL");
+}
+
+// Kills land while the move runs (its journal there); the next start
+// finishes it. Each time the contact is whole under one number.
+TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
+    std::string fixture = "contacts:\n  - number: \"8801\"\n    last: Killed\n    activities:\n";
+    constexpr int kActivities = 60;
+    for (int i = 0; i < kActivities; ++i)
+        fixture += "      - {date: \"1995" + std::string(i < 30 ? "03" : "04") + "01\", code: CAL, notes: [\"note " +
+                   std::to_string(i) + "\"]}\n";
+    TempDir tmp;
+    const std::string db = tmp.file("db");
+    ASSERT_TRUE(build_demo_office(db, {fixture}));
+    // The journal of a move: RK and the old number in hex, beside P1.DAT.
+    auto journal_of = [&db](const std::string& number) {
+        std::string name = db + "/DEMO/RK";
+        char hex[3];
+        for (char c : std::string(10 - number.size(), ' ') + number) {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+            name += hex;
+        }
+        return name + ".RUN";
+    };
+    std::mt19937 random(20260101);
+    std::string from = "8801", to = "7703";
+    int mid_move = 0;
+    for (int round = 0; round < 12; ++round) {
+        RunRequest r;
+        r.program = "rekey";
+        r.args = {"ANN.CMM"};
+        r.directory = db;
+        r.keys = "\"" + from + "\" Enter \"" + to + "\" F9 Esc";
+        const std::string journal = journal_of(from);
+        int polls = static_cast<int>(random() % 40);
+        r.kill_when = [&] { return read_file(journal).size() == 128 && polls-- <= 0; };
+        run_program(r);
+        if (!read_file(journal).empty()) ++mid_move;
+        RunRequest again = r;
+        again.keys = "Esc";
+        again.kill_when = nullptr;
+        const RunResult resumed = run_program(again);
+        ASSERT_EQ(resumed.exit_code, 0) << resumed.describe();
+        EXPECT_TRUE(read_file(journal).empty()) << round;
+        ContactRecord c;
+        const bool at_from = read_stored_contact(db + "/DEMO", from.c_str(), &c);
+        const bool at_to = read_stored_contact(db + "/DEMO", to.c_str(), &c);
+        ASSERT_NE(at_from, at_to) << "round " << round << ": the contact is under exactly one number";
+        const std::string& now = at_to ? to : from;
+        const std::vector<ActivityRecord> acts = read_stored_activities(db + "/DEMO", now.c_str());
+        ASSERT_EQ(acts.size(), static_cast<size_t>(kActivities)) << "round " << round;
+        EXPECT_TRUE(read_stored_activities(db + "/DEMO", (at_to ? from : to).c_str()).empty()) << round;
+        std::vector<bool> seen(kActivities, false);
+        for (const ActivityRecord& a : acts) {
+            const int n = std::atoi(note_line(a, 0).substr(5).data());
+            ASSERT_TRUE(n >= 0 && n < kActivities && !seen[n]) << "round " << round << " note " << n;
+            seen[n] = true;
+        }
+        if (at_to) std::swap(from, to);
+    }
+    EXPECT_GT(mid_move, 0) << "no kill came while a move ran";
+}
+
+}  // namespace

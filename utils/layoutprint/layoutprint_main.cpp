@@ -1,0 +1,4 @@
+// layoutprint's entry: no arguments.
+#include "utils/layoutprint/layoutprint_program.h"
+
+int main() { return layoutprint_main(); }
