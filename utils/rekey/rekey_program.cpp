@@ -292,8 +292,8 @@ void finish_pending(Session& s) {
 
 }  // namespace
 
-int rekey_main(int argc, char** argv, FormBlockAllocator allocate) {
-    if (!start_desk_program(allocate)) return kExitRekeyNoMemory;
+int rekey_main(int argc, char** argv, const ProgramStart& start) {
+    if (!start_program(start)) return kExitRekeyNoMemory;
     refresh_date_time();
     Session s;
     int rc = read_rekey_comm_file(argc > 1 ? argv[1] : nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lib/settings/run_settings.h"
+#include "lib/startup/program_start.h"
 
 // Exit codes (the README lists them).
 constexpr int kExitRekeyNormal = 0;
@@ -15,4 +16,4 @@ constexpr int kExitRekeyNoDataFile = 13;    // P1.DAT, P4.DAT or P3.DAT cannot b
 constexpr int kExitRekeyInUse = 8;          // single-user mode beside another station
 constexpr int kExitRekeyNotFinished = 14;   // a move stopped at a record held elsewhere
 
-int rekey_main(int argc, char** argv, FormBlockAllocator allocate = allocate_form_block);
+int rekey_main(int argc, char** argv, const ProgramStart& start);
