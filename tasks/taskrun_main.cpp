@@ -20,6 +20,7 @@
 #include "tasks/wait_until.h"
 #include "transfer/company_export_step.h"
 #include "transfer/contact_export_step.h"
+#include "transfer/import_step.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr StepType kContactStepTypes[] = {
     passive_step("CONTACT"),
     kActivityStep,
     passive_step("PAUSE"),
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kContactImportStep,
     kWaitUntilStep,
     kAutoLetterStep,
     kDeleteActivitiesStep,
@@ -53,7 +54,7 @@ constexpr StepType kCompanyStepTypes[] = {
     passive_step("XXXXXXXXXX"),
     passive_step("XXXXXXXXXX"),
     passive_step("PAUSE"),
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kCompanyImportStep,
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,

@@ -1,6 +1,6 @@
 // The desk's step types, in their stored order; "XXXXXXXXXX" holds a
 // place. Types this build does not have keep their place without a
-// handler (the company import takes its place when it is built).
+// handler.
 #include "desk/runner/desk_step_types.h"
 
 #include <iterator>
@@ -14,6 +14,7 @@
 #include "tasks/steps/update_step.h"
 #include "tasks/wait_until.h"
 #include "transfer/company_export_step.h"
+#include "transfer/import_step.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr StepType kDeskStepTypes[] = {
     kCompanyStep,
     passive_step("XXXXXXXXXX"),
     kPauseStep,
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kCompanyImportStep,
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,
