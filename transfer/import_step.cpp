@@ -249,10 +249,11 @@ void show_counters(const ImportCounters& c) {
     const int32_t counts[4] = {c.read, c.added, c.updated, c.refused};
     for (int i = 0; i < 4; ++i) {
         const int row = 10 + i;
-        const int width = show_message_at(row, 10, run_settings().prompt_colour, kMsgImportRead + i);
+        const int width = show_label_at(row, 10, run_settings().prompt_colour, kMsgImportRead + i);
         char figure[16];
         std::snprintf(figure, sizeof figure, " %6ld", static_cast<long>(counts[i]));
         write_text_at(row, 10 + width, run_settings().data_colour, figure, 0);
+        tell_label(kMsgImportRead + i, figure);
     }
 }
 
@@ -322,8 +323,10 @@ bool FileImport::record_line(Line& l) {
     std::vector<std::string> values;
     if (run_.fixed) {
         values.emplace_back(l.after);
-    } else if (split_delimited_fields(l.after, kRecordFieldLimit, &values) != FieldsRead::kWhole) {
-        // Not read whole: refused, into no record.
+    } else if (l.after.empty() ||
+               split_delimited_fields(l.after, kRecordFieldLimit, &values) != FieldsRead::kWhole) {
+        // Not read whole (a tag and no fields, an open quote, too many
+        // fields): refused, into no record.
         ++run_.counters.read;
         ++run_.counters.refused;
         run_.resuming_line = false;
@@ -484,7 +487,8 @@ FileEnd FileImport::run(const Resume* resume) {
             if (!record_line(l)) return FileEnd::kFailed;
             continue;
         }
-        run_.group += raw;
+        // The end tag is written once, after the last group.
+        if (kind != LineKind::kEnd) run_.group += raw;
         if (!other_line(l, kind, &stop)) {
             whole = false;
             // The line that stopped the file is not taken: it stays in
