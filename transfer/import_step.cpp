@@ -176,10 +176,32 @@ bool reject(FileState& s, const std::string& text) {
     return true;
 }
 
+// VOLUME.SYS for writing the counter record: a program that holds it open
+// for reading has it back in the same slot, read-only, when the file is done.
+struct WritableVolume {
+    StepFile file;
+    bool reopened = false;
+    bool open() {
+        if (!open_step_file(file, nullptr, "VOLUME.SYS", kModeNormal, "open volume")) return false;
+        const FileControlBlock* b = file_block(file.handle);
+        if (file.owned || b == nullptr || b->open_mode != kModeReadOnly) return true;
+        close_file(file.handle);
+        reopened = true;
+        return check_file_error("open volume", 0, open_file_in_slot(file.handle, "VOLUME.SYS", kModeNormal)) == 0;
+    }
+    ~WritableVolume() {
+        if (reopened) {
+            close_file(file.handle);
+            open_file_in_slot(file.handle, "VOLUME.SYS", kModeReadOnly);
+        }
+        close_step_file(file);
+    }
+};
+
 struct Files {
-    StepFile data, companies, codes, activities, volume;
+    StepFile data, companies, codes, activities;
+    WritableVolume volume;
     ~Files() {
-        close_step_file(volume);
         close_step_file(activities);
         close_step_file(codes);
         close_step_file(companies);
@@ -201,12 +223,12 @@ bool open_files(ImportRun& run, const Kind& kind, Files& f) {
     if (!open_step_file(f.codes, rs.data_dir, "P3.DAT", kModeNormal, "open p3.dat")) return false;
     if (!kind.company && !open_step_file(f.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
         return false;
-    if (!open_step_file(f.volume, nullptr, "VOLUME.SYS", kModeNormal, "open volume")) return false;
+    if (!f.volume.open()) return false;
     run.data = f.data.handle;
     run.companies = f.companies.handle;
     run.codes = f.codes.handle;
     run.activities = f.activities.handle;
-    run.volume = f.volume.handle;
+    run.volume = f.volume.file.handle;
     const FileControlBlock* b = file_block(run.data);
     run.data_max_length = b != nullptr && b->max_record_length != 0 ? b->max_record_length
                           : kind.company                            ? kCompanyFixedLength
@@ -300,17 +322,19 @@ private:
     ImportTextReader& in_;
     std::vector<std::string> fields_;
     int lines_ = 0;
+    bool group_taken_ = false;       // an update-every-match line that updated: not rejected
 };
 
 bool FileImport::settle() {
     if (run_.activity_pending) write_import_activity(run_);
     if (run_.last_written) {
         if (!store_written_record(run_)) ++run_.counters.refused;
-    } else if (!reject(s_, run_.group)) {
+    } else if (!group_taken_ && !reject(s_, run_.group)) {
         return false;
     }
     run_.group.clear();
     run_.last_written = false;
+    group_taken_ = false;
     return reject(s_, run_.loose_rejects) && (run_.loose_rejects.clear(), true);
 }
 
@@ -344,6 +368,7 @@ bool FileImport::record_line(Line& l) {
     }
     run_.resuming_line = false;
     run_.last_written = r == RecordLine::kWritten;
+    group_taken_ = r == RecordLine::kNotWritten;
     return true;
 }
 

@@ -6,6 +6,8 @@
 // with the contacts that follow a company's address.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "lib/records/contact_record.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/second_station.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,14 +70,13 @@ protected:
     void input(const std::string& name, const std::string& text) {
         std::ofstream(tmp_.file("db/IN/" + name), std::ios::binary) << text;
     }
-    RunResult taskrun(const std::string& list, int kill_after_ms = 0) {
+    RunResult taskrun(const std::string& list, std::vector<std::string> extra = {}) {
         RunRequest r;
         r.program = "taskrun";
-        r.args = ann_runs(list);
+        r.args = ann_runs(list, extra);
         r.directory = tmp_.file("db");
         r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
         r.faketime = kToday;
-        r.kill_after_ms = kill_after_ms;
         return run_program(r);
     }
     ContactRecord contact(const char* number) {
@@ -82,8 +84,8 @@ protected:
         EXPECT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), number, &c)) << number;
         return c;
     }
-    std::string reject_file() const {
-        const std::string p = tmp_.file("db/DEMO/IMP03060.REJ");
+    std::string reject_file(char digit = '0') const {
+        const std::string p = tmp_.file(std::string("db/DEMO/IMP0306") + digit + ".REJ");
         return std::filesystem::exists(p) ? read_file(p) : std::string("(none)");
     }
     TempDir tmp_{true};
@@ -105,8 +107,7 @@ TEST_F(ImportSteps, LinesAddUpdateAndCarryActivitiesAndNotes) {
     EXPECT_EQ(std::string(ames.last_activity_date, 8), "19950301");
     // The demo's salutations are formal: no prefix, the last name.
     EXPECT_EQ(std::string(ames.salutation, 5), "Ames ");
-    double budget = 0;
-    (void)budget;
+
     ContactRecord cole = contact("99150");
     EXPECT_EQ(std::string(cole.last_name, 4), "Cole");
     const std::vector<ActivityRecord> acts = read_stored_activities(tmp_.file("db/DEMO"), "9101");
@@ -170,6 +171,115 @@ TEST_F(ImportSteps, MalformedLinesAreRefusedWhole) {
     for (const char* n : {"99170", "99171"}) EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), n, &c)) << n;
     EXPECT_EQ(std::string(contact("99172").last_name, 4), "Good");
     EXPECT_EQ(reject_file(), dos_lines({"R,99170,\"Open,XE,Open", "R", many, "N,\"no activity\"", "E"}));
+}
+
+// A pattern takes every matching file in name order, each with its own
+// counters and reject file (the second of the day numbered 1); mode 3
+// with update_all updates every contact that matches, once each.
+TEST_F(ImportSteps, WildcardFilesInNameOrderAndEveryMatchUpdated) {
+    build(R"(
+contacts:
+  - {number: "99181", first: Ann, last: Same, state: XE, owner: "ANN ", fields: {Budget: "1"}}
+  - {number: "99182", first: Bea, last: Same, state: XE, owner: "ANN ", fields: {Budget: "2"}}
+  - {number: "99183", first: Cid, last: Same, state: XE, owner: "ANN ", fields: {Budget: "3"}}
+imports:
+  - code: XIMP
+    mode: 3
+    update_all: true
+    file: "IN\\X*.TXT"
+    format: ACD
+    tags: {record: R, end: E}
+    fields:
+      - {field: Last Name, column: 1, match: P, action: Y}
+      - {field: Budget, column: 2, action: "+"}
+)");
+    input("xb.txt", dos_lines({"R,Same,100", "R,Nobody,1", "E"}));
+    input("XA.TXT", dos_lines({"R,same,10", "E"}));
+    input("XC.ACD", dos_lines({"R,Same,1000", "E"}));
+    RunResult r = taskrun("XIMPORT");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    // XA first: three updated; then xb: three updated, one refused.
+    EXPECT_NE(r.err.find("Records read    : 1\nRecords added   : 0\nRecords updated : 3\nRecords refused : 0\n"
+                         "Press any key to continue\nRunning import XIMP  \nRecords read    : 2\nRecords added   : 0\n"
+                         "Records updated : 3\nRecords refused : 1"),
+              std::string::npos)
+        << r.err;
+    for (const char* n : {"99181", "99182", "99183"}) {
+        const ContactRecord c = contact(n);
+        EXPECT_EQ(std::string(c.imported_date, 8), "19950306") << n;
+    }
+    EXPECT_EQ(reject_file('0'), dos_lines({"R,Nobody,1", "E"}));
+    EXPECT_EQ(reject_file('1'), "(none)");
+}
+
+// A contact another station holds is refused: its line and its activity
+// go to the reject file, no activity is written.
+TEST_F(ImportSteps, AContactHeldAtAnotherStationIsRefusedWithItsActivities) {
+    input("XIMP1.TXT", dos_lines({"R,9102,,XE,Brook,Bob,1", "A,03011995,CAL,,,,,,", "R,99190,,XE,Free,Fay,1", "E"}));
+    SecondStation other(tmp_.file("db"), "DEMO\\P1.DAT", "      9102");
+    ASSERT_TRUE(other.holding());
+    RunResult r = taskrun("XIMPORT", {"/N"});
+    ASSERT_TRUE(other.release());
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_TRUE(read_stored_activities(tmp_.file("db/DEMO"), "9102").empty());
+    EXPECT_EQ(std::string(contact("99190").last_name, 4), "Free");
+    EXPECT_EQ(reject_file(), dos_lines({"R,9102,,XE,Brook,Bob,1", "A,03011995,CAL,,,,,,", "E"}));
+}
+
+// The file an export writes is read back unchanged: a round trip keeps
+// quotes and commas in names; the csv module's quoting reads the same.
+TEST_F(ImportSteps, AnExportedFileAndACsvFileReadBack) {
+    build(R"(
+contacts:
+  - {number: "99195", first: Ada, last: 'O"Hara, Jr', state: XQ, owner: "ANN ", name: 'Hale "Q" Tools, Inc'}
+exports:
+  - code: XOUT
+    format: ACD
+    file: IN\\XIMP1.TXT
+    fields: [21, 22, 27, 35]
+    tags: {record: R, end: E}
+imports:
+  - code: XIMP
+    mode: 1
+    file: "IN\\XIMP*.TXT"
+    format: ACD
+    tags: {record: R, end: E}
+    fields:
+      - {field: 21, column: 1, action: Y}
+      - {field: 22, column: 2, action: Y}
+      - {field: 27, column: 3, action: Y}
+      - {field: Last Name, column: 4, action: Y}
+task_lists:
+  - name: XOUT
+    selection: F
+    formula: "A"
+    conditions: [{line: A, field: 27, test: EQ, text: "XQ"}]
+    steps:
+      - {type: EXPORT, code: XOUT}
+)");
+    RunResult r = taskrun("XOUT");
+    ASSERT_EQ(r.exit_code, 0);
+    const std::string exported = read_file(tmp_.file("db/IN/XIMP1.TXT"));
+    ASSERT_NE(exported.find("O\"\"Hara, Jr"), std::string::npos) << exported << r.err;
+    // The file read back by mode 1 under another number: the same fields.
+    std::string again = exported;
+    again.replace(again.find("99195"), 5, "99196");
+    input("XIMP1.TXT", again);
+    r = taskrun("XIMPORT");
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    const ContactRecord a = contact("99195"), b = contact("99196");
+    EXPECT_EQ(std::string(b.last_name, sizeof b.last_name), std::string(a.last_name, sizeof a.last_name));
+    EXPECT_EQ(std::string(b.address_block.company_name, 30), std::string(a.address_block.company_name, 30));
+    // The same line as Python's csv module writes it (quotes doubled, only where needed).
+    const std::string script = "import csv,sys\nw=csv.writer(sys.stdout,lineterminator='\\r\\n')\n"
+                               "w.writerow(['R','99197','Hale \"Q\" Tools, Inc','XQ','O\"Hara, Jr'])\n"
+                               "w.writerow(['E'])\n";
+    std::ofstream(tmp_.file("w.py")) << script;
+    ASSERT_EQ(std::system(("python3 " + tmp_.file("w.py") + " > " + tmp_.file("db/IN/XIMP1.TXT")).c_str()), 0);
+    ASSERT_EQ(taskrun("XIMPORT").exit_code, 0);
+    const ContactRecord c = contact("99197");
+    EXPECT_EQ(std::string(c.last_name, sizeof c.last_name), std::string(a.last_name, sizeof a.last_name));
+    EXPECT_EQ(std::string(c.address_block.company_name, 30), std::string(a.address_block.company_name, 30));
 }
 
 }  // namespace
