@@ -282,4 +282,50 @@ task_lists:
     EXPECT_EQ(std::string(c.address_block.company_name, 30), std::string(a.address_block.company_name, 30));
 }
 
+// The company import: a found company whose address changes takes its
+// contacts that use the company's address along; a contact with its own
+// address keeps it. A new company is added; code lines land in P3.DAT.
+TEST_F(ImportSteps, ACompanyImportMovesTheContactsThatUseItsAddress) {
+    build(R"(
+companies:
+  - {number: "99301", name: Acme Inc, city: Exton, state: XE, zip: "09001", owner: "ANN "}
+contacts:
+  - {number: "99311", company: "99301", name: Acme Inc, first: Uma, last: Uses, city: Exton, state: XE, zip: "09001",
+     owner: "ANN ", use_company_address: Y}
+  - {number: "99312", company: "99301", name: Acme Inc, first: Oto, last: Own, city: Elm, state: XE, zip: "09001",
+     owner: "ANN ", use_company_address: N}
+imports:
+  - code: XCOMP
+    company: true
+    mode: 4
+    file: "IN\\XCOMP.TXT"
+    format: ACD
+    tags: {record: R, end: E, activity: A}
+    fields:
+      - {field: 21, column: 1, match: P, action: Y}
+      - {field: 22, column: 2, action: R}
+      - {field: 26, column: 3, action: Y}
+task_lists:
+  - name: XCOMPIMP
+    company: true
+    selection: A
+    steps:
+      - {type: IMPORT, code: XCOMP}
+)");
+    input("XCOMP.TXT", dos_lines({"R,99301,,Lyme", "A,03011995,CAL,,,,,,", "R,99302,New Co,Kent", "E"}));
+    RunResult r = taskrun("XCOMPIMP", {"/C"});
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    CompanyRecord acme{}, added{};
+    ASSERT_TRUE(read_stored_company(tmp_.file("db/DEMO"), "99301", &acme));
+    EXPECT_EQ(std::string(acme.address_block.city, 4), "Lyme");
+    EXPECT_EQ(std::string(acme.address_block.company_name, 8), "Acme Inc");
+    ASSERT_TRUE(read_stored_company(tmp_.file("db/DEMO"), "99302", &added));
+    EXPECT_EQ(std::string(added.address_block.company_name, 6), "New Co");
+    EXPECT_EQ(std::string(added.imported_date, 8), "19950306");
+    EXPECT_EQ(std::string(contact("99311").address_block.city, 4), "Lyme");
+    EXPECT_EQ(std::string(contact("99312").address_block.city, 3), "Elm");
+    // An activity line is an unknown tag in a company file.
+    EXPECT_NE(r.err.find("unknown tag"), std::string::npos) << r.err;
+}
+
 }  // namespace
