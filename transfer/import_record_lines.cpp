@@ -177,6 +177,9 @@ int key_path_of(const ImportRun& run, int f) {
 struct Search {
     int path = 0;
     std::string text = " ";
+    // No match field has a value to look for: a blank search would meet
+    // every record whose key begins with a blank, so nothing is found.
+    bool nothing = true;
 };
 
 Search choose_search(const ImportRun& run, const Values& values) {
@@ -191,6 +194,7 @@ Search choose_search(const ImportRun& run, const Values& values) {
             if (!blank(t)) t = upper(std::string(trim_right(t)));
             if (t.empty()) t = " ";
             s.text = t;
+            s.nothing = blank(*values[f]);
             return s;
         }
     }
@@ -514,7 +518,7 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
     bool found = false;
     if (mode != '1') {
         const Search s = choose_search(run, values);
-        found = start_search(run, s) && next_match(run, s, values);
+        found = !s.nothing && start_search(run, s) && next_match(run, s, values);
     }
     ++run.counters.read;
     bool added = false;
@@ -592,7 +596,7 @@ RecordLine import_record_line_update_all(ImportRun& run, const std::vector<std::
     int matches = 0;
     bool any = false;
     bool held = false;
-    if (start_search(run, s)) {
+    if (!s.nothing && start_search(run, s)) {
         while (next_match(run, s, values)) {
             any = true;
             const int index = matches++;

@@ -328,4 +328,31 @@ task_lists:
     EXPECT_NE(r.err.find("unknown tag"), std::string::npos) << r.err;
 }
 
+// The demo's own imports: the trade-show leads (one updated, two added
+// with new numbers and their company, one refused) and the company
+// addresses that move the contacts using them.
+TEST_F(ImportSteps, TheDemoImportsItsLeadsAndCompanyAddresses) {
+    RunRequest req;
+    req.program = "taskrun";
+    req.args = ann_runs("IMPLEADS");
+    req.directory = tmp_.file("db");
+    req.faketime = kToday;
+    RunResult r = run_program(req);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_NE(r.err.find("Records read    : 4\nRecords added   : 2\nRecords updated : 1\nRecords refused : 1"),
+              std::string::npos)
+        << r.err;
+    const std::vector<ActivityRecord> okafor = read_stored_activities(tmp_.file("db/DEMO"), "1");
+    ASSERT_FALSE(okafor.empty());
+    EXPECT_EQ(std::string(okafor.back().activity_date, 8), "19950302");
+    EXPECT_EQ(note_line(okafor.back(), 0), "Met at the trade show; wants the spring catalogue.");
+    EXPECT_EQ(read_file(tmp_.file("db/DEMO/IMP03060.REJ")),
+              dos_lines({"CON,\"\",\"Ward Boats,Bath,ME,Ward,Tess,,0", "ACT,\"03021995\",\"SHW\",\"\",\"\",0,\"JDS\",\"\",\"\"",
+                         "END"}));
+    req.args = ann_runs("IMPCOMP", {"/C"});
+    r = run_program(req);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(std::string(contact("1").address_block.city, 14), "South Portland");
+}
+
 }  // namespace

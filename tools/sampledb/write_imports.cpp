@@ -21,8 +21,14 @@
 //       fields:                   # ACD: column; FFF: start and width
 //         - {field: Record Number, column: 1, action: N}
 //         - {field: Last Name, column: 2, match: P, action: Y}
+//   import_files:                 # text files to import, DOS text (CR LF)
+//     - file: "IMPORTS\LEADS1.ACD"   # in the installation directory
+//       lines: ["CON,...", "END"]
 #include <cstring>
 #include <string>
+
+#include "lib/dos/path_building.h"
+#include "platform/dos/plain_file.h"
 
 #include "platform/video/cp437.h"
 #include "tools/sampledb/dictionary_fields.h"
@@ -143,11 +149,28 @@ void write_import(const YAML::Node& e, const YAML::Node& description, BuildConte
     write_map(e, import_map_key(key), text(e, "format", "ACD") == "FFF", company, db->name, details, description, ctx);
 }
 
+void write_import_file(const YAML::Node& f, BuildContext& ctx) {
+    const std::string path = text(f, "file");
+    std::string body;
+    for (const YAML::Node& line : f["lines"]) body += utf8_to_cp437(line.as<std::string>()) + "\r\n";
+    const std::string dir = path.find('\\') == std::string::npos ? "" : path.substr(0, path.rfind('\\'));
+    if (!dir.empty()) make_directory_path(dir.c_str());
+    bool created = false;
+    std::string reason;
+    const int fd = dos::open_block_file(path, &created, &reason);
+    if (fd < 0 || !dos::truncate_block_file(fd, 0) ||
+        dos::write_block(fd, 0, body.data(), body.size()) != static_cast<long>(body.size())) {
+        ctx.fail("import_files: " + path + " cannot be written: " + reason);
+    }
+    if (fd >= 0) dos::close_block_file(fd);
+}
+
 void write_imports(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& e : d["imports"]) {
         write_import(e, d, ctx);
         if (!ctx.errors.empty()) return;
     }
+    for (const YAML::Node& f : d["import_files"]) write_import_file(f, ctx);
 }
 
 }  // namespace
