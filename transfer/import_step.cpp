@@ -323,6 +323,7 @@ private:
     std::vector<std::string> fields_;
     int lines_ = 0;
     bool group_taken_ = false;       // an update-every-match line that updated: not rejected
+    bool in_group_ = false;          // a record line was met: the lines after it are its group
 };
 
 bool FileImport::settle() {
@@ -344,6 +345,7 @@ bool FileImport::record_line(Line& l) {
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
     run_.group = l.raw;
+    in_group_ = true;
     std::vector<std::string> values;
     if (run_.fixed) {
         values.emplace_back(l.after);
@@ -463,6 +465,7 @@ FileEnd FileImport::run(const Resume* resume) {
         run_.resumed_matches_done = resume->matches_done;
     }
     std::string line, raw;
+    std::string stopped_at;          // the line the file stopped at, not taken
     bool stop = false;
     bool whole = true;
     while (!stop) {
@@ -471,14 +474,14 @@ FileEnd FileImport::run(const Resume* resume) {
         if (r == LineRead::kTooLong) {
             if (run_.fixed) {
                 show_message_box(kMsgImportLineTooLong);
-                run_.group += raw;
-                run_.last_written = false;
+                stopped_at = raw;
                 whole = false;
                 break;
             }
             // Too long to be a line of this format: refused whole.
             if (!settle()) return FileEnd::kFailed;
             run_.group = raw;
+            in_group_ = true;
             ++run_.counters.read;
             ++run_.counters.refused;
             continue;
@@ -491,8 +494,7 @@ FileEnd FileImport::run(const Resume* resume) {
         if (key_available()) {
             if (show_message_box(kMsgImportKeyQuestion) == keys::kEsc) {
                 run_settings().esc_flag = 1;
-                run_.group += raw;
-                run_.last_written = false;
+                stopped_at = raw;
                 whole = false;
                 break;
             }
@@ -503,6 +505,7 @@ FileEnd FileImport::run(const Resume* resume) {
         if (!split_tag(run_, l)) {
             if (!settle()) return FileEnd::kFailed;
             run_.group = raw;
+            in_group_ = true;
             ++run_.counters.read;
             ++run_.counters.refused;
             continue;
@@ -512,21 +515,22 @@ FileEnd FileImport::run(const Resume* resume) {
             if (!record_line(l)) return FileEnd::kFailed;
             continue;
         }
-        // The end tag is written once, after the last group.
-        if (kind != LineKind::kEnd) run_.group += raw;
         if (!other_line(l, kind, &stop)) {
+            // The line that stopped the file is not taken: it goes with the rest.
+            stopped_at = raw;
             whole = false;
-            // The line that stopped the file is not taken: it stays in
-            // the group with the rest.
-            run_.last_written = false;
+            break;
         }
+        // The end tag is written once, after the last group; lines before
+        // the first record line belong to no record.
+        if (kind != LineKind::kEnd && in_group_) run_.group += raw;
     }
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
     if (!settle()) return FileEnd::kFailed;
     if (!whole) {
         s_.keep_reject = true;
-        std::string rest;
+        std::string rest = stopped_at;
         in_.rest([&](const std::string& piece) { rest += piece; if (rest.size() > 65536) { reject(s_, rest); rest.clear(); } });
         if (!reject(s_, rest)) return FileEnd::kFailed;
         return FileEnd::kStopped;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/files/file_table.h"
+#include "lib/records/code_record.h"
 #include "lib/records/contact_record.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
@@ -353,6 +355,78 @@ TEST_F(ImportSteps, TheDemoImportsItsLeadsAndCompanyAddresses) {
     r = run_program(req);
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_EQ(std::string(contact("1").address_block.city, 14), "South Portland");
+}
+
+// A fixed-field file: its description lines give the code lines their
+// field (an account rep keeps its other columns), activities carry the
+// contact's company, and a line over 3070 characters ends the file with
+// the rest of it kept in the reject file.
+TEST_F(ImportSteps, AFixedFieldFileWithCodesActivitiesAndALineTooLong) {
+    build(R"(
+imports:
+  - code: XFIX
+    mode: 4
+    file: "IN\\XFIX.TXT"
+    format: FFF
+    take_codes: true
+    take_activities: true
+    tags: {description: D, code: C, record: R, activity: A, end: E}
+    fields:
+      - {field: 21, start: 1, width: 10, match: P, action: Y}
+      - {field: Account Rep, start: 11, width: 3, action: Y}
+      - {field: Last Name, start: 14, width: 20, action: Y}
+task_lists:
+  - name: XFIX
+    selection: A
+    steps:
+      - {type: IMPORT, code: XFIX}
+)");
+    const std::string too_long(3071, 'x');
+    input("XFIX.TXT", dos_lines({
+                          "DRecord Number  A100    1",
+                          "DAccount Rep    A 30R  11",
+                          "CRJDS      Jane D. Smith",
+                          "R         1JDSOkafor",
+                          "A03021995SHW03161995CAL           12.50JDS           ",
+                          "R     99401JDSLate",
+                          "R" + too_long,
+                          "R     99402JDSNever",
+                          "E",
+                      }));
+    RunResult r = taskrun("XFIX");
+    EXPECT_NE(r.err.find("longer than 3070"), std::string::npos) << r.err;
+    ContactRecord c{};
+    EXPECT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), "99401", &c));
+    EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), "99402", &c));
+    const ContactRecord okafor = contact("1");
+    const std::vector<ActivityRecord> acts = read_stored_activities(tmp_.file("db/DEMO"), "1");
+    ASSERT_FALSE(acts.empty());
+    const ActivityRecord& shown = acts.back();
+    EXPECT_EQ(std::string(shown.activity_code, 3), "SHW");
+    EXPECT_EQ(std::string(shown.follow_up_date, 8), "19950316");
+    EXPECT_EQ(std::string(shown.company_number, 10), std::string(okafor.company_number, 10));
+    EXPECT_EQ(reject_file(), dos_lines({"R" + too_long, "R     99402JDSNever", "E", "E"}));
+    // The rep's description and name change; the rest of its record stays.
+    const int codes = open_stored_file(tmp_.file("db/DEMO/P3.DAT"));
+    RepRecord rep{};
+    ASSERT_EQ(read_record(codes, "2JDS", &rep, sizeof rep), 0);
+    close_all_files();
+    EXPECT_EQ(std::string(rep.description, 13), "Jane D. Smith");
+    EXPECT_EQ(std::string(rep.name, 13), "Jane D. Smith");
+    EXPECT_FALSE(field_is_blank(rep.phone, sizeof rep.phone));
+}
+
+// A step whose import is not defined tells so and fails.
+TEST_F(ImportSteps, AnImportThatIsNotDefinedFailsWithAMessage) {
+    build(R"(
+task_lists:
+  - name: XNONE
+    selection: A
+    steps:
+      - {type: IMPORT, code: NOSUCH}
+)");
+    RunResult r = taskrun("XNONE");
+    EXPECT_NE(r.err.find("The import NOSUCH is not defined"), std::string::npos) << r.err;
 }
 
 }  // namespace
