@@ -279,7 +279,7 @@ void show_counters(const ImportCounters& c) {
     }
 }
 
-enum class FileEnd { kWhole, kStopped, kFailed };
+enum class FileEnd { kWhole, kStopped, kNotOpened, kFailed };
 
 struct Line {
     std::string text, raw, tag;
@@ -579,7 +579,7 @@ void read_field_map(ImportRun& run, int details) {
 // The files the definition names: the name itself, or every file its
 // wildcards match in sorted order. A path that does not fit the
 // definition's 30 characters is refused with a message.
-std::vector<std::string> input_paths(const ImportDefinition& d) {
+std::vector<std::string> input_paths(const ImportDefinition& d, bool* refused) {
     std::string pattern(d.file_name, strnlen(d.file_name, sizeof d.file_name));
     pattern = std::string(trim_right(pattern));
     const std::string drive = std::isalpha(static_cast<unsigned char>(d.drive)) ? std::string(1, d.drive) + ":" : "";
@@ -599,6 +599,7 @@ std::vector<std::string> input_paths(const ImportDefinition& d) {
         if (path.size() > kImportFileNameSize) {
             const std::string text = "The import file " + path + " is longer than 30 characters: not imported";
             show_text_box_and_tell(text.c_str());
+            *refused = true;
             continue;
         }
         paths.push_back(drive + path);
@@ -610,7 +611,7 @@ std::vector<std::string> input_paths(const ImportDefinition& d) {
 FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots& kept, const std::string& path,
                     int details, const Resume* resume) {
     ImportTextReader in;
-    if (open_input(run, path, in) != 0) return FileEnd::kStopped;
+    if (open_input(run, path, in) != 0) return FileEnd::kNotOpened;
     read_field_map(run, details);
     Files files;
     if (!open_files(run, kind, files)) return FileEnd::kFailed;
@@ -683,13 +684,17 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
     KeptSlots kept;
     name_kept_slots(kept, call);
     Resume resume = read_resume(kept, call);
-    const std::vector<std::string> paths = input_paths(run->definition);
+    bool refused = false;
+    const std::vector<std::string> paths = input_paths(run->definition, &refused);
     size_t first = 0;
     if (resume.phase != 0) {
         for (size_t i = 0; i < paths.size(); ++i)
             if (paths[i] == resume.path) first = resume.phase == kFilePhase ? i + 1 : i;
     }
+    // A file left out (its path too long, or it did not open) fails the
+    // step once the others are done.
     bool stopped = false;
+    bool left_out = refused;
     bool failed = false;
     for (size_t i = first; i < paths.size() && !failed; ++i) {
         clear_area(10, 1, 20, 78);
@@ -698,15 +703,18 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
         const FileEnd end = import_file(*run, kind, call, kept, paths[i], details.handle, resumed ? &resume : nullptr);
         failed = end == FileEnd::kFailed;
         stopped = stopped || end == FileEnd::kStopped;
+        left_out = left_out || end == FileEnd::kNotOpened;
         // The next file's opening leaves the mark of an earlier stop.
         if (stopped) rs.esc_flag = 1;
     }
     clear_area(10, 1, 20, 78);
     show_message_at(12, 20, rs.data_colour, kMsgImportFinished);
     close_step_file(details);
-    if (failed) return StepOutcome::kFailed;
-    forget_kept_slots(kept);
+    // A step not done keeps its notes: run again (R), it goes on after the
+    // files it finished.
+    if (failed || left_out) return StepOutcome::kFailed;
     if (stopped || rs.esc_flag) return StepOutcome::kInterrupted;
+    forget_kept_slots(kept);
     return StepOutcome::kDone;
 }
 
