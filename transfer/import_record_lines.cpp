@@ -115,21 +115,10 @@ std::string record_number_value(std::string v) {
 // Takes and prepares the line's values (the update path's rules when
 // `update_path`).
 void take_values(const ImportRun& run, const std::vector<std::string>& line, bool update_path, Values& out) {
-    bool prepared_column[kDictionarySlots + 1] = {};
     const bool europhon = dos::environment_value("EUROPHON") != nullptr;
     for (int f = kNumberField; f < last_field(run); ++f) {
         std::optional<std::string> v = raw_value(run, line, f);
         if (!v) continue;
-        if (!run.fixed) {
-            // A column mapped to several fields is prepared once.
-            const unsigned c = run.acd.column[f];
-            (void)prepared_column[c];
-            prepared_column[c] = true;
-        }
-        if (f == kNumberField && !run.company) {
-            out[f] = record_number_value(*v);
-            continue;
-        }
         if (f == kNumberField) {
             out[f] = record_number_value(*v);
             continue;

@@ -427,6 +427,7 @@ task_lists:
 )");
     RunResult r = taskrun("XNONE");
     EXPECT_NE(r.err.find("The import NOSUCH is not defined"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
 }
 
 }  // namespace
