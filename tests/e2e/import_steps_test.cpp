@@ -313,6 +313,12 @@ task_lists:
     selection: A
     steps:
       - {type: IMPORT, code: XCOMP}
+  - name: XDESKIMP
+    company: true
+    unattended: true
+    selection: A
+    steps:
+      - {type: IMPORT, code: XCOMP}
 )");
     input("XCOMP.TXT", dos_lines({"R,99301,,Lyme", "A,03011995,CAL,,,,,,", "R,99302,New Co,Kent", "E"}));
     RunResult r = taskrun("XCOMPIMP", {"/C"});
@@ -328,6 +334,19 @@ task_lists:
     EXPECT_EQ(std::string(contact("99312").address_block.city, 3), "Elm");
     // An activity line is an unknown tag in a company file.
     EXPECT_NE(r.err.find("unknown tag"), std::string::npos) << r.err;
+
+    // The desk's runner carries the same import.
+    input("XCOMP.TXT", dos_lines({"R,99301,,Troy", "E"}));
+    ASSERT_TRUE(write_desk_comm_file(tmp_.file("db"), "XDESKIMP"));
+    RunRequest d;
+    d.program = "compdesk";
+    d.args = {"XDESKIMP.CMM"};
+    d.directory = tmp_.file("db");
+    d.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
+    d.faketime = kToday;
+    RunResult desk = run_program(d);
+    ASSERT_EQ(desk.exit_code, 0) << desk.describe();
+    EXPECT_EQ(std::string(contact("99311").address_block.city, 4), "Troy");
 }
 
 // The demo's own imports: the trade-show leads (one updated, two added
