@@ -505,7 +505,10 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
     take_values(run, line, false, values);
     const char mode = run.definition.mode;
     bool found = false;
-    if (mode != '1') {
+    // A resumed line that added its record: the search would meet the
+    // record it added.
+    const bool added_before = run.resuming_line && run.resumed_decision == LineDecision::kAdded;
+    if (mode != '1' && !added_before) {
         const Search s = choose_search(run, values);
         found = !s.nothing && start_search(run, s) && next_match(run, s, values);
     }
