@@ -50,7 +50,6 @@ bool ImportTextReader::fill() {
 LineRead ImportTextReader::next_line(std::string* line, std::string* raw, size_t limit) {
     line->clear();
     raw->clear();
-    bool too_long = false;
     for (;;) {
         if (at_ >= buffer_.size() && !fill()) break;
         const char c = buffer_[at_];
@@ -65,16 +64,33 @@ LineRead ImportTextReader::next_line(std::string* line, std::string* raw, size_t
         raw->push_back(c);
         if (c == '\n') {
             if (!line->empty() && line->back() == '\r') line->pop_back();
-            return too_long ? LineRead::kTooLong : LineRead::kLine;
+            return line->size() > limit ? LineRead::kTooLong : LineRead::kLine;
         }
-        // One byte over: a CR before the LF is not part of the line.
-        if (line->size() <= limit) line->push_back(c);
-        else too_long = true;
+        line->push_back(c);
+        // Past the limit and a CR: the reader stops inside the line, so
+        // that no line of any length is held (the rest is rest()'s).
+        if (line->size() > limit + 1) return LineRead::kTooLong;
     }
     if (raw->empty()) return LineRead::kEnd;
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    if (line->size() > limit) too_long = true;
-    return too_long ? LineRead::kTooLong : LineRead::kLine;
+    return line->size() > limit ? LineRead::kTooLong : LineRead::kLine;
+}
+
+void ImportTextReader::rest(const std::function<void(const std::string&)>& put) {
+    for (;;) {
+        if (at_ >= buffer_.size() && !fill()) return;
+        const size_t stop = buffer_.find(kCtrlZ, at_);
+        const size_t end = stop == std::string::npos ? buffer_.size() : stop;
+        put(buffer_.substr(at_, end - at_));
+        offset_ += static_cast<int64_t>(end - at_);
+        at_ = end;
+        if (stop != std::string::npos) {
+            ended_ = true;
+            buffer_.clear();
+            at_ = 0;
+            return;
+        }
+    }
 }
 
 std::string_view trim_right(std::string_view text) {

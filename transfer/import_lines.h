@@ -8,12 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 constexpr size_t kFixedLineLimit = 3070;        // "FFF": longer lines end the file
-constexpr size_t kDelimitedLineLimit = 65536;   // "ACD": longer lines are refused
+constexpr size_t kDelimitedLineLimit = 65536;   // "ACD": longer lines end the file too
 constexpr size_t kMaxLineFields = 199;
 
 // Field limits of the comma-delimited reader, by what is read.
@@ -27,7 +28,7 @@ constexpr size_t kCommentFieldLimit = 80;
 enum class LineRead {
     kLine,       // a line is in hand (the last one may lack its line end)
     kEnd,        // the end of the text: nothing more
-    kTooLong,    // a line longer than the limit: the reader stands after it
+    kTooLong,    // a line longer than the limit: the reader stands inside it
 };
 
 // DOS text lines from a file, read in blocks.
@@ -48,17 +49,10 @@ public:
     LineRead next_line(std::string* line, std::string* raw, size_t limit);
     // Where the next line begins.
     int64_t position() const { return offset_; }
-    // The rest of the file from the reader's place, raw (for the reject
-    // file when an import ends early), in pieces handed to `put`.
-    template <typename Put>
-    void rest(Put&& put) {
-        std::string raw, line;
-        while (!ended_) {
-            const LineRead r = next_line(&line, &raw, SIZE_MAX);
-            if (r == LineRead::kEnd) break;
-            put(raw);
-        }
-    }
+    // The rest of the file from the reader's place up to its end or
+    // Ctrl-Z, raw, in blocks handed to `put` (for the reject file when an
+    // import ends early); memory stays one block whatever the file holds.
+    void rest(const std::function<void(const std::string&)>& put);
 
 private:
     bool fill();

@@ -472,19 +472,12 @@ FileEnd FileImport::run(const Resume* resume) {
         const LineRead r = in_.next_line(&line, &raw, run_.fixed ? kFixedLineLimit : kDelimitedLineLimit);
         if (r == LineRead::kEnd) break;
         if (r == LineRead::kTooLong) {
-            if (run_.fixed) {
-                show_message_box(kMsgImportLineTooLong);
-                stopped_at = raw;
-                whole = false;
-                break;
-            }
-            // Too long to be a line of this format: refused whole.
-            if (!settle()) return FileEnd::kFailed;
-            run_.group = raw;
-            in_group_ = true;
-            ++run_.counters.read;
-            ++run_.counters.refused;
-            continue;
+            // The file ends here; the line and the rest go to the reject file.
+            if (run_.fixed) show_message_box(kMsgImportLineTooLong);
+            else show_text_box_and_tell("An import line is longer than 65536 characters");
+            stopped_at = raw;
+            whole = false;
+            break;
         }
         if (++lines_ % 10 == 0) {
             char clock[16];
@@ -530,9 +523,9 @@ FileEnd FileImport::run(const Resume* resume) {
     if (!settle()) return FileEnd::kFailed;
     if (!whole) {
         s_.keep_reject = true;
-        std::string rest = stopped_at;
-        in_.rest([&](const std::string& piece) { rest += piece; if (rest.size() > 65536) { reject(s_, rest); rest.clear(); } });
-        if (!reject(s_, rest)) return FileEnd::kFailed;
+        bool written = reject(s_, stopped_at);
+        in_.rest([&](const std::string& piece) { written = written && reject(s_, piece); });
+        if (!written) return FileEnd::kFailed;
         return FileEnd::kStopped;
     }
     return FileEnd::kWhole;

@@ -121,21 +121,24 @@ TEST(ImportText, DosLinesWithTheirOffsetsAndRawBytes) {
     EXPECT_EQ(in.next_line(&line, &raw, 10), LineRead::kEnd);
 }
 
-TEST(ImportText, ALineOverTheLimitIsToldAndPassed) {
+// A line over the limit is told with the reader inside it: the rest of
+// the file comes raw, in blocks, nothing held whole.
+TEST(ImportText, ALineOverTheLimitIsToldAndTheRestComesRaw) {
     TempDir tmp(true);
     const std::string path = tmp.file("in.txt");
-    std::ofstream(path, std::ios::binary) << std::string(kFixedLineLimit, 'x') << "\r\n"
-                                          << std::string(kFixedLineLimit + 1, 'y') << "\r\nz\r\n";
+    const std::string body = std::string(kFixedLineLimit, 'x') + "\r\n" + std::string(kFixedLineLimit + 1, 'y') +
+                             "\r\nz\r\n";
+    std::ofstream(path, std::ios::binary) << body << '\x1a' << "after";
     int error = 0;
     ImportTextReader in;
     in.adopt(dos::open_file_for_reading(path, &error));
     std::string line, raw;
     EXPECT_EQ(in.next_line(&line, &raw, kFixedLineLimit), LineRead::kLine);
     EXPECT_EQ(line.size(), kFixedLineLimit);
-    EXPECT_EQ(in.next_line(&line, &raw, kFixedLineLimit), LineRead::kTooLong);
-    EXPECT_EQ(raw.size(), kFixedLineLimit + 3);
-    EXPECT_EQ(in.next_line(&line, &raw, kFixedLineLimit), LineRead::kLine);
-    EXPECT_EQ(line, "z");
+    ASSERT_EQ(in.next_line(&line, &raw, kFixedLineLimit), LineRead::kTooLong);
+    std::string rest = raw;
+    in.rest([&](const std::string& piece) { rest += piece; });
+    EXPECT_EQ(rest, body.substr(kFixedLineLimit + 2));
 }
 
 TEST(ImportFiles, PatternsMatchWithoutCaseInSortedOrder) {
