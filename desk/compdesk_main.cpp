@@ -1,7 +1,6 @@
 // compdesk's process entry and the program's assembly: the desk's step
 // types in their stored order ("XXXXXXXXXX" holds a place; types this
-// build does not have keep their place without a handler, the company
-// import takes its place when it is built), the desk reports and letters
+// build does not have keep their place without a handler), the desk reports and letters
 // (none in this build: each says it is not available), and the screens'
 // alternate key bars. This file names entries of every layer.
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "tasks/steps/update_step.h"
 #include "tasks/wait_until.h"
 #include "transfer/company_export_step.h"
+#include "transfer/import_step.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr StepType kDeskStepTypes[] = {
     kCompanyStep,
     passive_step("XXXXXXXXXX"),
     kPauseStep,
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kCompanyImportStep,
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,

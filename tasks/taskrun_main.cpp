@@ -21,6 +21,7 @@
 #include "tasks/wait_until.h"
 #include "transfer/company_export_step.h"
 #include "transfer/contact_export_step.h"
+#include "transfer/import_step.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr StepType kContactStepTypes[] = {
     passive_step("CONTACT"),
     kActivityStep,
     passive_step("PAUSE"),
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kContactImportStep,
     kWaitUntilStep,
     kAutoLetterStep,
     kDeleteActivitiesStep,
@@ -54,7 +55,7 @@ constexpr StepType kCompanyStepTypes[] = {
     passive_step("XXXXXXXXXX"),
     passive_step("XXXXXXXXXX"),
     passive_step("PAUSE"),
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    kCompanyImportStep,
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,

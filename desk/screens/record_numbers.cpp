@@ -17,6 +17,7 @@
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_records.h"
 #include "platform/keyboard/key_codes.h"
+#include "tasks/record_ids/record_counter.h"
 #include "tasks/record_ids/record_id.h"
 
 namespace {
@@ -37,13 +38,6 @@ std::string number_prefix(const char* number) {
     return prefix.substr(0, kRecordIdSize);
 }
 
-// The largest counter value the positions after the prefix hold.
-long long largest_for(size_t digits) {
-    long long most = 1;
-    for (size_t i = 0; i < digits && most <= INT32_MAX; ++i) most *= 10;
-    return most - 1 < INT32_MAX ? most - 1 : INT32_MAX;
-}
-
 // No number could be drawn: the letters typed as its prefix go too, so
 // that no record is started under them.
 void give_no_number(char* number, bool show) {
@@ -58,44 +52,17 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
     const KeyText key = desk_volume_key(kCounterKind);
     // Another station draws a number in a moment: its lock is waited for,
     // for a bounded time.
-    const int16_t locked = lock_name_and_wait(volume, key.c_str());
-    if (locked == recman::kRecordLocked) {
-        show_message_box(kMsgCounterInUse);
+    char drawn[kRecordIdSize];
+    const int16_t st = draw_record_number(volume, data, key.c_str(), side == DeskSide::kCompanies, prefix, drawn);
+    if (st != 0) {
+        if (st == recman::kRecordLocked) show_message_box(kMsgCounterInUse);
+        else show_message_box(kMsgCounterFull, prefix);
         give_no_number(number, show);
-        return locked;
+        return st;
     }
-    check_file_error("lock", volume, locked);
-    CounterRecord counter{};
-    if (check_file_error("read", volume, read_record(volume, key.c_str(), &counter, sizeof counter)) != 0) {
-        counter = CounterRecord{};
-        std::memcpy(counter.key, key.c_str(), sizeof counter.key);
-    }
-    // The counters are unaligned in the packed record: worked on as a copy.
-    const bool companies = side == DeskSide::kCompanies;
-    int32_t last = companies ? counter.last_company_number : counter.last_contact_number;
-    const size_t digits = kRecordIdSize - prefix.size();
-    char candidate[kRecordIdSize + 8];
-    for (;;) {
-        if (digits == 0 || last >= largest_for(digits)) {
-            check_file_error("unlock", volume, unlock_name(volume, key.c_str()));
-            show_message_box(kMsgCounterFull, prefix);
-            give_no_number(number, show);
-            return 1;
-        }
-        ++last;
-        std::snprintf(candidate, sizeof candidate, "%s%*ld", prefix.c_str(), static_cast<int>(digits),
-                      static_cast<long>(last));
-        normalize_record_id(candidate, show ? kNumberRow : 0, show ? kNumberColumn : 0);
-        candidate[kRecordIdSize] = '\0';
-        if (check_file_error("read", data, read_record(data, candidate, nullptr)) != 0) break;
-    }
-    if (companies) counter.last_company_number = last;
-    else counter.last_contact_number = last;
-    std::memcpy(number, candidate, kRecordIdSize);
-    if (show) write_text_at(kNumberRow, kNumberColumn, run_settings().data_colour, candidate, 0);
-    counter.length = sizeof counter;
-    check_file_error("write", volume, write_record(volume, key.c_str(), &counter));
-    return check_file_error("unlock", volume, unlock_name(volume, key.c_str()));
+    std::memcpy(number, drawn, kRecordIdSize);
+    if (show) write_text_at(kNumberRow, kNumberColumn, run_settings().data_colour, std::string(drawn, kRecordIdSize).c_str(), 0);
+    return 0;
 }
 
 int ask_number(DeskSide side, char* record, const char* prompt, const DeskHandles& h) {

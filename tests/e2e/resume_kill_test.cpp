@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -465,6 +466,74 @@ TEST_F(RemoteResumeAfterKill, EveryContactIsWrittenOnceHoweverOftenTheRunIsKille
     ASSERT_EQ(whole.exit_code, 0) << whole.describe();
     const std::string text = read_file(reference + "/KILLREM.TXT");
     ASSERT_GT(std::count(text.begin(), text.end(), '\n'), 1000);
+    expect_killed_runs_end_as(reference, 12, 6, took);
+}
+
+}  // namespace
+
+namespace {
+
+// IMPORT over some 1,500 lines: contacts that exist are updated (their
+// budget added to, which a line taken twice would show), the others
+// added, each with an activity and a note; every 50th line is refused
+// (an open quote) into the reject file.
+const char* kImportChain = R"(
+generated_office:
+  contacts: 600
+  companies: 60
+  max_activities: 1
+imports:
+  - code: KIMP
+    mode: 4
+    file: KILLIMP.TXT
+    format: ACD
+    take_activities: true
+    take_comments: true
+    tags: {record: R, activity: A, comment: N, end: E}
+    fields:
+      - {field: 21, column: 1, match: P, action: Y}
+      - {field: Last Name, column: 2, action: Y}
+      - {field: Budget, column: 3, action: "+"}
+task_lists:
+  - name: KILLIMP
+    description: "Leads from the other office"
+    selection: A
+    steps:
+      - {type: IMPORT, code: KIMP}
+)";
+
+constexpr char kImportReject[] = "DEMO/IMP03060.REJ";
+
+class ImportResumeAfterKill : public ResumeAfterKill {
+protected:
+    void SetUp() override {
+        ResumeAfterKill::SetUp();
+        std::string text;
+        for (int i = 1; i <= 1500; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 50 == 0) text += "R," + n + ",\"Open,5\r\n";
+            else text += "R," + n + ",Name" + n + "," + std::to_string(i % 7 + 1) + "\r\n";
+            text += "A,03011995,CAL,,,1,ANN,,\r\nN,\"Note " + n + "\"\r\n";
+        }
+        text += "E\r\n";
+        std::ofstream(tmp_.file("base/KILLIMP.TXT"), std::ios::binary) << text;
+    }
+    std::string description() const override { return kImportChain; }
+    const char* head() const override { return "KILLIMP"; }
+    bool finished(const std::string& dir, size_t) const override {
+        const std::string text = std::filesystem::exists(dir + "/" + kImportReject) ? read_file(dir + "/" + kImportReject) : "";
+        return !restart_left(dir) && text.size() >= 3 && text.compare(text.size() - 3, 3, "E\r\n") == 0;
+    }
+    std::vector<std::string> outputs() const override { return {kImportReject}; }
+};
+
+TEST_F(ImportResumeAfterKill, EveryLineIsTakenOnceHoweverOftenTheRunIsKilled) {
+    const std::string reference = copy_of_base("reference");
+    int took = 0;
+    const RunResult whole = timed_chain(reference, &took);
+    ASSERT_EQ(whole.exit_code, 0) << whole.describe();
+    const std::string text = read_file(reference + "/" + kImportReject);
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 30 * 3 + 1);
     expect_killed_runs_end_as(reference, 12, 6, took);
 }
 

@@ -1,0 +1,718 @@
+// The IMPORT step: the definition and field map read, the input files
+// found by the definition's pattern (sorted by name), each file read line
+// by line with its reject file, counters and summary.
+//
+// Exactly once: before each record write the step keeps, in the kept
+// state beside the task file, the input file, the offset where the
+// record line begins, the counters and reject-file length as they were
+// there, and the record's number with a digest of its bytes before the
+// write. A resumed run cuts the reject file back, reads the file's
+// description lines again, goes on at that line and decides it by the
+// digest: changed, the write was made and only what follows it is done.
+// Activity, code and comment lines after it are taken again: an activity
+// that is there already takes its own place, a code is written over.
+#include "transfer/import_step.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "lib/dates/calendar.h"
+#include "lib/dos/path_building.h"
+#include "lib/fatal/file_error.h"
+#include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/message_numbers.h"
+#include "lib/messages/messages.h"
+#include "lib/records/record_io.h"
+#include "lib/screen/screen_output.h"
+#include "lib/settings/run_settings.h"
+#include "platform/dos/file_search.h"
+#include "platform/dos/file_system.h"
+#include "platform/dos/plain_file.h"
+#include "platform/keyboard/key_codes.h"
+#include "platform/recman/recman.h"
+#include "tasks/run_progress.h"
+#include "tasks/steps/kept_state.h"
+#include "tasks/steps/step_walk.h"
+#include "transfer/import_run.h"
+
+namespace {
+
+const KeptMark kMark = {'I', 'M', 'P', 'O', 'R', 'T', '0', '1'};
+constexpr char kLinePhase = 'L';
+constexpr char kFilePhase = 'F';
+
+struct Kind {
+    bool company;
+    const char* header_file;
+    const char* detail_file;
+    const char* data_file;
+    const char* defaults_kind;      // VOLUME.SYS record with the new records' defaults
+};
+constexpr Kind kContacts{false, "P5.DAT", "P6.DAT", "P1.DAT", "01"};
+constexpr Kind kCompanies{true, "CP5.DAT", "CP6.DAT", "P2.DAT", "30"};
+
+// Where a run that was cut off stood.
+struct Resume {
+    char phase = 0;                  // 0: a fresh run
+    std::string path;                // the input file
+    int64_t offset = 0;              // where the line in flight begins
+    ImportCounters counters{};
+    std::string reject_path;
+    int64_t reject_length = 0;
+    char number[kRecordIdSize] = {};
+    uint64_t digest = 0;
+    LineDecision decision = LineDecision::kNone;
+    int32_t matches_done = 0;
+};
+
+// The state of the running file that the progress notes carry.
+struct FileState {
+    StepCall* call = nullptr;
+    KeptSlots kept;
+    std::string path;
+    int64_t line_offset = 0;
+    ImportCounters line_counters{};
+    std::string reject_path;
+    int reject_fd = -1;
+    int64_t reject_length = 0;
+    int64_t line_reject_length = 0;
+    bool reject_failed = false;
+    bool keep_reject = false;        // lines went there besides refused records
+};
+
+void keep_progress(FileState& s, char phase, const char* number, uint64_t digest, LineDecision decision,
+                   int matches) {
+    TaskRestart* restart = s.call->context->restart;
+    if (restart == nullptr || s.kept.paths[0].empty()) return;
+    StateWriter w;
+    w.put(phase);
+    w.text(s.path);
+    w.put(s.line_offset);
+    w.put(s.line_counters);
+    w.text(s.reject_path);
+    w.put(s.line_reject_length);
+    char n[kRecordIdSize] = {};
+    if (number != nullptr) std::memcpy(n, number, kRecordIdSize);
+    w.raw(n, sizeof n);
+    w.put(digest);
+    w.put(static_cast<char>(decision));
+    w.put(static_cast<int32_t>(matches));
+    if (keep_state_in_slot(s.kept, kMark, *restart, w.bytes)) {
+        restart->resume_key[0] = 'I';   // the step is under way
+        write_step_restart(*s.call);
+    }
+}
+
+void note_line(void* context, const char* number, uint64_t digest, LineDecision decision, int matches) {
+    keep_progress(*static_cast<FileState*>(context), kLinePhase, number, digest, decision, matches);
+}
+
+Resume read_resume(KeptSlots& kept, const StepCall& call) {
+    Resume r;
+    const TaskRestart* restart = call.context->restart;
+    std::vector<unsigned char> body;
+    if (restart == nullptr || restart->resume_key[0] != 'I' || !read_kept_state(kept, kMark, *restart, &body))
+        return r;
+    StateReader in{body};
+    Resume got;
+    got.phase = in.get<char>();
+    got.path = in.text();
+    got.offset = in.get<int64_t>();
+    got.counters = in.get<ImportCounters>();
+    got.reject_path = in.text();
+    got.reject_length = in.get<int64_t>();
+    in.raw(got.number, sizeof got.number);
+    got.digest = in.get<uint64_t>();
+    got.decision = static_cast<LineDecision>(in.get<char>());
+    got.matches_done = in.get<int32_t>();
+    if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase)) r = got;
+    return r;
+}
+
+// The reject file "IMPddmm0.REJ" beside the definitions, its eighth
+// character counted up while a file of that name is there.
+std::string new_reject_path(const char* today) {
+    const RunSettings& rs = run_settings();
+    char name[16];
+    for (char c = '0'; c <= '9'; ++c) {
+        std::snprintf(name, sizeof name, "IMP%.2s%.2s%c.REJ", today + 4, today + 6, c);
+        const std::string path = join_path(rs.definitions_dir, name);
+        if (!dos::path_exists(path)) return path;
+    }
+    return std::string();
+}
+
+bool open_reject(FileState& s, bool resumed, int64_t length) {
+    std::string reason;
+    const std::string like = join_path(run_settings().definitions_dir, "P5.DAT");
+    s.reject_fd = dos::open_block_file_like(s.reject_path, like, &reason);
+    if (s.reject_fd < 0) return false;
+    s.reject_length = 0;
+    if (resumed) {
+        const long have = dos::block_file_length(s.reject_fd);
+        s.reject_length = have < length ? have : length;
+    }
+    dos::truncate_block_file(s.reject_fd, static_cast<long>(s.reject_length));
+    return true;
+}
+
+// Adds text to the reject file; a short write (a full disk) ends the
+// import as failed, never silently.
+bool reject(FileState& s, const std::string& text) {
+    if (text.empty() || s.reject_failed) return !s.reject_failed;
+    const long n = dos::write_block(s.reject_fd, static_cast<long>(s.reject_length), text.data(), text.size(), false);
+    if (n != static_cast<long>(text.size())) {
+        s.reject_failed = true;
+        show_message_box(kMsgDiskFull);
+        return false;
+    }
+    s.reject_length += n;
+    return true;
+}
+
+// VOLUME.SYS for writing the counter record: a program that holds it open
+// for reading has it back in the same slot, read-only, when the file is done.
+struct WritableVolume {
+    StepFile file;
+    bool reopened = false;
+    bool open() {
+        if (!open_step_file(file, nullptr, "VOLUME.SYS", kModeNormal, "open volume")) return false;
+        const FileControlBlock* b = file_block(file.handle);
+        if (file.owned || b == nullptr || b->open_mode != kModeReadOnly) return true;
+        close_file(file.handle);
+        reopened = true;
+        return check_file_error("open volume", 0, open_file_in_slot(file.handle, "VOLUME.SYS", kModeNormal)) == 0;
+    }
+    ~WritableVolume() {
+        if (reopened) {
+            close_file(file.handle);
+            open_file_in_slot(file.handle, "VOLUME.SYS", kModeReadOnly);
+        }
+        close_step_file(file);
+    }
+};
+
+struct Files {
+    StepFile data, companies, codes, activities;
+    WritableVolume volume;
+    ~Files() {
+        close_step_file(activities);
+        close_step_file(codes);
+        close_step_file(companies);
+        close_step_file(data);
+    }
+};
+
+bool open_files(ImportRun& run, const Kind& kind, Files& f) {
+    const RunSettings& rs = run_settings();
+    const bool with_companies = run_settings().company_file_in_use == 'Y';
+    if (!open_step_file(f.data, rs.data_dir, kind.data_file, kModeNormal, kind.company ? "open p2.dat" : "open p1.dat"))
+        return false;
+    if (kind.company) {
+        if (!open_step_file(f.companies, rs.data_dir, "P1.DAT", kModeNormal, "open p1.dat")) return false;
+    } else if (with_companies &&
+               !open_step_file(f.companies, rs.data_dir, "P2.DAT", kModeNormal, "open p2.dat")) {
+        return false;
+    }
+    if (!open_step_file(f.codes, rs.data_dir, "P3.DAT", kModeNormal, "open p3.dat")) return false;
+    if (!kind.company && !open_step_file(f.activities, rs.activity_dir, "P4.DAT", kModeNormal, "open p4.dat"))
+        return false;
+    if (!f.volume.open()) return false;
+    run.data = f.data.handle;
+    run.companies = f.companies.handle;
+    run.codes = f.codes.handle;
+    run.activities = f.activities.handle;
+    run.volume = f.volume.file.handle;
+    const FileControlBlock* b = file_block(run.data);
+    run.data_max_length = b != nullptr && b->max_record_length != 0 ? b->max_record_length
+                          : kind.company                            ? kCompanyFixedLength
+                                                                    : kContactFixedLength;
+    char key[16];
+    std::snprintf(key, sizeof key, "%s%-10.10s", kind.defaults_kind, rs.database_name);
+    std::memset(&run.defaults, 0, sizeof run.defaults);
+    check_file_error("read", run.volume, read_record(run.volume, key, &run.defaults, sizeof run.defaults));
+    if (kind.company) {
+        std::snprintf(key, sizeof key, "05%-10.10s", rs.database_name);
+        check_file_error("read", run.volume, read_record(run.volume, key, &run.contact_keys, sizeof run.contact_keys));
+    }
+    return true;
+}
+
+// The input's first opening: diskettes are asked for; a file that does
+// not open is told (a reject file of an earlier run silently passed).
+int open_input(ImportRun& run, const std::string& path, ImportTextReader& in) {
+    RunSettings& rs = run_settings();
+    rs.esc_flag = 1;
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(run.definition.drive)));
+    if (drive == 'A' || drive == 'B') {
+        if (show_message_box(kMsgImportVolume, 1, drive) == keys::kEsc) return 1;
+    }
+    int error = 0;
+    const int fd = dos::open_file_for_reading(path, &error);
+    if (fd < 0) {
+        std::string upper = path;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.find(".REJ") == std::string::npos) show_message_box(kMsgImportNotOpened, path);
+        return 1;
+    }
+    in.adopt(fd);
+    rs.esc_flag = 0;
+    return 0;
+}
+
+void show_counters(const ImportCounters& c) {
+    clear_area(10, 1, 20, 78);
+    const int32_t counts[4] = {c.read, c.added, c.updated, c.refused};
+    for (int i = 0; i < 4; ++i) {
+        const int row = 10 + i;
+        const int width = show_label_at(row, 10, run_settings().prompt_colour, kMsgImportRead + i);
+        char figure[16];
+        std::snprintf(figure, sizeof figure, " %6ld", static_cast<long>(counts[i]));
+        write_text_at(row, 10 + width, run_settings().data_colour, figure, 0);
+        tell_label(kMsgImportRead + i, figure);
+    }
+}
+
+enum class FileEnd { kWhole, kStopped, kNotOpened, kFailed };
+
+struct Line {
+    std::string text, raw, tag;
+    std::string_view after;          // the text after the tag
+};
+
+// The tag and the text after it; false for a comma-delimited tag whose
+// quote is never closed.
+bool split_tag(const ImportRun& run, Line& l) {
+    if (run.tags[2].empty()) {
+        l.tag = run.tags[2];
+        l.after = l.text;
+        return true;
+    }
+    if (run.fixed) {
+        const size_t n = run.tags[2].size();
+        l.tag = l.text.substr(0, n);
+        l.after = std::string_view(l.text).substr(std::min(n, l.text.size()));
+        return true;
+    }
+    return split_delimited_tag(l.text, &l.tag, &l.after);
+}
+
+class FileImport {
+public:
+    FileImport(ImportRun& run, FileState& s, ImportTextReader& in) : run_(run), s_(s), in_(in) {}
+
+    // Reads the file to its end tag or its end. `resume`: the line in
+    // flight of a cut-off run (offset and decision).
+    FileEnd run(const Resume* resume);
+
+private:
+    bool settle();                   // the previous record, before a record line
+    bool record_line(Line& l);
+    bool other_line(Line& l, LineKind kind, bool* stop);
+    void skip_to(int64_t offset);
+
+    ImportRun& run_;
+    FileState& s_;
+    ImportTextReader& in_;
+    std::vector<std::string> fields_;
+    int lines_ = 0;
+    bool group_taken_ = false;       // an update-every-match line that updated: not rejected
+    bool in_group_ = false;          // a record line was met: the lines after it are its group
+};
+
+bool FileImport::settle() {
+    if (run_.activity_pending) write_import_activity(run_);
+    if (run_.last_written) {
+        if (!store_written_record(run_)) ++run_.counters.refused;
+    } else if (!group_taken_ && !reject(s_, run_.group)) {
+        return false;
+    }
+    run_.group.clear();
+    run_.last_written = false;
+    group_taken_ = false;
+    return reject(s_, run_.loose_rejects) && (run_.loose_rejects.clear(), true);
+}
+
+bool FileImport::record_line(Line& l) {
+    if (!settle()) return false;
+    s_.line_offset = in_.position() - static_cast<int64_t>(l.raw.size());
+    s_.line_counters = run_.counters;
+    s_.line_reject_length = s_.reject_length;
+    run_.group = l.raw;
+    in_group_ = true;
+    std::vector<std::string> values;
+    if (run_.fixed) {
+        values.emplace_back(l.after);
+    } else if (l.after.empty() ||
+               split_delimited_fields(l.after, kRecordFieldLimit, &values) != FieldsRead::kWhole) {
+        // Not read whole (a tag and no fields, an open quote, too many
+        // fields): refused, into no record.
+        ++run_.counters.read;
+        ++run_.counters.refused;
+        run_.resuming_line = false;
+        return true;
+    }
+    const bool all = run_.definition.mode == '3' && run_.definition.update_all == 'Y';
+    const ImportCounters before = run_.counters;
+    const RecordLine r = all ? import_record_line_update_all(run_, values) : import_record_line(run_, values);
+    // A resumed line counts as the run before decided it.
+    if (run_.resuming_line && run_.resumed_decision != LineDecision::kNone && r == RecordLine::kWritten) {
+        run_.counters = before;
+        ++run_.counters.read;
+        if (run_.resumed_decision == LineDecision::kAdded) ++run_.counters.added;
+        else ++run_.counters.updated;
+    }
+    run_.resuming_line = false;
+    run_.last_written = r == RecordLine::kWritten;
+    group_taken_ = r == RecordLine::kNotWritten;
+    return true;
+}
+
+void FileImport::skip_to(int64_t offset) {
+    std::string line, raw;
+    while (in_.position() < offset) {
+        const LineRead r = in_.next_line(&line, &raw, run_.fixed ? kFixedLineLimit : kDelimitedLineLimit);
+        if (r == LineRead::kEnd) return;
+        if (r != LineRead::kLine) continue;
+        Line l;
+        l.text = line;
+        if (!split_tag(run_, l)) continue;
+        if (run_.tags[2].empty() || import_line_kind(run_, l.tag) != LineKind::kDescription) continue;
+        if (run_.fixed) {
+            read_fixed_import_description(run_, l.after);
+        } else if (split_delimited_fields(l.after, kDescriptionFieldLimit, &fields_) == FieldsRead::kWhole) {
+            if (fields_.size() > 6) fields_.resize(6);
+            read_import_description(run_, fields_);
+        }
+    }
+}
+
+bool FileImport::other_line(Line& l, LineKind kind, bool* stop) {
+    const ImportDefinition& d = run_.definition;
+    auto fields = [&](size_t limit) {
+        if (split_delimited_fields(l.after, limit, &fields_) == FieldsRead::kWhole) return true;
+        // A line not read whole: to the reject file, into no record.
+        if (run_.last_written) run_.loose_rejects += l.raw;
+        s_.keep_reject = true;
+        return false;
+    };
+    switch (kind) {
+    case LineKind::kDescription:
+        if (run_.fixed) read_fixed_import_description(run_, l.after);
+        else if (fields(kDescriptionFieldLimit)) {
+            if (fields_.size() > 6) fields_.resize(6);
+            read_import_description(run_, fields_);
+        }
+        return true;
+    case LineKind::kCode:
+        if (d.take_codes != 'Y') return true;
+        if (run_.fixed) write_fixed_import_code_line(run_, l.after);
+        else if (fields(kCodeFieldLimit)) write_import_code_line(run_, fields_);
+        return true;
+    case LineKind::kActivity:
+        if (run_.activity_pending) write_import_activity(run_);
+        if (d.take_activities != 'Y' || !run_.last_written) return true;
+        if (run_.fixed) read_fixed_import_activity(run_, l.after);
+        else if (fields(kActivityFieldLimit)) read_import_activity(run_, fields_);
+        return true;
+    case LineKind::kComment: {
+        if (d.take_comments != 'Y' || !run_.last_written) return true;
+        std::string text;
+        if (run_.fixed) {
+            text = std::string(l.after);
+        } else {
+            if (!fields(kCommentFieldLimit)) return true;
+            if (!fields_.empty()) text = fields_.back();
+        }
+        // A comment with no activity before it belongs to none.
+        if (!add_import_comment(run_, text)) {
+            run_.loose_rejects += l.raw;
+            s_.keep_reject = true;
+        }
+        return true;
+    }
+    case LineKind::kEnd:
+        *stop = true;
+        return true;
+    case LineKind::kExportCompany:
+        return true;
+    default: {
+        write_text_at(20, 1, run_settings().data_colour, l.tag.c_str(), 0);
+        if (show_message_box(kMsgImportUnknownTag) == keys::kEsc) {
+            run_settings().esc_flag = 1;
+            *stop = true;
+            return false;
+        }
+        return true;
+    }
+    }
+}
+
+FileEnd FileImport::run(const Resume* resume) {
+    if (resume != nullptr) {
+        skip_to(resume->offset);
+        run_.counters = resume->counters;
+        run_.resuming_line = true;
+        std::memcpy(run_.forced_number, resume->number, kRecordIdSize);
+        run_.resumed_digest = resume->digest;
+        run_.resumed_decision = resume->decision;
+        run_.resumed_matches_done = resume->matches_done;
+    }
+    std::string line, raw;
+    std::string stopped_at;          // the line the file stopped at, not taken
+    bool stop = false;
+    bool whole = true;
+    while (!stop) {
+        const LineRead r = in_.next_line(&line, &raw, run_.fixed ? kFixedLineLimit : kDelimitedLineLimit);
+        if (r == LineRead::kEnd) break;
+        if (r == LineRead::kTooLong) {
+            // The file ends here; the line and the rest go to the reject file.
+            if (run_.fixed) show_message_box(kMsgImportLineTooLong);
+            else show_text_box_and_tell("An import line is longer than 65536 characters");
+            stopped_at = raw;
+            whole = false;
+            break;
+        }
+        if (++lines_ % 10 == 0) {
+            char clock[16];
+            today_text(clock);
+            write_text_at(2, 68, run_settings().data_colour, clock, 0);
+        }
+        if (key_available()) {
+            if (show_message_box(kMsgImportKeyQuestion) == keys::kEsc) {
+                run_settings().esc_flag = 1;
+                stopped_at = raw;
+                whole = false;
+                break;
+            }
+        }
+        Line l;
+        l.text = line;
+        l.raw = raw;
+        if (!split_tag(run_, l)) {
+            if (!settle()) return FileEnd::kFailed;
+            run_.group = raw;
+            in_group_ = true;
+            ++run_.counters.read;
+            ++run_.counters.refused;
+            continue;
+        }
+        const LineKind kind = run_.tags[2].empty() ? LineKind::kRecord : import_line_kind(run_, l.tag);
+        if (kind == LineKind::kRecord) {
+            if (!record_line(l)) return FileEnd::kFailed;
+            continue;
+        }
+        if (!other_line(l, kind, &stop)) {
+            // The line that stopped the file is not taken: it goes with the rest.
+            stopped_at = raw;
+            whole = false;
+            break;
+        }
+        // The end tag is written once, after the last group; lines before
+        // the first record line belong to no record.
+        if (kind != LineKind::kEnd && in_group_) run_.group += raw;
+    }
+    // The rest of a file that was not read to its end goes to the reject
+    // file, so that nothing of it is lost.
+    if (!settle()) return FileEnd::kFailed;
+    if (!whole) {
+        s_.keep_reject = true;
+        bool written = reject(s_, stopped_at);
+        in_.rest([&](const std::string& piece) { written = written && reject(s_, piece); });
+        if (!written) return FileEnd::kFailed;
+        return FileEnd::kStopped;
+    }
+    return FileEnd::kWhole;
+}
+
+bool read_definition(ImportRun& run, const Kind& kind, const char* code, StepFile& details) {
+    const RunSettings& rs = run_settings();
+    StepFile headers;
+    if (!open_step_file(headers, rs.definitions_dir, kind.header_file, kModeReadOnly, "open import header"))
+        return false;
+    run.header_key = import_header_key(code);
+    std::memset(&run.definition, 0, sizeof run.definition);
+    const int16_t st = check_file_error(
+        "read", headers.handle,
+        read_stored(headers.handle, KeyText(run.header_key), &run.definition, sizeof run.definition));
+    close_step_file(headers);
+    if (st != 0 || run.definition.kind != kImportKind) {
+        const std::string text = "The import " + std::string(field_text(code, 6)) + " is not defined";
+        show_text_box_and_tell(text.c_str());
+        return false;
+    }
+    const std::string_view format(run.definition.format, sizeof run.definition.format);
+    if (format != "ACD" && format != "FFF") {
+        show_text_box_and_tell("The import's format is neither ACD nor FFF");
+        return false;
+    }
+    run.fixed = format == "FFF";
+    return open_step_file(details, rs.definitions_dir, kind.detail_file, kModeReadOnly, "open import detail");
+}
+
+void read_field_map(ImportRun& run, int details) {
+    const KeyText key(import_map_key(run.header_key));
+    if (run.fixed) {
+        std::memset(&run.fff, 0, sizeof run.fff);
+        if (check_file_error("read", details, read_stored(details, key, &run.fff, sizeof run.fff)) != 0)
+            std::memset(&run.fff, 0, sizeof run.fff);
+    } else {
+        std::memset(&run.acd, 0, sizeof run.acd);
+        if (check_file_error("read", details, read_stored(details, key, &run.acd, sizeof run.acd)) != 0)
+            std::memset(&run.acd, 0, sizeof run.acd);
+    }
+}
+
+// The files the definition names: the name itself, or every file its
+// wildcards match in sorted order. A path that does not fit the
+// definition's 30 characters is refused with a message.
+std::vector<std::string> input_paths(const ImportDefinition& d, bool* refused) {
+    std::string pattern(d.file_name, strnlen(d.file_name, sizeof d.file_name));
+    pattern = std::string(trim_right(pattern));
+    const std::string drive = std::isalpha(static_cast<unsigned char>(d.drive)) ? std::string(1, d.drive) + ":" : "";
+    std::vector<std::string> paths;
+    if (pattern.find_first_of("*?") == std::string::npos) {
+        if (!pattern.empty()) paths.push_back(drive + pattern);
+        return paths;
+    }
+    const size_t cut = pattern.find_last_of('\\');
+    std::string dir = cut == std::string::npos ? std::string() : pattern.substr(0, cut);
+    if (cut == 0) dir = "\\";
+    const std::string name = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    for (const std::string& found : dos::find_files(drive + dir, name)) {
+        std::string path = dir;
+        if (!path.empty() && path.back() != '\\') path += '\\';
+        path += found;
+        if (path.size() > kImportFileNameSize) {
+            const std::string text = "The import file " + path + " is longer than 30 characters: not imported";
+            show_text_box_and_tell(text.c_str());
+            *refused = true;
+            continue;
+        }
+        paths.push_back(drive + path);
+    }
+    return paths;
+}
+
+// One input file; false when the step must end failed.
+FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots& kept, const std::string& path,
+                    int details, const Resume* resume) {
+    ImportTextReader in;
+    if (open_input(run, path, in) != 0) return FileEnd::kNotOpened;
+    read_field_map(run, details);
+    Files files;
+    if (!open_files(run, kind, files)) return FileEnd::kFailed;
+    const ImportDefinition& d = run.definition;
+    const char (*tags[6])[kImportTagSize] = {&d.tag_descriptions, &d.tag_codes, &d.tag_record,
+                                            &d.tag_activity, &d.tag_comment, &d.tag_end};
+    for (int i = 0; i < 6; ++i) run.tags[i] = std::string(import_tag(*tags[i]));
+    // The clock first: the reject file is named by today.
+    today_text(run.today);
+    FileState s;
+    s.call = &call;
+    s.kept = kept;
+    s.path = path;
+    s.reject_path = resume != nullptr ? resume->reject_path : new_reject_path(run.today);
+    if (s.reject_path.empty() || !open_reject(s, resume != nullptr, resume != nullptr ? resume->reject_length : 0)) {
+        show_text_box_and_tell("The import's reject file cannot be made in the definitions directory");
+        return FileEnd::kFailed;
+    }
+    run.counters = ImportCounters{};
+    run.last_written = false;
+    run.activity_pending = false;
+    run.group.clear();
+    run.loose_rejects.clear();
+    run.descriptions.clear();
+    run.descriptions_resolved = false;
+    run.fixed_start = 1;
+    run.note = note_line;
+    run.note_context = &s;
+    FileImport file(run, s, in);
+    FileEnd end = file.run(resume);
+    in.close();
+    if (end != FileEnd::kFailed && !run.tags[5].empty() && !reject(s, run.tags[5] + "\r\n")) end = FileEnd::kFailed;
+    kept = s.kept;
+    const bool keep = run.counters.refused != 0 || s.keep_reject || s.reject_failed;
+    dos::close_block_file(s.reject_fd);
+    show_counters(run.counters);
+    if (!keep) dos::remove_file(s.reject_path);
+    s.line_offset = 0;
+    if (end != FileEnd::kFailed) keep_progress(s, kFilePhase, nullptr, 0, LineDecision::kNone, 0);
+    kept = s.kept;
+    if (call.context->header != nullptr && call.context->header->unattended != 'Y') show_message_box(kMsgPressAnyKey);
+    return end;
+}
+
+StepOutcome run_import(StepCall& call, const Kind& kind) {
+    TaskRunContext& ctx = *call.context;
+    RunSettings& rs = run_settings();
+    rs.esc_flag = 1;
+    const FieldDictionary* dictionary = kind.company ? ctx.companies : ctx.contacts;
+    if (dictionary == nullptr) return StepOutcome::kFailed;
+    std::unique_ptr<ImportRun> run(new (std::nothrow) ImportRun());
+    if (!run) {
+        show_message_box(kMsgNoMemory);
+        return StepOutcome::kFailed;
+    }
+    rs.esc_flag = 0;
+    run->company = kind.company;
+    run->dictionary = dictionary;
+    run->keys = rs.current_key_setup;
+    bind_stored_fields(run->refs, *dictionary, run->record);
+    char code[sizeof call.step->parameter + 1] = {};
+    std::memcpy(code, call.step->parameter, sizeof call.step->parameter);
+    clear_area(10, 1, 20, 78);
+    show_message_at(10, 10, rs.prompt_colour, kMsgRunningImport, code);
+    StepFile details;
+    if (!read_definition(*run, kind, code, details)) {
+        close_step_file(details);
+        return StepOutcome::kFailed;
+    }
+    KeptSlots kept;
+    name_kept_slots(kept, call);
+    Resume resume = read_resume(kept, call);
+    bool refused = false;
+    const std::vector<std::string> paths = input_paths(run->definition, &refused);
+    size_t first = 0;
+    if (resume.phase != 0) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            if (paths[i] == resume.path) first = resume.phase == kFilePhase ? i + 1 : i;
+    }
+    // A file left out (its path too long, or it did not open) fails the
+    // step once the others are done.
+    bool stopped = false;
+    bool left_out = refused;
+    bool failed = false;
+    for (size_t i = first; i < paths.size() && !failed; ++i) {
+        clear_area(10, 1, 20, 78);
+        show_message_at(10, 10, rs.prompt_colour, kMsgRunningImport, code);
+        const bool resumed = resume.phase == kLinePhase && paths[i] == resume.path;
+        const FileEnd end = import_file(*run, kind, call, kept, paths[i], details.handle, resumed ? &resume : nullptr);
+        failed = end == FileEnd::kFailed;
+        stopped = stopped || end == FileEnd::kStopped;
+        left_out = left_out || end == FileEnd::kNotOpened;
+        // The next file's opening leaves the mark of an earlier stop.
+        if (stopped) rs.esc_flag = 1;
+    }
+    clear_area(10, 1, 20, 78);
+    show_message_at(12, 20, rs.data_colour, kMsgImportFinished);
+    close_step_file(details);
+    // A step not done keeps its notes: run again (R), it goes on after the
+    // files it finished.
+    if (failed || left_out) return StepOutcome::kFailed;
+    if (stopped || rs.esc_flag) return StepOutcome::kInterrupted;
+    forget_kept_slots(kept);
+    return StepOutcome::kDone;
+}
+
+}  // namespace
+
+StepOutcome run_contact_import(StepCall& call) { return run_import(call, kContacts); }
+
+StepOutcome run_company_import(StepCall& call) { return run_import(call, kCompanies); }
