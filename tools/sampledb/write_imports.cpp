@@ -165,6 +165,8 @@ void write_import_file(const YAML::Node& f, BuildContext& ctx) {
     if (fd >= 0) dos::close_block_file(fd);
 }
 
+}  // namespace
+
 void write_imports(const YAML::Node& d, BuildContext& ctx) {
     for (const YAML::Node& e : d["imports"]) {
         write_import(e, d, ctx);
@@ -172,9 +174,5 @@ void write_imports(const YAML::Node& d, BuildContext& ctx) {
     }
     for (const YAML::Node& f : d["import_files"]) write_import_file(f, ctx);
 }
-
-}  // namespace
-
-SAMPLEDB_WRITER(imports, 74, write_imports);
 
 }  // namespace sampledb

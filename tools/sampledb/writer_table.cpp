@@ -24,6 +24,7 @@ const std::vector<Writer>& writers_in_order() {
         {.name = "tasks", .write = write_tasks},
         {.name = "reports", .write = write_reports},
         {.name = "exports", .write = write_exports},
+        {.name = "imports", .write = write_imports},
         {.name = "letters", .write = write_letters},
         {.name = "word_processor_office", .write = write_word_processor_office},
         {.name = "raw", .write = write_raw},

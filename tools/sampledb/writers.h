@@ -146,6 +146,7 @@ bool task_list_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* 
 void write_reports(const YAML::Node& d, BuildContext& ctx);
 bool report_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
 void write_exports(const YAML::Node& d, BuildContext& ctx);
+void write_imports(const YAML::Node& d, BuildContext& ctx);
 void write_letters(const YAML::Node& d, BuildContext& ctx);
 void write_word_processor_office(const YAML::Node& d, BuildContext& ctx);
 bool letter_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
