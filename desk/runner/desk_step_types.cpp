@@ -27,7 +27,7 @@ constexpr StepType kDeskStepTypes[] = {
     kCompanyStep,
     passive_step("XXXXXXXXXX"),
     kPauseStep,
-    missing_step("IMPORT", StepParams::kNone, nullptr, false),
+    missing_step("IMPORT"),
     kWaitUntilStep,
     passive_step("XXXXXXXXXX"),
     kDeleteAllStep,

@@ -179,10 +179,17 @@ RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepPara
 
 // The walk of UPDATE: from the resume key, the key question after each
 // record, the walk put back after it in a sort file.
-constexpr StepWalkForm kContactWalk{false, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start sort", "read forward sort", false};
-constexpr StepWalkForm kCompanyWalk{true, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start sort", "read forward sort", false};
+constexpr StepWalkForm kContactWalk{
+    .key_question = kMsgStepKeyQuestion,
+    .writes = WalkWrites::kUnderLock,
+    .reposition_start = "start sort",
+    .reposition_read = "read forward sort",
+};
+constexpr StepWalkForm kCompanyWalk = [] {
+    StepWalkForm form = kContactWalk;
+    form.side = ListSide::kCompanies;
+    return form;
+}();
 
 StepOutcome update_selected(const UpdateKind& kind, StepCall& call, const FieldDictionary* dictionary) {
     RunSettings& rs = run_settings();

@@ -108,10 +108,10 @@ protected:
         ctx.header = &h;
         ctx.contacts = &contacts_;
         ctx.companies = &companies_;
-        ctx.company = company;
+        ctx.side = company ? ListSide::kCompanies : ListSide::kContacts;
         StepCall call;
         call.context = &ctx;
-        call.company = company;
+        call.side = ctx.side;
         return handler(call);
     }
     int handle(const char* name) {
