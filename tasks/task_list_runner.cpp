@@ -22,6 +22,7 @@
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
@@ -136,11 +137,7 @@ struct ListRun {
 };
 
 // A name (or id) without its trailing blanks and terminating zeros.
-std::string trimmed_name(const char* text, size_t width = 10) {
-    std::string s(text, strnlen(text, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string trimmed_name(const char* text, size_t width = 10) { return std::string(field_text(text, strnlen(text, width))); }
 
 // A named lock of a run, held from its taking to its end (or the
 // process's): in the definitions directory's lock file, whose mode and

@@ -143,20 +143,18 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
 // walks what is left of the selection), the key question after each, the
 // walk put back after a deleted record in either walk; the sort file is
 // opened for writing, its entries go with their records.
-constexpr StepWalkForm kContactWalk{
-    .sort_mode = kModeNormal,
-    .start = WalkStart::kFirst,
-    .key_question = kMsgStepKeyQuestion,
-    .writes = WalkWrites::kUnderLock,
-    .reposition_start = "start",
-    .reposition_read = "read forward",
-    .put_back = PutBack::kEitherFile,
-};
-constexpr StepWalkForm kCompanyWalk = [] {
-    StepWalkForm form = kContactWalk;
-    form.side = ListSide::kCompanies;
-    return form;
-}();
+StepWalkForm delete_walk(ListSide side) {
+    return StepWalkForm{
+        .side = side,
+        .sort_mode = kModeNormal,
+        .start = WalkStart::kFirst,
+        .key_question = kMsgStepKeyQuestion,
+        .writes = WalkWrites::kUnderLock,
+        .reposition_start = "start",
+        .reposition_read = "read forward",
+        .put_back = PutBack::kEitherFile,
+    };
+}
 
 StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
     RunSettings& rs = run_settings();
@@ -176,7 +174,7 @@ StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
             return StepOutcome::kFailed;
         }
     }
-    return walk_selection(call, companies ? kCompanyWalk : kContactWalk, [&](WalkedRecord& r) {
+    return walk_selection(call, delete_walk(companies ? ListSide::kCompanies : ListSide::kContacts), [&](WalkedRecord& r) {
         if (kind == DeleteKind::kContacts) delete_contact_activities(f.activities.handle, r.number);
         if (kind == DeleteKind::kCompaniesWithContacts &&
             !delete_company_dependants(f, r.number, buffer.get(), r.passed_over))

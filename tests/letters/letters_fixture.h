@@ -25,10 +25,10 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 #include "tests/letters/letter_office.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
-#include "tests/support/message_recorder.h"
 
 
 constexpr int kIndustry = 57, kVisits = 58, kBudget = 59, kSales = 60, kDiscount = 61, kSince = 62, kMobile = 63,

@@ -28,9 +28,9 @@
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/task_list_records.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
-#include "tests/support/message_recorder.h"
 
 namespace report_test {
 
