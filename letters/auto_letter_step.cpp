@@ -78,8 +78,16 @@ RecordWork passed_over(AutoLetterRun& run) {
 // contact that was written; each contact's advance noted in the run's
 // progress before its writes, so that a run killed in the middle of one
 // finishes it when resumed, without a second activity or a second step on.
-const StepWalkForm kSequenceLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0, false,
-                                       "start", "read forward", true, true, true, 1, nullptr, true};
+const StepWalkForm kSequenceLetterWalk{
+    .scan = ScanForm{},
+    .upper_value = true,
+    .writes = WalkWrites::kStepNotes,
+    .reposition_start = "start",
+    .reposition_read = "read forward",
+    .put_back = PutBack::kEitherFile,
+    .progress = WalkProgress::kKept,
+    .progress_line = ProgressLine::kStep,
+};
 
 // A resumed run's contact in flight: its letter went out before its
 // advance began, so only what is missing of the advance is made, by the
@@ -106,7 +114,7 @@ RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
     ++s.letter_count;
     const bool same = run.current[0] != '\0' && std::memcmp(c.next_letter_code, run.current, 6) == 0;
     if ((!same || !run.loaded) && !load_sequence_letter(run, c.next_letter_code, !same)) return passed_over(run);
-    if (run_settings().esc_flag) return RecordWork::kStop;
+    if (run_settings().esc_flag) return RecordWork::kInterrupted;
     build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                         kContactCountryOffset);
     show_letter_progress(s, r);
@@ -120,7 +128,7 @@ RecordWork print_and_advance(AutoLetterRun& run, WalkedRecord& r, int copies) {
     // The contact moves on even when its copies were cut short.
     const bool written = advance_letter_sequence(c, *s.letter, run.activities.handle, r.files.data.handle,
                                                  s.letter->amount, kAutoLetterTexts, &r);
-    if (sent != LetterSent::kSent) return RecordWork::kStop;
+    if (sent != LetterSent::kSent) return letter_stopped(sent);
     return written ? RecordWork::kChanged : RecordWork::kLeft;
 }
 

@@ -9,5 +9,9 @@ StepOutcome run_auto_letter_print(StepCall& call);
 
 // With an outside word processor (kinds '1' to '5') the step says it is
 // not in this build: those merges and their follow-up come later.
-inline constexpr StepType kAutoLetterStep{"AUTO LTR", StepParams::kOutputRequired, nullptr, true,
-                                          run_auto_letter_print};
+inline constexpr StepType kAutoLetterStep{
+    .name = "AUTO LTR",
+    .params = StepParams::kOutputRequired,
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = run_auto_letter_print,
+};

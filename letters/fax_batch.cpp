@@ -29,11 +29,7 @@ struct Placeholder {
 };
 constexpr Placeholder kPlaceholders[] = {{"[doc]", 0}, {"[fax]", 1}, {"[name]", 2}};
 
-std::string trimmed(const char* text, size_t n) {
-    std::string s(text, strnlen(text, n));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string trimmed(const char* text, size_t n) { return std::string(field_text(text, strnlen(text, n))); }
 
 bool name_character(char c) {
     const auto u = static_cast<unsigned char>(c);

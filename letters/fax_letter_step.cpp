@@ -81,7 +81,7 @@ RecordWork fax_contact(FaxRun& run, WalkedRecord& r) {
         return RecordWork::kLeft;
     }
     ++s.letter_count;
-    if (run_settings().esc_flag) return RecordWork::kStop;
+    if (run_settings().esc_flag) return RecordWork::kInterrupted;
     build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                         kContactCountryOffset);
     show_letter_progress(s, r);
@@ -89,7 +89,7 @@ RecordWork fax_contact(FaxRun& run, WalkedRecord& r) {
     const LetterSent sent = print_fax_document(s, document);
     if (sent != LetterSent::kSent) {
         run.failed = sent == LetterSent::kFailed;
-        return RecordWork::kStop;
+        return letter_stopped(sent);
     }
     // A batch that could not be made or run sends nothing: the step stops
     // at this contact.

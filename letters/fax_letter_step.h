@@ -10,4 +10,8 @@ StepOutcome run_fax_letter_print(StepCall& call);
 
 // The built-in formatter takes no parameter record. With an outside word
 // processor (kinds '1' to '5') the step says it is not in this build.
-inline constexpr StepType kFaxLetterStep{"FAX LETTER", StepParams::kNone, nullptr, true, run_fax_letter_print};
+inline constexpr StepType kFaxLetterStep{
+    .name = "FAX LETTER",
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = run_fax_letter_print,
+};

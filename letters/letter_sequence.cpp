@@ -96,7 +96,8 @@ bool advance_letter_sequence(ContactRecord& c, const LetterDefinition& sent, int
     if (!can_change_record(&c, offsetof(ContactRecord, owner))) return false;
     char number[kRecordIdSize + 1] = {};
     std::memcpy(number, c.record_number, kRecordIdSize);
-    const bool held_elsewhere = take_record_lock(contacts, number, nullptr) == recman::kRecordLocked;
+    const bool held_elsewhere =
+        check_file_error("lock", contacts, take_record_lock(contacts, number)) == recman::kRecordLocked;
     if (!held_elsewhere && run_settings().multi_user > 1)
         check_file_error("read", contacts, read_record(contacts, number, &c, sizeof c));
     // A resumed run's contact in flight: its activity, and after it the
@@ -106,12 +107,12 @@ bool advance_letter_sequence(ContactRecord& c, const LetterDefinition& sent, int
     char noted[kActivityKeyLength + 1];
     const bool activity_written = resumed != nullptr && noted_activity_stored(activities, *resumed, kLetterSentCode, noted);
     if (activity_written && before != resumed->digest) {
-        if (!held_elsewhere) release_record_lock(contacts, number);
+        if (!held_elsewhere) check_file_error("unlock", contacts, unlock_name(contacts, number));
         return false;
     }
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());
     if (!activity) {
-        if (!held_elsewhere) release_record_lock(contacts, number);
+        if (!held_elsewhere) check_file_error("unlock", contacts, unlock_name(contacts, number));
         return false;
     }
     char old_letter[sizeof c.next_letter_code + sizeof c.next_letter_date];
@@ -134,7 +135,7 @@ bool advance_letter_sequence(ContactRecord& c, const LetterDefinition& sent, int
     }
     refresh_activity_dates(activities, c, texts.read_activities);
     const int16_t st = write_record(contacts, number, &c);
-    release_record_lock(contacts, number);
+    check_file_error("unlock", contacts, unlock_name(contacts, number));
     if (st == recman::kRecordLocked) return false;
     check_file_error("write", contacts, st);
     return true;
@@ -158,8 +159,18 @@ StepOutcome advance_auto_letters(StepCall& call) {
     }
     char loaded[sizeof s.letter->code] = {};
     // Each advance noted in the run's progress before its writes, as in AUTO LTR.
-    const StepWalkForm form{false, kModeReadOnly, true, &kLetterFollowUpScan, false, 0, false,
-                            "start", "read forward", true, false, true, 1, nullptr, true};
+    const StepWalkForm form{
+        .scan = ScanForm{.rights = false,
+                         .read_key_first = false,
+                         .report_read_key = false,
+                         .upper_key = false,
+                         .search_trim = 0},
+        .writes = WalkWrites::kStepNotes,
+        .reposition_start = "start",
+        .reposition_read = "read forward",
+        .put_back = PutBack::kEitherFile,
+        .progress_line = ProgressLine::kStep,
+    };
     const StepOutcome walked = walk_selection(
         call, form,
         [&](WalkedRecord& r) {
@@ -176,7 +187,7 @@ StepOutcome advance_auto_letters(StepCall& call) {
                 }
                 std::memcpy(loaded, c.next_letter_code, sizeof loaded);
             }
-            if (rs.esc_flag) return RecordWork::kStop;
+            if (rs.esc_flag) return RecordWork::kInterrupted;
             show_letter_progress(s, r);
             return advance_letter_sequence(c, *s.letter, activities.handle, r.files.data.handle, 0.0, kFollowUpTexts,
                                            &r)

@@ -61,13 +61,13 @@ StepOutcome print_for_selection(LetterStepState& s, StepCall& call, LetterResume
         call, form,
         [&](WalkedRecord& r) {
             ++s.letter_count;
-            if (rs.esc_flag) return RecordWork::kStop;
+            if (rs.esc_flag) return RecordWork::kInterrupted;
             build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
                                 kContactCountryOffset);
             show_letter_progress(s, r);
             const LetterSent sent = print_letter_copies(s, copies);
             *failed = sent == LetterSent::kFailed;
-            return sent == LetterSent::kSent ? RecordWork::kLeft : RecordWork::kStop;
+            return sent == LetterSent::kSent ? RecordWork::kLeft : letter_stopped(sent);
         },
         reinterpret_cast<unsigned char*>(s.contact.get()), sizeof(ContactRecord));
 }

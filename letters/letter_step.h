@@ -9,4 +9,9 @@ StepOutcome run_letter_print(StepCall& call);
 
 // With an outside word processor (kinds '1' to '5') the step says it is
 // not in this build: those merges come later.
-inline constexpr StepType kLetterStep{"LETTER", StepParams::kOutputRequired, nullptr, true, run_letter_print};
+inline constexpr StepType kLetterStep{
+    .name = "LETTER",
+    .params = StepParams::kOutputRequired,
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = run_letter_print,
+};

@@ -31,13 +31,21 @@ KeyText parm_key(char letter, const char* code) { return KeyText().add(&letter, 
 
 }  // namespace
 
-// resume/key start texts, company, question, rights, owner, key first,
-// key reported, upper-cased, caseless, characters cut for NF and SF.
-const ScanForm kLetterScan{"start", "start", false, 0, true, kContactOwnerOffset, true, true, true, false, 10};
-const StepWalkForm kLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0, false,
-                               nullptr, nullptr, false, true, true};
-const StepWalkForm kRepositionedLetterWalk{false, kModeReadOnly, true, &kLetterScan, true, 0, false,
-                                           "start", "read forward", true, true, true};
+const StepWalkForm kLetterWalk{
+    .scan = ScanForm{},
+    .upper_value = true,
+    .progress = WalkProgress::kKept,
+    .progress_line = ProgressLine::kStep,
+};
+const StepWalkForm kRepositionedLetterWalk{
+    .scan = ScanForm{},
+    .upper_value = true,
+    .reposition_start = "start",
+    .reposition_read = "read forward",
+    .put_back = PutBack::kEitherFile,
+    .progress = WalkProgress::kKept,
+    .progress_line = ProgressLine::kStep,
+};
 
 bool start_letter_step(LetterStepState& s, int message) {
     const RunSettings& rs = run_settings();

@@ -25,7 +25,6 @@ constexpr int kLetterOutputKind = 0;         // the printer dialog's kind for le
 // letters print is the formatter's), the view rights on every record, a
 // sort file or the data file itself alike; the resume key kept after each
 // contact, so a killed run resumes after the last contact done.
-extern const ScanForm kLetterScan;
 // LETTER: the contacts are only read.
 extern const StepWalkForm kLetterWalk;
 // FAX LETTER: the walk is put back after a contact (its batch closes and
@@ -109,6 +108,11 @@ enum class LetterSent {
 // before every letter of the step but the first; on a printer with single
 // sheets message 153 before each. The step ends unless kSent.
 LetterSent print_letter_copies(LetterStepState& s, int copies);
+// What the walk makes of a letter that did not go out: the user's stop
+// breaks the step off, a failure ends it.
+inline RecordWork letter_stopped(LetterSent sent) {
+    return sent == LetterSent::kStopped ? RecordWork::kInterrupted : RecordWork::kStop;
+}
 
 // The copies count of the step's record (16 bits, signed).
 int step_copies(const OutputStepParams& params);

@@ -16,8 +16,7 @@
 
 namespace {
 
-const StepWalkForm kCompanyReportWalk{true, kModeReadOnly, true, &kCompanyReportScan, false, 0, false,
-                                      nullptr, nullptr, false, true, true, kReportProgressEvery, report_output_out};
+const StepWalkForm kCompanyReportWalk = report_walk_form(ListSide::kCompanies);
 
 void bind_company(ReportRun& run, const FieldDictionary& companies) {
     RecordFields& own = run.own;

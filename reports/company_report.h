@@ -12,6 +12,10 @@
 // names the company it stopped at).
 StepOutcome run_company_report(StepCall& call);
 
-inline constexpr StepType kCompanyReportStep{"REPORT", StepParams::kOutputRequired, "Print activity records if",
-                                             false, run_company_report,
-                                             empty_report_file_output};
+inline constexpr StepType kCompanyReportStep{
+    .name = "REPORT",
+    .params = StepParams::kOutputRequired,
+    .formula_prompt = "Print activity records if",
+    .handler = run_company_report,
+    .nothing_selected = empty_report_file_output,
+};

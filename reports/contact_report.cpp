@@ -31,8 +31,8 @@ namespace {
 constexpr char kNewestFirst = 'D';
 constexpr char kNewestOnly = 'L';
 
-const StepWalkForm kContactReportWalk{false, kModeReadOnly, true, &kContactReportScan, false, 0, false,
-                                      nullptr, nullptr, false, true, true, kReportProgressEvery, report_output_out};
+// The contact's company is read for the report's company fields.
+const StepWalkForm kContactReportWalk = report_walk_form(ListSide::kContacts, ScanForm{.read_company = true});
 
 struct ContactPrint {
     ReportRun& run;
@@ -159,7 +159,7 @@ StepOutcome run_contact_report(StepCall& call) {
         end_report_output(*run);
         return StepOutcome::kFailed;
     }
-    p.activity_sorted = call.activity_sorted;
+    p.activity_sorted = call.order == SortOrder::kByActivity;
     if (p.activity_sorted) p.sort_key_length = plan_sort_key(*ctx.header, *ctx.contacts, true).key_length;
     if (has_band(*run, kBandActSubtotal)) {
         run->summary.reset(new (std::nothrow) ActivitySummary());

@@ -14,6 +14,10 @@
 // contact it stopped at, where a resumed run starts again).
 StepOutcome run_contact_report(StepCall& call);
 
-inline constexpr StepType kContactReportStep{"REPORT", StepParams::kOutputRequired, "Print activity records if",
-                                             false, run_contact_report,
-                                             empty_report_file_output};
+inline constexpr StepType kContactReportStep{
+    .name = "REPORT",
+    .params = StepParams::kOutputRequired,
+    .formula_prompt = "Print activity records if",
+    .handler = run_contact_report,
+    .nothing_selected = empty_report_file_output,
+};

@@ -32,8 +32,7 @@ namespace {
 constexpr int kBlockLines = 5;
 constexpr size_t kListedNoteWidth = 78;
 
-const StepWalkForm kListingWalk{true, kModeReadOnly, true, &kCompanyContactsScan, false, 0, false,
-                                nullptr, nullptr, false, true, true, kReportProgressEvery, report_output_out};
+const StepWalkForm kListingWalk = report_walk_form(ListSide::kCompanies);
 
 std::string trimmed(const char* field, size_t width) { return std::string(field_text(field, width)); }
 

@@ -52,5 +52,9 @@ std::string format_listing_contact_name(const ContactRecord& contact);
 // names the company it stopped at).
 StepOutcome run_company_activity_listing(StepCall& call);
 
-inline constexpr StepType kContactsListingStep{"CONTACTS", StepParams::kOutputRequired, nullptr, false,
-                                               run_company_activity_listing, empty_report_file_output};
+inline constexpr StepType kContactsListingStep{
+    .name = "CONTACTS",
+    .params = StepParams::kOutputRequired,
+    .handler = run_company_activity_listing,
+    .nothing_selected = empty_report_file_output,
+};

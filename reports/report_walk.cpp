@@ -110,6 +110,18 @@ int start_detail(ReportRun& run) {
     return run_band(run, kBandDetail);
 }
 
+StepWalkForm report_walk_form(ListSide side, const ScanForm& scan) {
+    return StepWalkForm{
+        .side = side,
+        .scan = scan,
+        .key_question = kMsgReportKeyQuestion,
+        .progress = WalkProgress::kKept,
+        .progress_line = ProgressLine::kStep,
+        .progress_every = kReportProgressEvery,
+        .before_progress = report_output_out,
+    };
+}
+
 StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& form, int copies,
                          const RecordWorker& work) {
     TaskRestart& restart = *call.context->restart;
@@ -122,7 +134,9 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
     const char resume_done = restart.resume_done;
     const RecordWorker shown = [&](WalkedRecord& r) {
         if (!to_screen()) show_step_progress(r.record);
-        return work(r);
+        // The bands stop a report with esc_flag set when the user broke it off.
+        const RecordWork done = work(r);
+        return done == RecordWork::kStop && run_settings().esc_flag ? RecordWork::kInterrupted : done;
     };
     struct Keeping {
         ReportRun& run;

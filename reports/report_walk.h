@@ -15,6 +15,10 @@ bool has_band(const ReportRun& run, int band);
 // its own, which also keeps the report's state with the progress).
 constexpr int kReportProgressEvery = 100;
 bool report_output_out();
+// How a report walks the selection: the report's key question, its own
+// progress line, and the progress kept every kReportProgressEvery records
+// once the held output is out.
+StepWalkForm report_walk_form(ListSide side, const ScanForm& scan = ScanForm{});
 
 // The run asks its questions (alignment test, warnings) in compdesk's
 // attended lists; taskrun's context never asks.

@@ -69,7 +69,7 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
                 show_message_box(kMsgNoMemory);
                 return refused();
             }
-            const uint16_t size = ctx.company ? kCompanyDosParamsSize : kContactDosParamsSize;
+            const uint16_t size = ctx.side == ListSide::kCompanies ? kCompanyDosParamsSize : kContactDosParamsSize;
             if (read_parameters(ctx, n, b.dos.get(), size) != 0) {
                 show_message_box(kMsgStepParamsMissing);
                 return refused();
@@ -107,9 +107,10 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
     if (compile_selection_formula(text, *b.formula) != 0) return refused();
     // A formula that is not blank but names no line would let every activity through.
     if (refuse_empty_formula(text, sizeof params.activity_formula, *b.formula)) return refused();
-    const FieldDictionary* dict = ctx.company ? ctx.companies : ctx.contacts;
+    const bool company = ctx.side == ListSide::kCompanies;
+    const FieldDictionary* dict = company ? ctx.companies : ctx.contacts;
     char why[128];
-    if (dict != nullptr && check_formula_lines(*b.formula, params.conditions, *dict, !ctx.company, nullptr, nullptr,
+    if (dict != nullptr && check_formula_lines(*b.formula, params.conditions, *dict, !company, nullptr, nullptr,
                                                why, sizeof why) != 0) {
         report_text(why);
         return refused();
@@ -123,9 +124,9 @@ StepOutcome prepare_parameters(const TaskRunContext& ctx, const StepType& type, 
 
 // One step: its parameters, its formula and date prompts, then its handler.
 StepOutcome run_step(TaskRunContext& ctx, const TaskStep& step, int n, const StepType* type,
-                     bool activity_sorted) {
+                     SortOrder order) {
     if (type == nullptr) return StepOutcome::kDone;
-    if (activity_sorted && type->passed_over_when_activity_sorted) return StepOutcome::kDone;
+    if (order == SortOrder::kByActivity && type->when_activity_sorted == WhenActivitySorted::kPassedOver) return StepOutcome::kDone;
     if (type->handler == nullptr) {
         const std::string text = std::string("step type ") + type->name + " is not available in this build";
         tell_on_stderr(text.c_str());
@@ -135,8 +136,8 @@ StepOutcome run_step(TaskRunContext& ctx, const TaskStep& step, int n, const Ste
     call.context = &ctx;
     call.step = &step;
     call.step_index = n - 1;
-    call.activity_sorted = activity_sorted;
-    call.company = ctx.company;
+    call.order = order;
+    call.side = ctx.side;
     StepBuffers buffers;
     if (StepOutcome early = prepare_parameters(ctx, *type, n, buffers, call); early != StepOutcome::kDone)
         return early;
@@ -189,14 +190,16 @@ int16_t read_step_parameters(const StepCall& call, void* buffer, uint16_t size) 
 StepOutcome step_does_nothing(StepCall&) { return StepOutcome::kDone; }
 
 int run_task_steps(TaskRunContext& ctx) {
-    const bool activity_sorted = !ctx.company && is_activity_sorted(*ctx.header);
+    const SortOrder order = ctx.side == ListSide::kContacts && is_activity_sorted(*ctx.header)
+                                ? SortOrder::kByActivity
+                                : SortOrder::kByRecord;
     int result = 0;
     for (;;) {
         // The key bar shows nothing while steps run: the form block holds no labels.
         const int n = (ctx.restart->step[0] - '0') * 10 + (ctx.restart->step[1] - '0');
         if (n < 1 || n > kTaskStepCount) break;
         const TaskStep& step = ctx.steps->steps[n - 1];
-        const StepOutcome outcome = run_step(ctx, step, n, find_step_type(step, ctx.types), activity_sorted);
+        const StepOutcome outcome = run_step(ctx, step, n, find_step_type(step, ctx.types), order);
         clear_area(22, 1, 23, 78);
         bool last = false;
         result = step_result(outcome, &last);
@@ -229,7 +232,7 @@ void run_nothing_selected_steps(TaskRunContext& ctx) {
         call.context = &ctx;
         call.step = &step;
         call.step_index = n - 1;
-        call.company = ctx.company;
+        call.side = ctx.side;
         std::unique_ptr<OutputStepParams> output;
         if (type->params == StepParams::kOutputOptional || type->params == StepParams::kOutputRequired) {
             output.reset(new (std::nothrow) OutputStepParams());
@@ -243,11 +246,11 @@ void run_nothing_selected_steps(TaskRunContext& ctx) {
 }
 
 int run_contact_task_steps(TaskRunContext& context) {
-    context.company = false;
+    context.side = ListSide::kContacts;
     return run_task_steps(context);
 }
 
 int run_company_task_steps(TaskRunContext& context) {
-    context.company = true;
+    context.side = ListSide::kCompanies;
     return run_task_steps(context);
 }

@@ -16,7 +16,7 @@ constexpr int kResumeLater = 82;   // 'R'
 // Runs the steps of context.types from the restart record's step number;
 // returns 0 (go on with the chain), kResumeLater or kStopList.
 int run_task_steps(TaskRunContext& context);
-// The same for a contact or a company list (context.company set here).
+// The same for a contact or a company list (context.side set here).
 int run_contact_task_steps(TaskRunContext& context);
 int run_company_task_steps(TaskRunContext& context);
 

@@ -7,8 +7,9 @@
 //   1. Beside the step's own code, export its entry, e.g. in
 //      reports/contact_report.h:
 //        StepOutcome run_contact_report(StepCall& call);
-//        inline constexpr StepType kContactReportStep{
-//            "REPORT", StepParams::kOutputRequired, "Print activity records if", false, run_contact_report};
+//        inline constexpr StepType kContactReportStep{.name = "REPORT",
+//            .params = StepParams::kOutputRequired, .formula_prompt = "Print activity records if",
+//            .handler = run_contact_report};
 //   2. Put the entry in the program's table in place of the one that has
 //      no handler yet (taskrun: tasks/taskrun_main.cpp; compdesk: its own
 //      table in desk/). A table is an ordered array of entries.
@@ -23,10 +24,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "lib/dictionary/field_dictionary.h"
 #include "tasks/records/condition_records.h"
 #include "tasks/records/task_list_records.h"
+#include "tasks/selection/start_key.h"
 
 // What the dispatcher reads before the handler runs, and what a missing
 // record means.
@@ -47,6 +50,15 @@ enum class StepOutcome {
 };
 
 struct StepType;
+
+// Which file a task list works on: P1.DAT or P2.DAT.
+enum class ListSide : uint8_t { kContacts, kCompanies };
+
+// Whether the list's sort puts each contact once per selected activity.
+enum class SortOrder : uint8_t { kByRecord, kByActivity };
+
+// What a list sorted by activity does with a step type.
+enum class WhenActivitySorted : uint8_t { kRuns, kPassedOver };
 
 // The step types a run looks names up in.
 struct StepTable {
@@ -70,8 +82,8 @@ struct TaskRunContext {
     FieldDictionary* companies = nullptr;
     int ask = 0;                       // 0 in taskrun; compdesk: 1 unless the list is unattended
     TaskListHeader* header = nullptr;
-    bool company = false;              // a company task list
-    bool desk_range = false;           // compdesk: a walk over the data file tests the start key its way
+    ListSide side = ListSide::kContacts;
+    StartRange range = StartRange::kTaskrun;  // how a walk over the data file tests the start key
     StepTable types;                   // the program's table for this kind of list
     bool sort_changed = false;         // a step deleted sort entries: the sort file's digest is taken again
 };
@@ -84,18 +96,19 @@ struct StepCall {
     OutputStepParams* output = nullptr;         // StepParams kOutputOptional / kOutputRequired
     const DosStepParams* dos = nullptr;         // StepParams kDos
     const CompiledCondition* formula = nullptr; // the activity formula, where the type has a prompt
-    bool activity_sorted = false;
-    bool company = false;
+    SortOrder order = SortOrder::kByRecord;
+    ListSide side = ListSide::kContacts;
 };
 
 using StepHandler = StepOutcome (*)(StepCall& call);
 
+// An entry is written with named fields; those left out take these values.
 struct StepType {
-    const char* name;                       // as stored, compared blank-padded to 10, case kept
-    StepParams params;
-    const char* formula_prompt;             // nullptr: no activity formula; else the date prompts' prefix
-    bool passed_over_when_activity_sorted;
-    StepHandler handler;                    // nullptr: "step type NAME is not available in this build"
+    const char* name = "";                  // as stored, compared blank-padded to 10, case kept
+    StepParams params = StepParams::kNone;
+    const char* formula_prompt = nullptr;   // nullptr: no activity formula; else the date prompts' prefix
+    WhenActivitySorted when_activity_sorted = WhenActivitySorted::kRuns;
+    StepHandler handler = nullptr;          // nullptr: "step type NAME is not available in this build"
     // Called instead of the handler when the list's selection chose
     // nothing (with the parameter record read, no formula, no walk); a
     // step whose output an uninterrupted run replaces empties it here.
@@ -105,11 +118,6 @@ struct StepType {
 // The handler of the steps that do nothing in a task list (CONTACT, and
 // PAUSE in taskrun), and the entry of such a step.
 StepOutcome step_does_nothing(StepCall& call);
-constexpr StepType passive_step(const char* name) {
-    return StepType{name, StepParams::kNone, nullptr, false, step_does_nothing};
-}
+constexpr StepType passive_step(const char* name) { return StepType{.name = name, .handler = step_does_nothing}; }
 // A type that this build does not have: named in the table, no handler.
-constexpr StepType missing_step(const char* name, StepParams params, const char* formula_prompt,
-                                bool passed_over_when_activity_sorted) {
-    return StepType{name, params, formula_prompt, passed_over_when_activity_sorted, nullptr};
-}
+constexpr StepType missing_step(const char* name) { return StepType{.name = name}; }

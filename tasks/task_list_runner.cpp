@@ -22,6 +22,7 @@
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
@@ -33,11 +34,11 @@
 #include "tasks/selection/date_conditions.h"
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
+#include "tasks/selection/two_letter_tests.h"
 #include "tasks/step_dispatcher.h"
 
 namespace {
 
-const char* const kStartTestNames[] = {"PM", "NE", "LT", "GT", "LE", "GE", "EQ", "NF", "SF"};
 constexpr int kChainSearchLimit = 100;
 // In the definitions directory: the locks of the lists and users that
 // runs are running.
@@ -136,11 +137,7 @@ struct ListRun {
 };
 
 // A name (or id) without its trailing blanks and terminating zeros.
-std::string trimmed_name(const char* text, size_t width = 10) {
-    std::string s(text, strnlen(text, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string trimmed_name(const char* text, size_t width = 10) { return std::string(field_text(text, strnlen(text, width))); }
 
 // A named lock of a run, held from its taking to its end (or the
 // process's): in the definitions directory's lock file, whose mode and
@@ -304,8 +301,8 @@ bool read_list_steps(Chain& c, const TaskFileKey& restart_key, int ask, std::uni
     ctx.header = &c.header;
     ctx.types = c.types;
     ctx.ask = ask;
-    ctx.desk_range = c.form.desk_range;
-    ctx.company = c.side.company;
+    ctx.range = c.form.range;
+    ctx.side = c.side.company ? ListSide::kCompanies : ListSide::kContacts;
     return true;
 }
 
@@ -520,7 +517,7 @@ void resolve_start_key_date(TaskListHeader& header) {
     if (test < 0 || test > 8) test = 0;
     char prompt[80];
     std::snprintf(prompt, sizeof prompt, "Select contacts if %15.15s %s", rs.current_key_setup.key_names[k],
-                  kStartTestNames[test]);
+                  test_letters(static_cast<uint8_t>(test)));
     resolve_date_value(header.start_key.start_value, prompt);
 }
 

@@ -23,8 +23,8 @@ struct ChainForm {
     bool asks_to_keep_sort_file = false;
     // The ask flag of attended lists is 1 (the selection and the steps ask).
     bool asks = false;
-    // The steps' walk over the data file tests the start key as the desk does.
-    bool desk_range = false;
+    // How the steps' walk over the data file tests the start key.
+    StartRange range = StartRange::kTaskrun;
     const char* open_text = nullptr;     // nullptr: the runner's own texts
     const char* reopen_text = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "lib/settings/settings_loader.h"
@@ -29,11 +30,7 @@
 namespace {
 
 // Trailing blanks off a fixed-width field.
-std::string trimmed(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    return s;
-}
+std::string trimmed(const char* field, size_t width) { return std::string(field_text(field, strnlen(field, width))); }
 
 int open_control_file(const char* name, const char* operation) {
     int handle = 0;

@@ -59,6 +59,6 @@ void wait_until(const char parameter[6], bool company) {
 StepOutcome run_wait_until_step(StepCall& call) {
     RunSettings& rs = run_settings();
     rs.esc_flag = 0;
-    wait_until(call.step->parameter, call.company);
+    wait_until(call.step->parameter, call.side == ListSide::kCompanies);
     return rs.esc_flag ? StepOutcome::kInterrupted : StepOutcome::kDone;
 }

@@ -8,7 +8,7 @@ void wait_until(const char parameter[6], bool company);
 
 // The step: the wait for the step's parameter; Esc at message 18 interrupts it.
 StepOutcome run_wait_until_step(StepCall& call);
-inline constexpr StepType kWaitUntilStep{"WAIT UNTIL", StepParams::kNone, nullptr, false, run_wait_until_step};
+inline constexpr StepType kWaitUntilStep{.name = "WAIT UNTIL", .handler = run_wait_until_step};
 
 // Minutes from now until hour:minute, counting it as tomorrow when its hour
 // has passed; 0 or less means the time has come.

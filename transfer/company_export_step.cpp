@@ -17,12 +17,6 @@
 namespace {
 
 constexpr int kMsgExportingCompanies = 557;
-constexpr int kMsgExportKeyQuestion = 256;
-
-const ScanForm kCompanyExportScan{"start", "start", false, kMsgExportKeyQuestion, true, kCompanyOwnerOffset,
-                                  true, true, true, false, 10};
-const StepWalkForm kCompanyExportWalk{true, kModeReadOnly, true, &kCompanyExportScan, false, 0, false,
-                                      nullptr, nullptr, false, false, true, 1, nullptr, true};
 
 bool open_company_files(ExportRun& run) {
     bind_record_fields(run.refs, run.dictionary, run.record);
@@ -50,16 +44,17 @@ void company_lines(ExportRun& run, const char*) {
     write_record_line(run);
 }
 
-const ExportKind kCompanyExport{true,
-                                "CP5.DAT",
-                                "CP6.DAT",
-                                kMsgExportingCompanies,
-                                &kCompanyExportWalk,
-                                offsetof(CompanyRecord, remote_changed),
-                                offsetof(CompanyRecord, exported_date),
-                                open_company_files,
-                                close_company_files,
-                                company_lines};
+const ExportKind kCompanyExport{
+    .side = ListSide::kCompanies,
+    .header_file = "CP5.DAT",
+    .detail_file = "CP6.DAT",
+    .walk_message = kMsgExportingCompanies,
+    .remote_flag_offset = offsetof(CompanyRecord, remote_changed),
+    .exported_date_offset = offsetof(CompanyRecord, exported_date),
+    .open_files = open_company_files,
+    .close_files = close_company_files,
+    .record_lines = company_lines,
+};
 
 }  // namespace
 

@@ -9,5 +9,5 @@
 StepOutcome run_company_export(StepCall& call);
 StepOutcome run_company_remote(StepCall& call);
 
-inline constexpr StepType kCompanyExportStep{"EXPORT", StepParams::kNone, nullptr, false, run_company_export};
-inline constexpr StepType kCompanyRemoteStep{"REMOTE", StepParams::kNone, nullptr, false, run_company_remote};
+inline constexpr StepType kCompanyExportStep{.name = "EXPORT", .handler = run_company_export};
+inline constexpr StepType kCompanyRemoteStep{.name = "REMOTE", .handler = run_company_remote};

@@ -15,12 +15,6 @@
 namespace {
 
 constexpr int kMsgExportingContacts = 255;
-constexpr int kMsgExportKeyQuestion = 256;
-
-const ScanForm kContactExportScan{"start", "start", false, kMsgExportKeyQuestion, true, kContactOwnerOffset,
-                                  true, true, true, false, 10};
-const StepWalkForm kContactExportWalk{false, kModeReadOnly, true, &kContactExportScan, false, 0, false,
-                                      nullptr, nullptr, false, false, true, 1, nullptr, true};
 
 bool writes_companies(const ExportRun& run) {
     return run_settings().company_file_in_use == 'Y' && !export_tag_blank(run.definition.record_tag);
@@ -65,16 +59,17 @@ void contact_lines(ExportRun& run, const char* since) {
         write_activity_lines(run, contact->record_number, since);
 }
 
-const ExportKind kContactExport{false,
-                                "P5.DAT",
-                                "P6.DAT",
-                                kMsgExportingContacts,
-                                &kContactExportWalk,
-                                offsetof(ContactRecord, remote_changed),
-                                offsetof(ContactRecord, exported_date),
-                                open_contact_files,
-                                close_contact_files,
-                                contact_lines};
+const ExportKind kContactExport{
+    .side = ListSide::kContacts,
+    .header_file = "P5.DAT",
+    .detail_file = "P6.DAT",
+    .walk_message = kMsgExportingContacts,
+    .remote_flag_offset = offsetof(ContactRecord, remote_changed),
+    .exported_date_offset = offsetof(ContactRecord, exported_date),
+    .open_files = open_contact_files,
+    .close_files = close_contact_files,
+    .record_lines = contact_lines,
+};
 
 }  // namespace
 

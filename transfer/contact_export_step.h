@@ -10,7 +10,17 @@ StepOutcome run_contact_export(StepCall& call);
 StepOutcome run_contact_remote(StepCall& call);
 
 inline constexpr char kExportActivityPrompt[] = "Export activity records if";
-inline constexpr StepType kContactExportStep{"EXPORT", StepParams::kOutputOptional, kExportActivityPrompt, true,
-                                             run_contact_export};
-inline constexpr StepType kContactRemoteStep{"REMOTE", StepParams::kOutputOptional, kExportActivityPrompt, true,
-                                             run_contact_remote};
+inline constexpr StepType kContactExportStep{
+    .name = "EXPORT",
+    .params = StepParams::kOutputOptional,
+    .formula_prompt = kExportActivityPrompt,
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = run_contact_export,
+};
+inline constexpr StepType kContactRemoteStep{
+    .name = "REMOTE",
+    .params = StepParams::kOutputOptional,
+    .formula_prompt = kExportActivityPrompt,
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = run_contact_remote,
+};

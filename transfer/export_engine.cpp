@@ -186,7 +186,7 @@ void stamp(ExportRun& run, const ExportKind& kind, WalkedRecord& r) {
 
 void show_progress(const unsigned char* record) {
     std::string line;
-    append_text(line, reinterpret_cast<const char*>(record) + 2, 10, 10);
+    append_text(line, reinterpret_cast<const char*>(record) + kRecordNumberOffset, kRecordIdSize, kRecordIdSize);
     line += ' ';
     append_text(line, reinterpret_cast<const char*>(record) + 12, 30, 30);
     write_text_at(14, 10, run_settings().data_colour, line.c_str(), 0);
@@ -251,6 +251,18 @@ RecordWork export_record(ExportRun& run, const ExportKind& kind, WalkedRecord& r
     return RecordWork::kLeft;
 }
 
+// The export's walk: its key question, its own progress line, and each
+// record's lines noted in flight before they are written.
+StepWalkForm export_walk(ListSide side) {
+    return StepWalkForm{
+        .side = side,
+        .scan = ScanForm{},
+        .key_question = kMsgExportKeyQuestion,
+        .writes = WalkWrites::kStepNotes,
+        .progress_line = ProgressLine::kStep,
+    };
+}
+
 StepOutcome export_records(ExportRun& run, const ExportKind& kind, StepCall& call, Files& files) {
     TaskRunContext& ctx = *call.context;
     const Resume resume = resume_state(ctx);
@@ -280,7 +292,7 @@ StepOutcome export_records(ExportRun& run, const ExportKind& kind, StepCall& cal
         today_text(run.export_date);
         bool stopped = false;
         outcome = walk_selection(
-            call, *kind.walk,
+            call, export_walk(kind.side),
             [&](WalkedRecord& r) {
                 const RecordWork work = export_record(run, kind, r);
                 stopped = stopped || work == RecordWork::kStop;
@@ -312,7 +324,7 @@ StepOutcome run_export_step(StepCall& call, const ExportKind& kind, bool remote)
     TaskRunContext& ctx = *call.context;
     RunSettings& rs = run_settings();
     rs.esc_flag = 1;
-    const FieldDictionary* loaded = kind.company ? ctx.companies : ctx.contacts;
+    const FieldDictionary* loaded = kind.side == ListSide::kCompanies ? ctx.companies : ctx.contacts;
     if (loaded == nullptr || ctx.restart == nullptr) return StepOutcome::kFailed;
     std::unique_ptr<ExportRun> run(new (std::nothrow) ExportRun());
     if (!run) {
@@ -320,7 +332,7 @@ StepOutcome run_export_step(StepCall& call, const ExportKind& kind, bool remote)
         return StepOutcome::kFailed;
     }
     rs.esc_flag = 0;
-    run->company = kind.company;
+    run->company = kind.side == ListSide::kCompanies;
     run->remote = remote;
     run->params = call.output;
     run->formula = call.formula;

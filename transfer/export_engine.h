@@ -16,11 +16,10 @@
 #include "transfer/export_run.h"
 
 struct ExportKind {
-    bool company;
+    ListSide side;
     const char* header_file;         // P5.DAT or CP5.DAT (definitions directory)
     const char* detail_file;         // P6.DAT or CP6.DAT
     int walk_message;                // shown at row 12 while the walk runs
-    const StepWalkForm* walk;
     size_t remote_flag_offset;       // the record's remote-changed flag
     size_t exported_date_offset;
     // The kind's own files and buffers, opened after P3.DAT; false ends the export.

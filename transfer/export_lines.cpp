@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kMsgWritingDescriptions = 253;
 constexpr int kMsgWritingCodes = 254;
-constexpr int kMsgExportKeyQuestion = 256;
 constexpr char kCompanyLineTag[] = "7";
 constexpr size_t kCodeDescription = 20;
 constexpr size_t kRepNameOffset = 127;

@@ -25,6 +25,9 @@
 constexpr int kCodeLetterSlots = 120;
 constexpr size_t kAddressLineWidth = 37;
 
+// Asked when a key waits while the records are exported.
+constexpr int kMsgExportKeyQuestion = 256;
+
 struct CompanyAddressView;
 struct RecordFields;
 

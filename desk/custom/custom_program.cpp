@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr size_t kRecordNumberOffset = 2;
 constexpr size_t kOwnerBytes = 4;
 constexpr int kStopRecordManager = 1;
 

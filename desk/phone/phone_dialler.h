@@ -8,9 +8,6 @@
 
 #include "lib/records/contact_record.h"
 
-constexpr size_t kCompanyOwnerOffset = offsetof(CompanyRecord, owner);   // 189
-constexpr size_t kContactOwnerOffset = offsetof(ContactRecord, owner);   // 325
-
 // record: the shown company or contact (from its length word); field_left:
 // the number of the current form's field under the cursor; owner_offset:
 // where the record keeps its owner. The rep record comes from P3.DAT

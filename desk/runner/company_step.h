@@ -5,4 +5,4 @@
 #include "tasks/step_type.h"
 
 StepOutcome run_company_step(StepCall& call);
-inline constexpr StepType kCompanyStep{"COMPANY", StepParams::kNone, nullptr, false, run_company_step};
+inline constexpr StepType kCompanyStep{.name = "COMPANY", .handler = run_company_step};

@@ -5,4 +5,4 @@
 #include "tasks/step_type.h"
 
 StepOutcome run_desk_dos_step(StepCall& call);
-inline constexpr StepType kDeskDosStep{"DOS", StepParams::kDos, nullptr, false, run_desk_dos_step};
+inline constexpr StepType kDeskDosStep{.name = "DOS", .params = StepParams::kDos, .handler = run_desk_dos_step};

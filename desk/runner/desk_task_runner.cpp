@@ -14,16 +14,16 @@
 namespace {
 
 ChainForm desk_chain_form() {
-    ChainForm form;
-    form.asks_to_resume = true;
-    form.keeps_state_on_run_again = true;
-    form.shows_prior_task = true;
-    form.asks_to_keep_sort_file = true;
-    form.asks = true;
-    form.desk_range = true;
-    form.open_text = "open p7.dat";
-    form.reopen_text = "open cp7.dat";
-    return form;
+    return ChainForm{
+        .asks_to_resume = true,
+        .keeps_state_on_run_again = true,
+        .shows_prior_task = true,
+        .asks_to_keep_sort_file = true,
+        .asks = true,
+        .range = StartRange::kDesk,
+        .open_text = "open p7.dat",
+        .reopen_text = "open cp7.dat",
+    };
 }
 
 }  // namespace

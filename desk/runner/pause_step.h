@@ -23,4 +23,4 @@ static_assert(offsetof(PauseStepParams, key) == 2);
 static_assert(offsetof(PauseStepParams, text) == 14);
 
 StepOutcome run_pause_step(StepCall& call);
-inline constexpr StepType kPauseStep{"PAUSE", StepParams::kNone, nullptr, false, run_pause_step};
+inline constexpr StepType kPauseStep{.name = "PAUSE", .handler = run_pause_step};

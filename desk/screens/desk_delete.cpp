@@ -20,7 +20,6 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "tasks/steps/delete_steps.h"
-#include "tasks/steps/step_walk.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ bool delete_company_activities(const DeskHandles& h, const CompanyRecord& compan
         if (claim_record(contacts, owner.c_str()) != 0) return false;
         const std::string key(a.record_number, kActivityKeyLength);
         const bool held = held_at_delete(activities, key);
-        release_record_lock(contacts, owner.c_str());
+        check_file_error("unlock", contacts, unlock_name(contacts, owner.c_str()));
         if (held) return false;
     }
 }
@@ -150,7 +149,7 @@ int delete_company_with_contacts(const DeskHandles& h, CompanyRecord& shown, Fin
         if (claim_record(contacts, n.c_str()) != 0) return stopped(kMsgDeleteStoppedHeld, n);
         const bool held = held_at_delete(contacts, n);
         if (!held) delete_contact_activities(h[kDeskActivities], n.c_str());
-        release_record_lock(contacts, n.c_str());
+        check_file_error("unlock", contacts, unlock_name(contacts, n.c_str()));
         if (held) return stopped(kMsgDeleteStoppedHeld, n);
     }
     if (!delete_company_activities(h, shown, *activity)) return stopped(kMsgDeleteStoppedHeld, which);

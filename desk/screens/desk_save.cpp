@@ -19,7 +19,6 @@
 #include "lib/screen/screen_area.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
-#include "tasks/steps/step_walk.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ size_t shown_length(const unsigned char* shown) {
 }
 
 std::string number_of(const unsigned char* record) {
-    return std::string(reinterpret_cast<const char*>(record) + 2, kRecordIdSize);
+    return std::string(reinterpret_cast<const char*>(record) + kRecordNumberOffset, kRecordIdSize);
 }
 
 // The two records differ only within the contact's activity summary.
@@ -133,7 +132,7 @@ int16_t write_shown(int handle, const SaveForm& form, const std::string& number,
 
 int save_record(const DeskHandles& handles, const SaveForm& form, unsigned char* shown, unsigned char* saved) {
     const size_t length = shown_length(shown);
-    if (blank(shown + 2, kRecordIdSize) || std::memcmp(shown, saved, length) == 0) return 0;
+    if (blank(shown + kRecordNumberOffset, kRecordIdSize) || std::memcmp(shown, saved, length) == 0) return 0;
     if (!may_save(form, shown, saved, length)) {
         show_message_box(kMsgNoChangeRights);
         return 0;
@@ -263,7 +262,7 @@ int propagate_company_address(const DeskHandles& handles, const CompanyRecord& c
         const int16_t st = write_record(contacts, key, &work);
         if (st == recman::kRecordLocked) ++passed_over;   // taken since it was looked at
         else check_file_error("write", contacts, st);
-        release_record_lock(contacts, key);
+        check_file_error("unlock", contacts, unlock_name(contacts, key));
         if (rows.is_open() && st == 0) {
             write_text_at(23, 2, rs.prompt_colour, "Updating Contact Record: ", 0);
             char line[40];

@@ -35,6 +35,7 @@
 #include "tasks/records/condition_records.h"
 #include "tasks/selection/hand_pick.h"
 #include "tasks/selection/sort_key.h"
+#include "tasks/selection/two_letter_tests.h"
 
 namespace {
 
@@ -56,21 +57,13 @@ constexpr int kFieldTestColumn = 24;
 constexpr int kFieldValueColumn = 29;
 constexpr int kFieldValueChars = 30;
 
-constexpr char kKeyTests[] = "/PM/NE/GT/LT/GE/LE/EQ/NF/SF/";
-constexpr char kNumberTests[] = "/EQ/NE/GT/LT/GE/LE/";
-constexpr char kFieldTests[] = "/EQ/NE/GT/LT/GE/LE/SF/PM/NF/";
 
 bool is_company(DeskSide side) { return side == DeskSide::kCompanies; }
 const char* dictionary_file(DeskSide side) { return is_company(side) ? kCompanyDictionaryFile : kContactDictionaryFile; }
 
-// A two-letter test typed into a 2-character field: in the list, whole.
-bool test_in(const char* typed, const char* list) {
-    char probe[5] = {'/', static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0]))),
-                     static_cast<char>(std::toupper(static_cast<unsigned char>(typed[1]))), '/', '\0'};
-    return std::strstr(list, probe) != nullptr;
-}
-
 bool numeric_type(int type) { return type >= kInteger && type <= kPercent; }
+// Where the second field's test is used: a number field takes no prefix or part tests.
+uint8_t field_test_use(int type) { return numeric_type(type) ? kTestOnNumber : kTestOnField; }
 
 // The field definition "F" + the name, upper-cased; false when not there.
 bool read_definition(int dictionary, const char* name, size_t width, FieldDefinition* out) {
@@ -236,7 +229,7 @@ uint16_t edit_key_test(KeyScreen& s) {
     const uint16_t key = edit_field(s.test_text, s.row(), kTestColumn, 2, 'A', nullptr, 1);
     if (key == keys::kF1 || key == keys::kEsc || key == keys::kF7 || is_shift_function_key(key)) return key;
     if (is_blank(s.test_text, 2)) return key;
-    if (!test_in(s.test_text, kKeyTests)) return 0;
+    if (find_two_letter_test(s.test_text, kTestOnKey) == nullptr) return 0;
     s.c.test = static_cast<int16_t>(test_code(s.test_text));
     return key;
 }
@@ -264,7 +257,7 @@ KeyResult KeyScreen::show_part_help(uint16_t&) {
 
 KeyResult KeyScreen::pick_test(uint16_t&) {
     pick_test_name(test_text);
-    if (test_in(test_text, kKeyTests)) c.test = static_cast<int16_t>(test_code(test_text));
+    if (find_two_letter_test(test_text, kTestOnKey) != nullptr) c.test = static_cast<int16_t>(test_code(test_text));
     show_test();
     return KeyResult::kStay;
 }
@@ -443,18 +436,8 @@ void clear_field_row(int from_column) { clear_area(kFieldRow, from_column, kFiel
 
 // The letters of a stored test sum, or blanks.
 void test_text_of(int sum, char out[3]) {
-    static const struct {
-        int sum;
-        const char* letters;
-    } kNames[] = {{kTestGE, "GE"}, {kTestLE, "LE"}, {kTestNE, "NE"}, {kTestNF, "NF"}, {kTestEQ, "EQ"},
-                  {kTestSF, "SF"}, {kTestGT, "GT"}, {kTestPM, "PM"}, {kTestLT, "LT"}};
-    std::snprintf(out, 3, "  ");
-    for (const auto& n : kNames)
-        if (n.sum == sum) std::snprintf(out, 3, "%s", n.letters);
-}
-
-int test_sum_of(const char* text) {
-    return std::toupper(static_cast<unsigned char>(text[0])) + std::toupper(static_cast<unsigned char>(text[1]));
+    const char* letters = sum_test_letters(sum);
+    std::snprintf(out, 3, "%s", letters != nullptr ? letters : "  ");
 }
 
 // Takes field `n` as the second field; false for a number out of range.
@@ -508,11 +491,11 @@ bool passes_test_by(uint16_t key) {
 }
 
 uint16_t edit_field_test(FieldScreen& s) {
-    const char* list = numeric_type(s.c.second_type) ? kNumberTests : kFieldTests;
+    const uint8_t use = field_test_use(s.c.second_type);
     for (;;) {
         const uint16_t key = edit_field(s.test_text, kFieldRow, kFieldTestColumn, 2, 'A', nullptr, 1);
-        if (test_in(s.test_text, list)) {
-            s.c.second_test = static_cast<int16_t>(test_sum_of(s.test_text));
+        if (const TwoLetterTest* t = find_two_letter_test(s.test_text, use)) {
+            s.c.second_test = static_cast<int16_t>(t->sum);
             return key;
         }
         if (passes_test_by(key)) return key;
@@ -591,8 +574,8 @@ KeyResult FieldScreen::clear_test(uint16_t&) {
 
 KeyResult FieldScreen::pick_test(uint16_t&) {
     pick_test_name(test_text);
-    const bool chosen = test_in(test_text, numeric_type(c.second_type) ? kNumberTests : kFieldTests);
-    if (chosen) c.second_test = static_cast<int16_t>(test_sum_of(test_text));
+    const TwoLetterTest* chosen = find_two_letter_test(test_text, field_test_use(c.second_type));
+    if (chosen) c.second_test = static_cast<int16_t>(chosen->sum);
     show_field_criterion(*this);
     part = chosen ? kPartValue : kPartTest;
     return KeyResult::kStay;

@@ -66,7 +66,7 @@ int next_number(const DeskHandles& h, DeskSide side, char* number, bool show) {
 }
 
 int ask_number(DeskSide side, char* record, const char* prompt, const DeskHandles& h) {
-    char* number = record + 2;
+    char* number = record + kRecordNumberOffset;
     uint16_t key = keys::kF3;
     if (desk_settings().new_numbers_unasked != 'Y') {
         PromptBoxExtras extras;

@@ -10,7 +10,6 @@
 #include "lib/records/contact_record.h"
 #include "lib/records/record_text.h"
 #include "lib/settings/run_settings.h"
-#include "tasks/steps/step_walk.h"
 
 bool take_shown_lock(int handle, const char* number) {
     const int16_t st = lock_name(handle, number);
@@ -47,19 +46,19 @@ void mark_saved_as_new(unsigned char* saved, const unsigned char* shown, size_t 
 
 const char* shown_number(const unsigned char* record) {
     static char number[kRecordIdSize + 1];
-    std::memcpy(number, record + 2, kRecordIdSize);
+    std::memcpy(number, record + kRecordNumberOffset, kRecordIdSize);
     number[kRecordIdSize] = '\0';
     return number;
 }
 
 bool number_blank(const unsigned char* record) {
-    return field_is_blank(reinterpret_cast<const char*>(record) + 2, kRecordIdSize);
+    return field_is_blank(reinterpret_cast<const char*>(record) + kRecordNumberOffset, kRecordIdSize);
 }
 
 std::string id_in_message(const char* id, size_t width) { return std::string(record_id_text(id, width)); }
 
 int16_t claim_record(int handle, const char* key) {
-    if (run_settings().multi_user > 1) return take_record_lock(handle, key, nullptr);
+    if (run_settings().multi_user > 1) return check_file_error("lock", handle, take_record_lock(handle, key));
     const int16_t st = test_record_lock(handle, key);
     return st == recman::kRecordLocked ? st : 0;
 }

@@ -49,6 +49,6 @@ std::string id_in_message(const char* id, size_t width = kRecordIdSize);
 
 // 0 when the record of the data file may be deleted or written now, 84
 // when another station holds it, in either mode: in multi-user mode its
-// named lock is taken (release_record_lock lets it go), in single-user
+// named lock is taken (unlock_name lets it go), in single-user
 // mode it is only tested.
 int16_t claim_record(int handle, const char* key);

@@ -771,6 +771,12 @@ int16_t lock_name(int handle, const char* key) { return lock_record(handle, key,
 
 int16_t lock_name_and_wait(int handle, const char* key) { return lock_record(handle, key, true); }
 
+int16_t take_record_lock(int handle, const char* key, int* passed_over) {
+    const int16_t st = lock_name(handle, key);
+    if (st == recman::kRecordLocked && passed_over != nullptr) ++*passed_over;
+    return st;
+}
+
 int16_t test_record_lock(int handle, const char* key) {
     if (!valid_handle(handle)) return kBadHandle;
     FileControlBlock* fcb = g_table.slots[handle];

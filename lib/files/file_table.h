@@ -150,6 +150,10 @@ int16_t set_step_filter(int handle, const recman::StepFilter* filter);
 // keys leaves records out of its order), as the file's statistics tell.
 int16_t path_holds_every_record(int handle, int16_t path, bool* every);
 int16_t lock_name(int handle, const char* key);
+// The lock of a record a step or a screen is about to change: lock_name,
+// with 84 (another station holds it) counted in *passed_over. 0 when it
+// may be changed (always in single-user mode). Let go with unlock_name.
+int16_t take_record_lock(int handle, const char* key, int* passed_over = nullptr);
 // lock_name for the callers that must wait for a record another station
 // holds: the lock is tried again every 10 to 20 ms for up to 5 seconds,
 // then 84; a lock held by this same program answers 84 at once.

@@ -33,17 +33,9 @@ MailHeaderEditor g_editor = edit_mail_header_form;
 
 std::string user_id() { return std::string(run_settings().user_code, 3); }
 
-std::string trimmed(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string trimmed(const char* field, size_t width) { return std::string(field_text(field, strnlen(field, width))); }
 
-bool id_is_blank(const char* id) {
-    for (int i = 0; i < kMailIdSize; ++i)
-        if (id[i] != ' ' && id[i] != '\0') return false;
-    return true;
-}
+bool id_is_blank(const char* id) { return field_is_blank(id, kMailIdSize); }
 
 void expand(const char* id, int handle, const MailChannel& channel, std::vector<std::string>& groups_seen) {
     if (id_is_blank(id)) return;

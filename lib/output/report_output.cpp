@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "lib/edit/line_editor.h"
 #include "lib/mail/mail_queue.h"
 #include "lib/messages/messages.h"
 #include "lib/output/printer_translation.h"
@@ -99,12 +100,6 @@ void screen_text(const char* text) {
         write_text_at(g_place.row, g_place.column, run_settings().data_colour, shown.c_str(), 0);
     }
     g_place.column += length;
-}
-
-bool is_blank_string(const char* s, size_t n) {
-    for (size_t i = 0; i < n && s[i] != '\0'; ++i)
-        if (s[i] != ' ') return false;
-    return true;
 }
 
 int open_channel_file(const FileOpening& how) {
@@ -279,7 +274,7 @@ void output_line(const char* text) {
     bytes.assign(text);
     for (char& c : bytes) c = static_cast<char>(translate_for_printer(static_cast<unsigned char>(c)));
     const char* end = run_settings().output.control_strings[kStringLineEnd];
-    if (!is_blank_string(end, kControlStringSize)) bytes.append(end, strnlen(end, kControlStringSize));
+    if (!is_blank(end, kControlStringSize)) bytes.append(end, strnlen(end, kControlStringSize));
     emit_bytes(bytes.data(), bytes.size());
     // A line far longer than any report's is not kept for the rest of the run.
     if (bytes.capacity() > kHeldBlock) std::string().swap(bytes);
@@ -295,7 +290,7 @@ uint16_t send_printer_string(int n) {
     }
     if (!g_sink.is_open()) return 0;
     const char* s = rs.output.control_strings[n];
-    if (is_blank_string(s, kControlStringSize)) return 0;
+    if (is_blank(s, kControlStringSize)) return 0;
     emit_bytes(s, strnlen(s, kControlStringSize));
     return 0;
 }

@@ -134,6 +134,12 @@ static_assert(offsetof(CompanyRecord, dictionary_fields) == 244);
 
 #pragma pack(pop)
 
+// Where code that holds either kind of record finds its number and its owner.
+constexpr size_t kRecordNumberOffset = offsetof(ContactRecord, record_number);
+static_assert(offsetof(CompanyRecord, company_number) == kRecordNumberOffset);
+constexpr size_t kContactOwnerOffset = offsetof(ContactRecord, owner);   // 325
+constexpr size_t kCompanyOwnerOffset = offsetof(CompanyRecord, owner);   // 189
+
 constexpr uint16_t kContactFixedLength = offsetof(ContactRecord, dictionary_fields);
 constexpr uint16_t kCompanyFixedLength = offsetof(CompanyRecord, dictionary_fields);
 

@@ -9,6 +9,7 @@
 #include "lib/dates/date_messages.h"
 #include "lib/edit/line_editor.h"
 #include "lib/messages/message_numbers.h"
+#include "tasks/selection/two_letter_tests.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr int kLastActivity = 20;
 constexpr int kFirstStored = 21;
 // message 113's error number for a formula that names no line
 constexpr int kNoLineInFormula = 19;
-
-const char* const kTests[] = {"PM", "NE", "GT", "LT", "GE", "LE", "EQ", "NF", "SF"};
-
-bool known_test(const char test[2]) {
-    for (const char* t : kTests)
-        if (test[0] == t[0] && test[1] == t[1]) return true;
-    return false;
-}
 
 std::string printable(const char* text, size_t n) {
     std::string s;
@@ -67,7 +60,7 @@ int check_formula_lines(const CompiledCondition& formula, const ConditionLine li
                           letter, n, company_line ? "company" : "record's");
             return i + 1;
         }
-        if (!known_test(line.test)) {
+        if (!is_two_letter_test(line.test)) {
             std::snprintf(why, why_size, "condition line %c has the test \"%s\", which is none of PM NE GT LT GE LE EQ NF SF",
                           letter, printable(line.test, 2).c_str());
             return i + 1;

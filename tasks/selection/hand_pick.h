@@ -103,7 +103,3 @@ uint16_t edit_key_value(const KeySetup& ks, int index, uint8_t test, char* value
 // its display form, anything else as it is. Static buffer.
 const char* shown_key_value(int type, const char* value);
 
-// The two letters of a StartTest code (PM for codes above 8), and the
-// code of a test text; -1 for a text that is none of the nine.
-const char* test_letters(uint8_t test);
-int test_code(const char* text);

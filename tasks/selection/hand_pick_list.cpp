@@ -30,14 +30,6 @@ constexpr int kLastRow = 20;
 constexpr int kMaxPageLines = kLastRow - kHeadingRow + 1;
 constexpr size_t kClearedBytes = 1198;
 
-struct TestName {
-    const char* letters;
-    uint8_t code;
-};
-// In the order of StartTest codes.
-constexpr TestName kTests[] = {{"PM", kStartPM}, {"NE", kStartNE}, {"LT", kStartLT}, {"GT", kStartGT}, {"LE", kStartLE},
-                               {"GE", kStartGE}, {"EQ", kStartEQ}, {"NF", kStartNF}, {"SF", kStartSF}};
-
 void clear_page(const PickListStyle& style) { clear_area(style.first_row, 1, kLastRow, 78); }
 
 double stored_double(const unsigned char* at) {
@@ -112,15 +104,6 @@ void previous_page(int data_handle, int key_path, ListState& st, const PickListS
 
 }  // namespace
 
-const char* test_letters(uint8_t test) { return test < 9 ? kTests[test].letters : "PM"; }
-
-int test_code(const char* text) {
-    char t[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
-                 static_cast<char>(std::toupper(static_cast<unsigned char>(text[1]))), '\0'};
-    for (const TestName& n : kTests)
-        if (std::strcmp(n.letters, t) == 0) return n.code;
-    return -1;
-}
 
 int test_key_in_range(const SearchCriteria& criteria, const char* key, const char* value, int length) {
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;

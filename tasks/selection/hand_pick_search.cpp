@@ -24,6 +24,7 @@
 #include "tasks/record_ids/code_pick_lists.h"
 #include "tasks/record_ids/record_id.h"
 #include "tasks/selection/hand_pick.h"
+#include "tasks/selection/two_letter_tests.h"
 
 namespace {
 

@@ -15,19 +15,20 @@ constexpr int kWalkKeySize = 100;            // the caller's key buffer
 constexpr int kWalkValueSize = 42;           // the caller's value text
 constexpr int16_t kWalkKeyOutsideSetup = kStartKeyOutsideSetup;
 
-// How one user of the iterator walks.
+// How one user of the iterator walks; a field left out takes the most
+// users' value.
 struct ScanForm {
-    const char* resume_start_text;   // the start at the resume key or the sort file
-    const char* key_start_text;      // the start at the start key
-    bool read_company;               // contact REPORT: the contact's company too
-    int question;                    // message of the key question; 0: none
-    bool rights;                     // pass over records the user may not see
-    size_t owner_offset;
-    bool read_key_first;             // the key is read before the range test
-    bool report_read_key;            // a failed key read goes to the fatal report
-    bool upper_key;                  // the key is upper-cased before comparing
-    bool caseless;                   // letters compared without regard to case
-    int search_trim;                 // characters cut from the key for NF and SF
+    const char* resume_start_text = "start";   // the start at the resume key or the sort file
+    const char* key_start_text = "start";      // the start at the start key
+    bool read_company = false;                 // contact REPORT: the contact's company too
+    int question = 0;                          // message of the key question; 0: none
+    bool rights = true;                        // pass over records the user may not see
+    size_t owner_offset = kContactOwnerOffset;
+    bool read_key_first = true;                // the key is read before the range test
+    bool report_read_key = true;               // a failed key read goes to the fatal report
+    bool upper_key = true;                     // the key is upper-cased before comparing
+    bool caseless = false;                     // letters compared without regard to case
+    int search_trim = 10;                      // characters cut from the key for NF and SF
 };
 
 extern const ScanForm kContactReportScan;

@@ -151,7 +151,7 @@ int next_step_record(int data_handle, int walk_handle, void* record, const Start
         if (is_sort_file_walk(walk_handle)) return 1;
         char k[kKeyBufferSize + 1] = {};
         if (checked(walk.check, "read key", walk_handle, read_key(walk_handle, k)) != 0) return 0;
-        const Verdict v = walk.desk_range ? judge_desk(key.start_test, k, key.start_value, value_length_of(key))
+        const Verdict v = walk.range == StartRange::kDesk ? judge_desk(key.start_test, k, key.start_value, value_length_of(key))
                                           : judge(key.start_test, k, key.start_value, value_length_of(key));
         if (v == Verdict::kPass) return 1;
         if (v == Verdict::kEnd) return 0;

@@ -3,9 +3,8 @@
 // walk is still in range (the selection's walk and the steps' walk).
 #pragma once
 
-#include <cstdint>
-
 #include <cstddef>
+#include <cstdint>
 
 #include "lib/records/contact_record.h"
 #include "lib/records/record_io.h"
@@ -35,8 +34,10 @@ int16_t start_at_start_key(int data_handle, const StartKey& key, FileErrorCheck 
 int next_in_start_range(int data_handle, void* record, const StartKey& key, int value_length, const char* value,
                         FileErrorCheck check = nullptr, uint16_t capacity = kWholeRecord);
 
-constexpr size_t kContactOwnerOffset = offsetof(ContactRecord, owner);
-constexpr size_t kCompanyOwnerOffset = offsetof(CompanyRecord, owner);
+// How a walk over the data file tests the start key: taskrun's way, or
+// compdesk's (the key upper-cased, NF and SF ending the walk at the first
+// key that fails them, NE passing nothing).
+enum class StartRange : uint8_t { kTaskrun, kDesk };
 
 // What the steps' walk needs beside its handles.
 struct StepWalk {
@@ -45,9 +46,7 @@ struct StepWalk {
     bool (*can_view)(const char* owner) = nullptr;
     FileErrorCheck check = nullptr;
     uint16_t capacity = kWholeRecord;
-    // compdesk's range without a sort file: the key is upper-cased, NF and
-    // SF end the walk at the first key that fails them, NE passes nothing.
-    bool desk_range = false;
+    StartRange range = StartRange::kTaskrun;
 };
 
 // The next record a step works on: 1, or 0 at the end of the walk or when

@@ -107,8 +107,7 @@ RecordWork add_to_contact(ActivityRun& run, WalkedRecord& r) {
 
 // The walk of ACTIVITY: from the resume key, the key question after each
 // contact; the walk is not put back (the contact keeps its place).
-constexpr StepWalkForm kActivityWalk{false, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
-                                     nullptr, nullptr, false};
+constexpr StepWalkForm kActivityWalk{.key_question = kMsgStepKeyQuestion, .writes = WalkWrites::kUnderLock};
 
 }  // namespace
 

@@ -65,8 +65,11 @@ static_assert(sizeof(ActivityRecord) == kTemplateBufferSize);
 // date still blank, or no memory.
 StepOutcome add_activity_to_selected_contacts(StepCall& call);
 
-inline constexpr StepType kActivityStep{"ACTIVITY", StepParams::kNone, nullptr, true,
-                                        add_activity_to_selected_contacts};
+inline constexpr StepType kActivityStep{
+    .name = "ACTIVITY",
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = add_activity_to_selected_contacts,
+};
 
 // Brings the contact's first and last activity and next follow-up up to
 // date with a new activity by the rule of the run; true when that counts

@@ -67,15 +67,23 @@ bool delete_passing(DeleteActRun& run, const CompiledCondition& formula, OutputS
 // The walk of DELETE ACT: its own form of the selection iterator (message
 // 262, the start value upper-cased and compared without regard to case),
 // from the resume key; the contact keeps its place.
-constexpr StepWalkForm kDeleteActWalk{false, kModeReadOnly, true, &kDeleteActivityScan, true, 0, true,
-                                      nullptr, nullptr, false};
+constexpr StepWalkForm kDeleteActWalk{
+    .scan = ScanForm{.resume_start_text = "start 1",
+                     .key_start_text = "start 2",
+                     .report_read_key = false,
+                     .upper_key = false,
+                     .caseless = true},
+    .upper_value = true,
+    .key_question = kMsgDeleteActKeyQuestion,
+    .writes = WalkWrites::kUnderLock,
+};
 
 }  // namespace
 
 StepOutcome delete_selected_activities(StepCall& call) {
     RunSettings& rs = run_settings();
     const FieldDictionary* dictionary = call.context->contacts;
-    if (call.activity_sorted || dictionary == nullptr || call.output == nullptr || call.formula == nullptr)
+    if (call.order == SortOrder::kByActivity || dictionary == nullptr || call.output == nullptr || call.formula == nullptr)
         return StepOutcome::kDone;
     std::unique_ptr<ContactRecord> contact(new (std::nothrow) ContactRecord());
     std::unique_ptr<ActivityRecord> activity(new (std::nothrow) ActivityRecord());

@@ -14,5 +14,10 @@
 // when the list is sorted on an activity field.
 StepOutcome delete_selected_activities(StepCall& call);
 
-inline constexpr StepType kDeleteActivitiesStep{"DELETE ACT", StepParams::kOutputRequired,
-                                                "Delete activity records if", true, delete_selected_activities};
+inline constexpr StepType kDeleteActivitiesStep{
+    .name = "DELETE ACT",
+    .params = StepParams::kOutputRequired,
+    .formula_prompt = "Delete activity records if",
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = delete_selected_activities,
+};

@@ -124,7 +124,7 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
     if (refused) return false;
     bool kept_one = false;
     for (const std::string& number : numbers) {
-        if (take_record_lock(f.contacts.handle, number.c_str(), passed_over) != 0) {
+        if (check_file_error("lock", f.contacts.handle, take_record_lock(f.contacts.handle, number.c_str(), passed_over)) != 0) {
             kept_one = true;
             continue;
         }
@@ -132,7 +132,7 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
         if (!record_change_made(delete_record(f.contacts.handle, number.c_str()), "delete", f.contacts.handle,
                                 passed_over))
             kept_one = true;
-        release_record_lock(f.contacts.handle, number.c_str());
+        check_file_error("unlock", f.contacts.handle, unlock_name(f.contacts.handle, number.c_str()));
     }
     if (kept_one) return false;
     delete_company_activities(f.activities.handle, company_number, buffer);
@@ -143,10 +143,18 @@ bool delete_company_dependants(DeleteFiles& f, const char* company_number, unsig
 // walks what is left of the selection), the key question after each, the
 // walk put back after a deleted record in either walk; the sort file is
 // opened for writing, its entries go with their records.
-constexpr StepWalkForm kContactWalk{false, kModeNormal, false, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start", "read forward", true};
-constexpr StepWalkForm kCompanyWalk{true, kModeNormal, false, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start", "read forward", true};
+StepWalkForm delete_walk(ListSide side) {
+    return StepWalkForm{
+        .side = side,
+        .sort_mode = kModeNormal,
+        .start = WalkStart::kFirst,
+        .key_question = kMsgStepKeyQuestion,
+        .writes = WalkWrites::kUnderLock,
+        .reposition_start = "start",
+        .reposition_read = "read forward",
+        .put_back = PutBack::kEitherFile,
+    };
+}
 
 StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
     RunSettings& rs = run_settings();
@@ -166,7 +174,7 @@ StepOutcome delete_selected(DeleteKind kind, StepCall& call) {
             return StepOutcome::kFailed;
         }
     }
-    return walk_selection(call, companies ? kCompanyWalk : kContactWalk, [&](WalkedRecord& r) {
+    return walk_selection(call, delete_walk(companies ? ListSide::kCompanies : ListSide::kContacts), [&](WalkedRecord& r) {
         if (kind == DeleteKind::kContacts) delete_contact_activities(f.activities.handle, r.number);
         if (kind == DeleteKind::kCompaniesWithContacts &&
             !delete_company_dependants(f, r.number, buffer.get(), r.passed_over))

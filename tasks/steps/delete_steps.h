@@ -16,10 +16,13 @@ StepOutcome delete_selected_contacts(StepCall& call);
 StepOutcome delete_selected_companies(StepCall& call);
 StepOutcome delete_companies_with_contacts(StepCall& call);
 
-inline constexpr StepType kContactDeleteStep{"DELETE", StepParams::kNone, nullptr, true, delete_selected_contacts};
-inline constexpr StepType kCompanyDeleteStep{"DELETE", StepParams::kNone, nullptr, false, delete_selected_companies};
-inline constexpr StepType kDeleteAllStep{"DELETE ALL", StepParams::kNone, nullptr, false,
-                                         delete_companies_with_contacts};
+inline constexpr StepType kContactDeleteStep{
+    .name = "DELETE",
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = delete_selected_contacts,
+};
+inline constexpr StepType kCompanyDeleteStep{.name = "DELETE", .handler = delete_selected_companies};
+inline constexpr StepType kDeleteAllStep{.name = "DELETE ALL", .handler = delete_companies_with_contacts};
 
 // Deletes every activity of the contact (key path 0 of P4.DAT from its
 // number); returns how many went.

@@ -7,7 +7,7 @@
 #include "lib/dos/run_dos_command.h"
 
 std::string dos_step_command(const StepCall& call) {
-    const size_t room = call.company ? kCompanyDosParamsSize - 14u : kContactDosParamsSize - 14u;
+    const size_t room = call.side == ListSide::kCompanies ? kCompanyDosParamsSize - 14u : kContactDosParamsSize - 14u;
     std::string command(call.dos->command, strnlen(call.dos->command, room));
     while (!command.empty() && (command.back() == ' ' || static_cast<unsigned char>(command.back()) < 32))
         command.pop_back();

@@ -12,4 +12,4 @@ std::string dos_step_command(const StepCall& call);
 
 StepOutcome run_dos_step(StepCall& call);
 
-inline constexpr StepType kDosStep{"DOS", StepParams::kDos, nullptr, false, run_dos_step};
+inline constexpr StepType kDosStep{.name = "DOS", .params = StepParams::kDos, .handler = run_dos_step};

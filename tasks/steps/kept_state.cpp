@@ -113,7 +113,7 @@ void name_kept_slots(KeptSlots& kept, const StepCall& call) {
     kept = KeptSlots();
     if (call.context->restart == nullptr || call.context->restart_key == nullptr) return;
     const RunSettings& rs = run_settings();
-    const char* task_file = call.context->company ? "CP7.DAT" : "P7.DAT";
+    const char* task_file = call.context->side == ListSide::kCompanies ? "CP7.DAT" : "P7.DAT";
     kept.like = join_path(rs.definitions_dir, task_file);
     const char* key = call.context->restart_key;
     uint64_t h = fnv(reinterpret_cast<const unsigned char*>(task_file), std::strlen(task_file));

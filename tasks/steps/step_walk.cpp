@@ -69,9 +69,20 @@ void show_passed_over(int passed_over) {
     tell_on_stderr(get_message_text(kMsgPassedOver, passed_over));
 }
 
+// The record's named lock and its release; a status but 0 and 84 goes
+// to the fatal report.
+int16_t lock_walked_record(int data, const char* key, int* passed_over) {
+    return check_file_error("lock", data, take_record_lock(data, key, passed_over));
+}
+void release_record_lock(int data, const char* key) { check_file_error("unlock", data, unlock_name(data, key)); }
+
 bool step_may_view(const char* owner) { return can_view_record(owner, 0) != 0; }
 
-bool writes_records(const StepWalkForm& form) { return form.changes || form.notes_changes; }
+bool writes_records(const StepWalkForm& form) { return form.writes != WalkWrites::kNothing; }
+bool locks_records(const StepWalkForm& form) { return form.writes == WalkWrites::kUnderLock; }
+bool resumes(const StepWalkForm& form) { return form.start == WalkStart::kResumeKey; }
+bool keeps_progress(const StepWalkForm& form) { return form.progress == WalkProgress::kKept; }
+bool walks_companies(const StepWalkForm& form) { return form.side == ListSide::kCompanies; }
 
 // After a record the step changed in a data-file walk: the walk starts
 // again at the record's old key, and passes over what it meets at or
@@ -106,20 +117,30 @@ struct Walk {
     // walk's key path, until the walk meets them again (or ends).
     std::unordered_set<uint32_t> moved;
 
-    Walk(const StepWalkForm& f, StepCall& c) : form(f), call(c), header(*c.context->header) {}
+    // The iterator's form, where the walk reads through it: the owner and
+    // the key question are the walk's.
+    ScanForm scan;
+
+    Walk(const StepWalkForm& f, StepCall& c) : form(f), call(c), header(*c.context->header) {
+        if (f.scan) {
+            scan = *f.scan;
+            scan.owner_offset = owner_offset();
+            scan.question = f.key_question;
+        }
+    }
     ~Walk() {
         close_step_file(companies);
         close_step_walk(files);
     }
-    size_t owner_offset() const { return form.company ? kCompanyOwnerOffset : kContactOwnerOffset; }
+    size_t owner_offset() const { return walks_companies(form) ? kCompanyOwnerOffset : kContactOwnerOffset; }
     char* resume_key() { return call.context->restart->resume_key; }
 };
 
 bool open_walk(Walk& w, unsigned char* record, uint16_t capacity) {
     const RunSettings& rs = run_settings();
-    const char* data_name = w.form.company ? "P2.DAT" : "P1.DAT";
-    if (!open_step_file(w.files.data, rs.data_dir, data_name, kModeNormal,
-                        w.form.company ? "open p2.dat" : "open p1.dat"))
+    const bool companies = walks_companies(w.form);
+    if (!open_step_file(w.files.data, rs.data_dir, companies ? "P2.DAT" : "P1.DAT", kModeNormal,
+                        companies ? "open p2.dat" : "open p1.dat"))
         return false;
     if (!open_step_walk(w.files, w.call.context->sort_path, w.form.sort_mode)) return false;
     w.files.key_path = w.files.sort_walk() ? 0 : data_walk_key_path(w.header);
@@ -136,7 +157,7 @@ bool open_walk(Walk& w, unsigned char* record, uint16_t capacity) {
         }
         w.record = w.own_record.get();
     }
-    if (w.form.scan != nullptr && w.form.scan->read_company && rs.company_file_in_use == 'Y') {
+    if (w.form.scan && w.scan.read_company && rs.company_file_in_use == 'Y') {
         w.company.reset(new (std::nothrow) unsigned char[kRecordBufferSize]());
         if (!w.company) {
             show_message_box(kMsgNoMemory);
@@ -152,18 +173,25 @@ bool open_walk(Walk& w, unsigned char* record, uint16_t capacity) {
     return true;
 }
 
-// The next record of the walk into w.record; false at its end.
-bool next_record(Walk& w) {
-    if (w.form.scan != nullptr)
-        return next_selected_record(w.files.data.handle, w.files.walk(), w.record, w.companies.handle,
-                                    w.company.get(), w.header, w.value, w.value_length, w.key, *w.form.scan) != 0;
-    StepWalk walk;
-    walk.owner_offset = w.owner_offset();
-    walk.can_view = step_may_view;
-    walk.check = check_file_error;
-    walk.capacity = w.capacity;
-    walk.desk_range = w.call.context->desk_range;
-    return next_step_record(w.files.data.handle, w.files.walk(), w.record, w.header.start_key, walk) != 0;
+enum class Next { kRecord, kEnd, kInterrupted };
+
+// The next record of the walk into w.record. The readers tell an Esc at
+// their own key question by esc_flag alone.
+Next next_record(Walk& w) {
+    bool more = false;
+    if (w.form.scan) {
+        more = next_selected_record(w.files.data.handle, w.files.walk(), w.record, w.companies.handle,
+                                    w.company.get(), w.header, w.value, w.value_length, w.key, w.scan) != 0;
+    } else {
+        const StepWalk walk{.owner_offset = w.owner_offset(),
+                            .can_view = step_may_view,
+                            .check = check_file_error,
+                            .capacity = w.capacity,
+                            .range = w.call.context->range};
+        more = next_step_record(w.files.data.handle, w.files.walk(), w.record, w.header.start_key, walk) != 0;
+    }
+    if (more) return Next::kRecord;
+    return run_settings().esc_flag ? Next::kInterrupted : Next::kEnd;
 }
 
 // The record under its lock, read again in multi-user mode; false when the
@@ -171,7 +199,7 @@ bool next_record(Walk& w) {
 bool take_record(Walk& w, const RecordKey& number) {
     const int data = w.files.data.handle;
     if (!can_change_record(w.record, w.owner_offset())) return false;
-    if (take_record_lock(data, number.text, &w.passed_over) != 0) return false;
+    if (lock_walked_record(data, number.text, &w.passed_over) != 0) return false;
     if (run_settings().multi_user > 1) {
         const int16_t st = check_file_error("read", data, read_record(data, number.text, w.record, w.capacity));
         if (st != 0 || !can_change_record(w.record, w.owner_offset())) {
@@ -215,7 +243,7 @@ void put_walk_back(Walk& w, RecordWork done, bool changed, uint32_t address) {
         return;
     }
     if (done == RecordWork::kChanged && w.form.reposition_start != nullptr &&
-        (w.files.sort_walk() || w.form.reposition_data_walk))
+        (w.files.sort_walk() || w.form.put_back == PutBack::kEitherFile))
         reposition_walk(w.files, w.key, w.form.reposition_start, w.form.reposition_read);
 }
 
@@ -248,33 +276,34 @@ void keep_progress(Walk& w) {
 // step's change (a form that changes records), the change, the walk put
 // back after it, and the record marked done (a form that keeps progress).
 // resumed: the record in flight of a resumed run, whose note on disk stays
-// as it was until the walk moves on. false when the step ends at this record.
-bool visit(Walk& w, const RecordWorker& work, const InFlight* resumed) {
+// as it was until the walk moves on. Returns what the step made of it:
+// kStop or kInterrupted when the step ends at this record.
+RecordWork visit(Walk& w, const RecordWorker& work, const InFlight* resumed) {
     const RecordKey number = record_key(w.record);
-    if (w.form.changes && !take_record(w, number)) return true;
-    if (!w.form.own_progress) show_step_progress(w.record);
+    if (locks_records(w.form) && !take_record(w, number)) return RecordWork::kLeft;
+    if (w.form.progress_line == ProgressLine::kWalk) show_step_progress(w.record);
     // A data-file walk of a form that writes records tells a changed record by its bytes.
     const bool tells_change = writes_records(w.form) && !w.files.sort_walk();
-    const uint64_t before = w.form.changes || tells_change ? record_digest(w.record, w.capacity) : 0;
-    if (w.form.changes && resumed == nullptr && w.call.context->restart != nullptr) {
+    const uint64_t before = locks_records(w.form) || tells_change ? record_digest(w.record, w.capacity) : 0;
+    if (locks_records(w.form) && resumed == nullptr && w.call.context->restart != nullptr) {
         note_in_flight(*w.call.context->restart, number.text, before);
         write_progress(w);
     }
     const uint32_t address = walk_address(w);
     WalkedRecord r{w.record, w.company.get(), number.text, w.key, w.files, &w.passed_over, &w.call, resumed};
     const RecordWork done = work(r);
-    if (w.form.changes) release_record_lock(w.files.data.handle, number.text);
-    if (done == RecordWork::kStop) return false;
+    if (locks_records(w.form)) release_record_lock(w.files.data.handle, number.text);
+    if (done == RecordWork::kStop || done == RecordWork::kInterrupted) return done;
     // The record in flight is finished before the walk is positioned.
     if (resumed == nullptr)
         put_walk_back(w, done, tells_change && record_digest(w.record, w.capacity) != before, address);
-    if (w.form.keeps_progress && ++w.since_progress >= std::max(1, w.form.progress_every)) {
+    if (keeps_progress(w.form) && ++w.since_progress >= std::max(1, w.form.progress_every)) {
         w.since_progress = 0;
         if ((w.form.before_progress == nullptr || w.form.before_progress()) &&
             (w.form.keep_state == nullptr || w.form.keep_state(w.form.state_context)))
             keep_progress(w);
     }
-    return true;
+    return done;
 }
 
 // A resumed walk that keeps its progress starts after the record done.
@@ -282,7 +311,7 @@ bool done_before(Walk& w, bool* first) {
     const bool at_start = *first;
     *first = false;
     const TaskRestart& restart = *w.call.context->restart;
-    return at_start && w.form.keeps_progress && restart.resume_done == kResumeKeyDone &&
+    return at_start && keeps_progress(w.form) && restart.resume_done == kResumeKeyDone &&
            restart.resume_key[0] != '\0' && std::strncmp(restart.resume_key, w.key, kWalkKeySize) == 0;
 }
 
@@ -329,7 +358,7 @@ int16_t data_walk_key_path(const TaskListHeader& header) {
 
 RecordKey record_key(const void* record) {
     RecordKey key{};
-    std::memcpy(key.text, static_cast<const char*>(record) + 2, kRecordIdSize);
+    std::memcpy(key.text, static_cast<const char*>(record) + kRecordNumberOffset, kRecordIdSize);
     return key;
 }
 
@@ -346,37 +375,48 @@ StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const Recor
     RecordKey finished{};
     if (writes_records(form) && call.context->restart != nullptr && in_flight_of(*call.context->restart, &in_flight))
         finished = finish_in_flight(*w, work, in_flight);
-    const char* resume = form.resumes ? w->resume_key() : "";
-    const ScanForm& start_form = form.scan != nullptr ? *form.scan : kContactReportScan;
-    if (start_selection_scan(w->files.walk(), w->header, resume, start_form) == kWalkKeyOutsideSetup)
+    const char* resume = resumes(form) ? w->resume_key() : "";
+    if (start_selection_scan(w->files.walk(), w->header, resume, w->scan) == kWalkKeyOutsideSetup)
         return StepOutcome::kFailed;
     rs.esc_flag = 0;
-    bool interrupted = false;
+    // The steps' reader leaves its question to the walk; the iterator asks its own.
+    const int question = form.scan ? 0 : form.key_question;
+    bool interrupted = false;   // at the walk's question: the resume key names the record
+    bool broken_off = false;    // by the reader or the step: a resumed run starts at the record read
     bool first = true;
-    while (next_record(*w)) {
+    for (;;) {
+        const Next next = next_record(*w);
+        if (next != Next::kRecord) {
+            broken_off = next == Next::kInterrupted;
+            break;
+        }
         std::memset(w->key, 0, sizeof w->key);
         check_file_error("read key", w->files.walk(), read_key(w->files.walk(), w->key));
         if (done_before(*w, &first) || met_again(*w)) continue;
-        if (form.resumes) {
+        if (resumes(form)) {
             std::memcpy(w->resume_key(), w->key, kResumeKeySize - 1);
             call.context->restart->resume_done = 0;
         }
-        if (interrupted_at(form.key_question)) {
+        if (interrupted_at(question)) {
             interrupted = true;
             break;
         }
         // The record in flight was finished before the walk began.
-        if (finished.text[0] != '\0' && std::memcmp(w->record + 2, finished.text, kRecordIdSize) == 0) {
+        if (finished.text[0] != '\0' &&
+            std::memcmp(w->record + kRecordNumberOffset, finished.text, kRecordIdSize) == 0) {
             finished = RecordKey{};
             continue;
         }
-        if (!visit(*w, work, nullptr)) break;
+        const RecordWork done = visit(*w, work, nullptr);
+        if (done == RecordWork::kStop) break;
+        if (done == RecordWork::kInterrupted) {
+            broken_off = true;
+            break;
+        }
     }
-    // Stopped at the walk's own question: a resumed run starts at the
-    // record that was read and not worked on.
-    if (!interrupted && rs.esc_flag) {
+    if (broken_off) {
         interrupted = true;
-        if (form.resumes) read_key(w->files.walk(), w->resume_key(), kResumeKeySize);
+        if (resumes(form)) read_key(w->files.walk(), w->resume_key(), kResumeKeySize);
     }
     if (form.sort_mode == kModeNormal && w->files.sort_walk()) call.context->sort_changed = true;
     const int passed_over = w->passed_over;
@@ -406,25 +446,12 @@ void note_change_in_flight(WalkedRecord& r, uint64_t digest, const void* note, s
 
 void write_step_restart(StepCall& call) { store_restart(*call.context, "write restart"); }
 
-int16_t take_record_lock(int data_handle, const char* key, int* passed_over) {
-    int16_t st = lock_name(data_handle, key);
-    if (st == recman::kRecordLocked) {
-        if (passed_over) ++*passed_over;
-        return st;
-    }
-    return check_file_error("lock", data_handle, st);
-}
-
 bool record_change_made(int16_t status, const char* operation, int handle, int* passed_over) {
     if (status == recman::kRecordLocked) {
         if (passed_over) ++*passed_over;
         return false;
     }
     return check_file_error(operation, handle, status) == 0;
-}
-
-void release_record_lock(int data_handle, const char* key) {
-    check_file_error("unlock", data_handle, unlock_name(data_handle, key));
 }
 
 namespace {
@@ -444,7 +471,7 @@ void show_step_progress(const void* record) {
     // Shown for every record a step visits: made by hand, not by snprintf.
     const auto* r = static_cast<const char*>(record);
     char line[48];
-    char* end = put_padded(line, r + 2, 10);
+    char* end = put_padded(line, r + kRecordNumberOffset, kRecordIdSize);
     *end++ = ' ';
     end = put_padded(end, r + 12, 30);
     *end = '\0';

@@ -6,17 +6,20 @@
 // the walk put back after a changed record, and the run's progress kept
 // in the restart record, in this one place.
 //
-// How a step uses it: open the step's own extra files (P4.DAT ...), then
+// How a step uses it: describe the walk in one form, open the step's own
+// extra files (P4.DAT ...), then
+//   constexpr StepWalkForm kMyWalkForm{.key_question = kMsgStepKeyQuestion,
+//                                      .writes = WalkWrites::kUnderLock};
 //   StepOutcome done = walk_selection(call, kMyWalkForm, [&](WalkedRecord& r) {
 //       ... change r.record (or only read it) ...
-//       return RecordWork::kChanged;   // or kLeft when nothing moved
+//       return RecordWork::kChanged;   // or kLeft when nothing moved, kInterrupted when the user broke off
 //   });
 // The walk opens and closes the data file and the sort file itself. The
 // worker is called once per selected record, under the record's lock when
 // the form changes records, with the record read again under that lock.
-// The outcome is kInterrupted when the user broke the walk off (the resume
-// key then names the record to start at), kFailed when the walk could not
-// start, else kDone.
+// The outcome is kInterrupted when the user broke the walk off at its key
+// question or the worker returned kInterrupted (the resume key then names
+// the record to start at), kFailed when the walk could not start, else kDone.
 //
 // Exactly once: in a form that changes records, the walk writes the
 // restart record before each change (the walk key as resume key, the
@@ -30,7 +33,7 @@
 // makes only what is missing. A worker whose change can be made twice
 // without harm (a delete) simply makes it again. A step that takes its own
 // lock (AUTO LTR, which prints every contact and advances only those it
-// may change) walks in a form with notes_changes and notes the change
+// may change) walks in a form with WalkWrites::kStepNotes and notes the change
 // itself with note_change_in_flight before its writes.
 //
 // A walk over the data file in a form that writes records goes on, after a
@@ -43,8 +46,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "lib/messages/messages.h"
+#include "lib/files/file_table.h"
 #include "lib/records/contact_record.h"
 #include "tasks/run_progress.h"
 #include "tasks/selection/selection_iterator.h"
@@ -82,36 +87,58 @@ struct RecordKey {
 };
 RecordKey record_key(const void* record);
 
-// How one step walks.
+// Where a walk starts: at the first selected record, or at the restart
+// record's resume key, which it then keeps per record.
+enum class WalkStart : uint8_t { kFirst, kResumeKey };
+
+// What the walk does about the step's changes to the records it hands over.
+enum class WalkWrites : uint8_t {
+    kNothing,     // the step only reads them (or writes elsewhere)
+    kUnderLock,   // change rights, the record's named lock, read again under it, the change noted in flight
+    // The step changes records without the walk's lock and notes each
+    // change in flight itself: a resumed run hands it the record in flight
+    // first, as under kUnderLock.
+    kStepNotes,
+};
+
+// Where the walk is put back at a changed record's key (a data-file walk
+// that writes records always is, from the record's old place).
+enum class PutBack : uint8_t { kSortFile, kEitherFile };
+
+// After each record the restart record is written with that record's key
+// marked done, and a resumed walk passes over the record it names: a run
+// killed between records resumes after the last one done.
+enum class WalkProgress : uint8_t { kNotKept, kKept };
+
+// Who writes the progress line at row 12: the walk, or the step (or no
+// one, on a screen report).
+enum class ProgressLine : uint8_t { kWalk, kStep };
+
+// How one step walks, in one form with named fields.
 struct StepWalkForm {
-    bool company;                    // P2.DAT and the company's owner code; else P1.DAT
-    int16_t sort_mode;               // the sort file's open mode: kModeNormal where entries are deleted
-    bool resumes;                    // starts at the restart record's resume key and keeps it per record
-    const ScanForm* scan;            // nullptr: next_step_record; else next_selected_record in this form
-    bool upper_value;                // the start value is upper-cased for the range test (scan forms)
-    int key_question;                // asked when a key waits after a record was delivered; 0: none
-    bool changes;                    // change rights, the record's named lock, read again under it
-    const char* reposition_start;    // after a changed record; nullptr: the walk is not put back
-    const char* reposition_read;
-    bool reposition_data_walk;       // put back in a walk over the data file too
-    // After each record the restart record is written with that record's
-    // key marked done, and a resumed walk passes over the record it names:
-    // a run killed between records resumes after the last one done.
-    bool keeps_progress = false;
-    bool own_progress = false;       // the step writes its own progress line (or none, on a screen report)
-    // With keeps_progress: the records between two writes of the restart
-    // record (a report's lines cost less than a write each), and what must
-    // happen first (a report's held output written out; false: the records
-    // since the last write do not count as done).
+    ListSide side = ListSide::kContacts;    // P1.DAT or P2.DAT, and whose owner code the rights test
+    int16_t sort_mode = kModeReadOnly;      // the sort file's: kModeNormal where entries are deleted
+    WalkStart start = WalkStart::kResumeKey;
+    // nullopt: the steps' reader (next_step_record); else the selection
+    // iterator in this form (its owner offset and question are the walk's).
+    std::optional<ScanForm> scan = std::nullopt;
+    bool upper_value = false;               // the start value is upper-cased for the range test (scan forms)
+    int key_question = 0;                   // asked when a key waits while walking; 0: none
+    WalkWrites writes = WalkWrites::kNothing;
+    const char* reposition_start = nullptr; // after a changed record; nullptr: the walk is not put back
+    const char* reposition_read = nullptr;
+    PutBack put_back = PutBack::kSortFile;
+    WalkProgress progress = WalkProgress::kNotKept;
+    ProgressLine progress_line = ProgressLine::kWalk;
+    // With kKept: the records between two writes of the restart record (a
+    // report's lines cost less than a write each), and what must happen
+    // first (a report's held output written out; false: the records since
+    // the last write do not count as done).
     int progress_every = 1;
     bool (*before_progress)() = nullptr;
-    // The step changes records without the walk's lock (changes false) and
-    // notes each change in flight itself: a resumed run hands it the record
-    // in flight first, as in a form that changes records.
-    bool notes_changes = false;
-    // With keeps_progress: after before_progress, the step's own state kept
-    // with the progress (a report's pages and totals; its stamp stored in
-    // the restart record the walk then writes); false: not done either.
+    // With kKept: after before_progress, the step's own state kept with the
+    // progress (a report's pages and totals; its stamp stored in the
+    // restart record the walk then writes); false: not done either.
     bool (*keep_state)(void* context) = nullptr;
     void* state_context = nullptr;
 };
@@ -134,7 +161,7 @@ bool changed_since_in_flight(const WalkedRecord& record, size_t capacity);
 // The step's own note on the change it is about to make (at most 19
 // bytes), written to the restart record before the step's writes.
 void keep_in_flight_note(WalkedRecord& record, const void* note, size_t size);
-// In a form with notes_changes: the record's change about to begin, noted
+// In a form with WalkWrites::kStepNotes: the record's change about to begin, noted
 // with the digest of the record's bytes as they are before it
 // (record_digest over the walk's capacity) and the step's note.
 void note_change_in_flight(WalkedRecord& record, uint64_t digest, const void* note, size_t size);
@@ -144,9 +171,10 @@ void note_change_in_flight(WalkedRecord& record, uint64_t digest, const void* no
 void write_step_restart(StepCall& call);
 
 enum class RecordWork {
-    kLeft,      // the walk goes on from where it is
-    kChanged,   // the record was changed or deleted: the walk is put back after it (by the form)
-    kStop,      // the step ends at this record, which is not done (with esc_flag set: interrupted)
+    kLeft,          // the walk goes on from where it is
+    kChanged,       // the record was changed or deleted: the walk is put back after it (by the form)
+    kStop,          // the step ends at this record, which is not done
+    kInterrupted,   // the user broke the step off at this record, which is not done
 };
 
 using RecordWorker = std::function<RecordWork(WalkedRecord& record)>;
@@ -157,12 +185,6 @@ using RecordWorker = std::function<RecordWork(WalkedRecord& record)>;
 // the walk allocates one.
 StepOutcome walk_selection(StepCall& call, const StepWalkForm& form, const RecordWorker& work,
                            unsigned char* record = nullptr, uint16_t capacity = 0);
-
-// The record's named lock on the data file by its number. Returns 0 when
-// the step may change it (always in single-user mode), 84 when another
-// station holds it (counted in *passed_over).
-int16_t take_record_lock(int data_handle, const char* key, int* passed_over);
-void release_record_lock(int data_handle, const char* key);
 
 // The status of a step's write or delete of a selected record: 84 (another
 // station holds the record after all) is counted in *passed_over and is

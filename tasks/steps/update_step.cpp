@@ -40,14 +40,20 @@ constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;
 
 struct UpdateKind {
-    bool company;
+    ListSide side;
     int first_clear_row;
     int progress_message;
     size_t changed_date_offset;
 };
 
-constexpr UpdateKind kContacts{false, 9, kMsgUpdatingContacts, offsetof(ContactRecord, changed_date)};
-constexpr UpdateKind kCompanies{true, 10, kMsgUpdatingCompanies, offsetof(CompanyRecord, changed_date)};
+constexpr UpdateKind kContacts{.side = ListSide::kContacts,
+                               .first_clear_row = 9,
+                               .progress_message = kMsgUpdatingContacts,
+                               .changed_date_offset = offsetof(ContactRecord, changed_date)};
+constexpr UpdateKind kCompanies{.side = ListSide::kCompanies,
+                                .first_clear_row = 10,
+                                .progress_message = kMsgUpdatingCompanies,
+                                .changed_date_offset = offsetof(CompanyRecord, changed_date)};
 
 bool arithmetic_type(int type) { return type == kNumeric || type == kDollar || type == kPercent; }
 bool integer_type(int type) { return type == kInteger || type == kTinyInteger; }
@@ -165,7 +171,7 @@ RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepPara
         *refused_once = true;
         return RecordWork::kLeft;
     }
-    if (!kind.company)
+    if (kind.side == ListSide::kContacts)
         rebuild_salutation(*reinterpret_cast<ContactRecord*>(record), run_settings().formal_salutations, old_names);
     if (!sets_changed_date) std::memcpy(record + kind.changed_date_offset, today, kDateSize);
     const int data = r.files.data.handle;
@@ -179,10 +185,15 @@ RecordWork update_record(const UpdateKind& kind, WalkedRecord& r, UpdateStepPara
 
 // The walk of UPDATE: from the resume key, the key question after each
 // record, the walk put back after it in a sort file.
-constexpr StepWalkForm kContactWalk{false, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start sort", "read forward sort", false};
-constexpr StepWalkForm kCompanyWalk{true, kModeReadOnly, true, nullptr, false, kMsgStepKeyQuestion, true,
-                                    "start sort", "read forward sort", false};
+StepWalkForm update_walk(ListSide side) {
+    return StepWalkForm{
+        .side = side,
+        .key_question = kMsgStepKeyQuestion,
+        .writes = WalkWrites::kUnderLock,
+        .reposition_start = "start sort",
+        .reposition_read = "read forward sort",
+    };
+}
 
 StepOutcome update_selected(const UpdateKind& kind, StepCall& call, const FieldDictionary* dictionary) {
     RunSettings& rs = run_settings();
@@ -216,7 +227,7 @@ StepOutcome update_selected(const UpdateKind& kind, StepCall& call, const FieldD
     today_text(today);
     bool refused_once = false;
     return walk_selection(
-        call, kind.company ? kCompanyWalk : kContactWalk,
+        call, update_walk(kind.side),
         [&](WalkedRecord& r) {
             return update_record(kind, r, *params, dict, table, today, sets_changed_date, &refused_once);
         },

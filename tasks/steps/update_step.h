@@ -39,8 +39,12 @@ inline char update_action(const UpdateStepParams& p, int n) {
 StepOutcome update_selected_contacts(StepCall& call);
 StepOutcome update_selected_companies(StepCall& call);
 
-inline constexpr StepType kContactUpdateStep{"UPDATE", StepParams::kNone, nullptr, true, update_selected_contacts};
-inline constexpr StepType kCompanyUpdateStep{"UPDATE", StepParams::kNone, nullptr, false, update_selected_companies};
+inline constexpr StepType kContactUpdateStep{
+    .name = "UPDATE",
+    .when_activity_sorted = WhenActivitySorted::kPassedOver,
+    .handler = update_selected_contacts,
+};
+inline constexpr StepType kCompanyUpdateStep{.name = "UPDATE", .handler = update_selected_companies};
 
 // The 46 name bytes from ContactRecord.prefix.
 constexpr size_t kNamesOffset = offsetof(ContactRecord, prefix);

@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(st == 0 || st == 4) << st;   // either starts the walk
         StepWalk form;
         form.owner_offset = kCompanyOwnerOffset;
-        form.desk_range = desk;
+        form.range = desk ? StartRange::kDesk : StartRange::kTaskrun;
         std::vector<std::string> names;
         CompanyRecord c{};
         while (next_step_record(h, h, &c, key, form)) {

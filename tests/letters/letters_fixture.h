@@ -26,6 +26,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/video/text_screen.h"
 #include "tests/letters/letter_office.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/screen_cells.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
@@ -35,26 +36,12 @@ constexpr int kIndustry = 57, kVisits = 58, kBudget = 59, kSales = 60, kDiscount
               kBestTime = 64, kPriority = 65, kRemarks = 66, kNewsletter = 67, kOverseas = 68;
 
 // The messages the letter module showed, and the keys that answer them
-// (Enter once the list is used up).
-struct ShownMessage {
-    int number;
-    std::string text;
-};
-inline std::vector<ShownMessage>& shown_messages() {
-    static std::vector<ShownMessage> shown;
-    return shown;
-}
-inline std::vector<uint16_t>& message_answers() {
-    static std::vector<uint16_t> answers;
-    return answers;
-}
+// (Enter once the list is used up); a letter note is kept by its text.
+inline std::vector<ShownMessage>& shown_messages() { return recorded_messages(); }
+inline std::deque<uint16_t>& message_answers() { return queued_answers(); }
 inline uint16_t record_letter_message(int number, MessageArgs args) {
-    shown_messages().push_back(
-        {number, number == kLetterNote ? std::string(args[0].text()) : std::string(message_text(number, args))});
-    if (message_answers().empty()) return 13;
-    const uint16_t key = message_answers().front();
-    message_answers().erase(message_answers().begin());
-    return key;
+    const std::string text = number == kLetterNote ? std::string(args[0].text()) : std::string(message_text(number, args));
+    return record_message(number, args, text.c_str());
 }
 constexpr uint16_t kEscKey = 27;
 
@@ -82,8 +69,8 @@ protected:
         start_read(contacts, 0, "");
         ASSERT_EQ(read_forward(contacts, 0, &contact_, sizeof contact_), 0);
         close_file(contacts);
-        shown_messages().clear();
-        message_answers().clear();
+        recorded_messages().clear();
+        queued_answers().clear();
         set_letter_message_show(record_letter_message);
     }
     void TearDown() override {

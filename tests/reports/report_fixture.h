@@ -29,6 +29,7 @@
 #include "tasks/selection/sort_file.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/records/task_list_records.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -114,23 +115,9 @@ contacts:
     fields: {Budget: "70", Region: XX}
 )";
 
-struct Shown {
-    int number;
-    std::string text;
-    std::vector<std::string> args;
-};
-inline std::vector<Shown> g_shown;
-inline std::deque<uint16_t> g_answers;
-inline uint16_t record_message(int number, MessageArgs args, const char* text) {
-    Shown shown{number, text ? text : "", {}};
-    for (const MessageArg& a : args)
-        shown.args.push_back(a.kind() == MessageArg::Kind::Text ? std::string(a.text()) : std::to_string(a.integer()));
-    g_shown.push_back(shown);
-    if (g_answers.empty()) return keys::kEnter;
-    const uint16_t key = g_answers.front();
-    g_answers.pop_front();
-    return key;
-}
+using Shown = ShownMessage;
+inline std::vector<ShownMessage>& g_shown = recorded_messages();
+inline std::deque<uint16_t>& g_answers = queued_answers();
 
 // How a test prints: the selection, the output and the step's options.
 struct Print {
@@ -152,7 +139,7 @@ class ReportOffice : public ::testing::Test {
 protected:
     void SetUp() override { build(""); }
     void TearDown() override {
-        set_message_reporter(nullptr);
+        stop_recording_messages();
         set_epoch_source(nullptr);
         close_all_files();
     }
@@ -175,9 +162,7 @@ protected:
         ASSERT_EQ(load_company_dictionary(companies_), 0);
         ASSERT_EQ(open_file(&tasks_, "DEMO\\P7.DAT", kModeNormal), 0);
         build_sort_file_path(sort_path_);
-        g_shown.clear();
-        g_answers.clear();
-        set_message_reporter(record_message);
+        start_recording_messages();
         fix_time_of_day(1995, 3, 3);
         ASSERT_TRUE(keyboard_use_script(""));
     }
@@ -240,9 +225,9 @@ protected:
         call.step = &step;
         call.output = &params;
         call.formula = &formula;
-        call.activity_sorted = !how.company && is_activity_sorted(h);
-        call.company = how.company;
-        context.company = how.company;
+        call.order = !how.company && is_activity_sorted(h) ? SortOrder::kByActivity : SortOrder::kByRecord;
+        call.side = how.company ? ListSide::kCompanies : ListSide::kContacts;
+        context.side = call.side;
         outcome_ = how.handler(call);
         return read_file(dir_.file(how.file));
     }

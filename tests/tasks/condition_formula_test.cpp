@@ -9,22 +9,11 @@
 #include "lib/dates/date_messages.h"
 #include "tasks/selection/condition_compiler.h"
 #include "tasks/selection/condition_evaluation.h"
+#include "tests/support/message_recorder.h"
 
 namespace {
 
-struct Shown {
-    int number;
-    std::vector<std::string> args;
-};
-std::vector<Shown> g_shown;
-
-uint16_t capture(int number, MessageArgs args, const char*) {
-    Shown s{number, {}};
-    for (const MessageArg& a : args)
-        s.args.push_back(a.kind() == MessageArg::Kind::Text ? std::string(a.text()) : std::to_string(a.integer()));
-    g_shown.push_back(s);
-    return 13;
-}
+std::vector<ShownMessage>& g_shown = recorded_messages();
 
 // The stored form: blank-padded to 134 characters.
 std::string stored(const std::string& text) {
@@ -35,11 +24,8 @@ std::string stored(const std::string& text) {
 
 class Formulas : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_message_reporter(capture);
-        g_shown.clear();
-    }
-    void TearDown() override { set_message_reporter(nullptr); }
+    void SetUp() override { start_recording_messages(); }
+    void TearDown() override { stop_recording_messages(); }
     static int task(const std::string& text, CompiledCondition* out = nullptr) {
         CompiledCondition c;
         int e = compile_task_formula(stored(text).c_str(), out ? *out : c);

@@ -21,6 +21,7 @@
 #include "tasks/selection/sort_key.h"
 #include "tasks/selection/sort_selection.h"
 #include "tasks/records/task_list_records.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -95,19 +96,9 @@ contacts:
     fields: {Budget: "100", Since: "19910101", Region: NE}
 )";
 
-struct Shown {
-    int number;
-    std::string text;
-};
-inline std::vector<Shown> g_shown;
-inline std::deque<uint16_t> g_answers;
-inline uint16_t record_message(int number, MessageArgs, const char* text) {
-    g_shown.push_back({number, text ? text : ""});
-    if (g_answers.empty()) return keys::kEnter;
-    const uint16_t key = g_answers.front();
-    g_answers.pop_front();
-    return key;
-}
+using Shown = ShownMessage;
+inline std::vector<ShownMessage>& g_shown = recorded_messages();
+inline std::deque<uint16_t>& g_answers = queued_answers();
 
 inline std::string trimmed(const char* text, size_t n) {
     std::string s(text, strnlen(text, n));
@@ -120,7 +111,7 @@ class Office : public ::testing::Test {
 protected:
     void SetUp() override { build(kOffice); }
     void TearDown() override {
-        set_message_reporter(nullptr);
+        stop_recording_messages();
         set_view_rights_test(nullptr);
         close_all_files();
     }
@@ -139,9 +130,7 @@ protected:
         ASSERT_EQ(load_company_dictionary(companies_), 0);
         ASSERT_EQ(open_file(&tasks_, "DEMO\\P7.DAT", kModeNormal), 0);
         build_sort_file_path(sort_path_);
-        g_shown.clear();
-        g_answers.clear();
-        set_message_reporter(record_message);
+        start_recording_messages();
         ASSERT_TRUE(keyboard_use_script(""));
     }
 

@@ -15,6 +15,7 @@
 #include "tasks/steps/activity_step.h"
 #include "tasks/steps/delete_steps.h"
 #include "tasks/steps/follow_up_refresh.h"
+#include "tasks/steps/step_walk.h"
 #include "tasks/steps/update_step.h"
 #include "tests/tasks/selection_fixture.h"
 
@@ -108,10 +109,10 @@ protected:
         ctx.header = &h;
         ctx.contacts = &contacts_;
         ctx.companies = &companies_;
-        ctx.company = company;
+        ctx.side = company ? ListSide::kCompanies : ListSide::kContacts;
         StepCall call;
         call.context = &ctx;
-        call.company = company;
+        call.side = ctx.side;
         return handler(call);
     }
     int handle(const char* name) {
@@ -331,3 +332,37 @@ TEST_F(StepRecords, DeleteDoesNothingAtAccessLevelEight) {
 }
 
 }  // namespace
+
+// The walk ends where the step's work says: kInterrupted breaks the step
+// off at its record, which stays the resume key and is not marked done;
+// kStop ends the step there as done. Neither hands over a later record.
+TEST_F(StepRecords, TheWorkersAnswerEndsTheWalkAtItsRecord) {
+    struct Case {
+        RecordWork answer;
+        StepOutcome outcome;
+    };
+    for (const Case& c : {Case{RecordWork::kInterrupted, StepOutcome::kInterrupted},
+                          Case{RecordWork::kStop, StepOutcome::kDone}}) {
+        TaskListHeader h = header("UPD");
+        TaskRestart r = restart(h);
+        TaskRunContext ctx;
+        ctx.task_handle = tasks_;
+        ctx.restart = &r;
+        ctx.header = &h;
+        ctx.contacts = &contacts_;
+        ctx.companies = &companies_;
+        StepCall call;
+        call.context = &ctx;
+        std::vector<std::string> numbers;
+        std::string walk_key;
+        const StepOutcome outcome = walk_selection(call, StepWalkForm{}, [&](WalkedRecord& w) {
+            numbers.push_back(selection_test::trimmed(w.number, kRecordIdSize));
+            walk_key = w.walk_key;
+            return c.answer;
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(numbers, std::vector<std::string>{"1"});
+        EXPECT_EQ(std::string(r.resume_key), walk_key);
+        EXPECT_NE(r.resume_done, kResumeKeyDone);
+    }
+}

@@ -13,6 +13,7 @@
 #include "desk/field_picker.h"
 #include "lib/files/file_table.h"
 #include "lib/files/record_manager.h"
+#include "lib/records/record_text.h"
 #include "lib/settings/settings_records.h"
 #include "platform/dos/path_mapping.h"
 #include "tools/sampledb/sampledb.h"
@@ -20,11 +21,7 @@
 namespace sampledb {
 namespace {
 
-std::string trimmed(const char* text, size_t width) {
-    std::string s(text, strnlen(text, width));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string trimmed(const char* text, size_t width) { return std::string(field_text(text, strnlen(text, width))); }
 
 char code_table_of(int handle, const FieldEntry& e) {
     std::string key = "F" + trimmed(e.name, sizeof e.name);
