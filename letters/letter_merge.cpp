@@ -210,16 +210,25 @@ bool start_merge(Merge& m, StepCall& call, MergeStep step, int message) {
 
 // The letter steps' walk without progress of its own: what is done is
 // decided by the driver, which writes the restart record itself.
-constexpr StepWalkForm kMergeWalk{.company = false, .sort_mode = kModeReadOnly, .resumes = true,
-                                  .scan = &kLetterScan, .upper_value = true, .key_question = 0, .changes = false,
-                                  .reposition_start = "start", .reposition_read = "read forward",
-                                  .reposition_data_walk = true, .keeps_progress = false, .own_progress = true};
+const StepWalkForm kMergeWalk{
+    .scan = ScanForm{},
+    .upper_value = true,
+    .reposition_start = "start",
+    .reposition_read = "read forward",
+    .put_back = PutBack::kEitherFile,
+    .progress_line = ProgressLine::kStep,
+};
 // FAX LETTER: each contact marked done (before its batch) is passed over
 // by a resumed run.
-constexpr StepWalkForm kFaxMergeWalk{.company = false, .sort_mode = kModeReadOnly, .resumes = true,
-                                     .scan = &kLetterScan, .upper_value = true, .key_question = 0, .changes = false,
-                                     .reposition_start = "start", .reposition_read = "read forward",
-                                     .reposition_data_walk = true, .keeps_progress = true, .own_progress = true};
+const StepWalkForm kFaxMergeWalk{
+    .scan = ScanForm{},
+    .upper_value = true,
+    .reposition_start = "start",
+    .reposition_read = "read forward",
+    .put_back = PutBack::kEitherFile,
+    .progress = WalkProgress::kKept,
+    .progress_line = ProgressLine::kStep,
+};
 
 StepOutcome walk_contacts(StepCall& call, const StepWalkForm& form, Merge& m, const RecordWorker& work) {
     return walk_selection(call, form, work, reinterpret_cast<unsigned char*>(m.s.contact.get()),

@@ -423,7 +423,7 @@ bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDeci
                       digest != run.resumed_digest;
     if (done) {
         std::memcpy(run.record, before.get(), kRecordBufferSize);
-        release_record_lock(run.data, key);
+        check_file_error("unlock", run.data, unlock_name(run.data, key));
         return true;
     }
     if (run.note != nullptr) run.note(run.note_context, key, digest, decision, matches_done);
@@ -439,7 +439,7 @@ bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDeci
                 run.today, 8);
     std::memcpy(r + 2, key, kRecordIdSize);   // the key the lock holds
     const int16_t st = write_record(run.data, key, r, kRecordBufferSize);
-    release_record_lock(run.data, key);
+    check_file_error("unlock", run.data, unlock_name(run.data, key));
     if (!record_change_made(st, run.company ? "write company" : "write contact", run.data, &passed)) {
         ++run.held;
         return false;
@@ -488,7 +488,7 @@ void update_linked_contacts(ImportRun& run, const char* company_number) {
             std::memcpy(c->country, country, 2);
             record_change_made(write_record(run.companies, number, c.get()), "write", run.companies, &passed);
         }
-        release_record_lock(run.companies, number);
+        check_file_error("unlock", run.companies, unlock_name(run.companies, number));
         run.held += passed;
         // The walk goes on after this contact on the company key.
         start_read(run.companies, run.contact_keys.key_count, key);
@@ -627,7 +627,7 @@ bool store_written_record(ImportRun& run) {
     const size_t at = run.company ? offsetof(CompanyRecord, imported_date) : offsetof(ContactRecord, imported_date);
     std::memcpy(run.record + at, run.today, 8);
     const bool made = record_change_made(write_record(run.data, key, run.record, kRecordBufferSize), "write", run.data, &passed);
-    release_record_lock(run.data, key);
+    check_file_error("unlock", run.data, unlock_name(run.data, key));
     if (!made) ++run.held;
     return made;
 }

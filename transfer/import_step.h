@@ -11,7 +11,13 @@ StepOutcome run_contact_import(StepCall& call);
 StepOutcome run_company_import(StepCall& call);
 
 // An import reads files, not the selection: it runs when nothing was selected too.
-inline constexpr StepType kContactImportStep{"IMPORT", StepParams::kNone, nullptr, false, run_contact_import,
-                                             run_contact_import};
-inline constexpr StepType kCompanyImportStep{"IMPORT", StepParams::kNone, nullptr, false, run_company_import,
-                                             run_company_import};
+inline constexpr StepType kContactImportStep{
+    .name = "IMPORT",
+    .handler = run_contact_import,
+    .nothing_selected = run_contact_import,
+};
+inline constexpr StepType kCompanyImportStep{
+    .name = "IMPORT",
+    .handler = run_company_import,
+    .nothing_selected = run_company_import,
+};

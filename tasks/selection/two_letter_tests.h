@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tasks/selection/condition_records.h"
+#include "tasks/records/condition_records.h"
 
 // Where a test may be used (bits of TwoLetterTest::uses).
 enum TestUse : uint8_t {
