@@ -117,6 +117,7 @@ private:
         sqlite3_stmt* before_filtered = nullptr;
     };
     int prepare_all();
+    void bind_record(sqlite3_stmt* st, const uint8_t* data, size_t length);
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
     // The write transaction of write_by_key0 and the lookup inside it.
@@ -154,6 +155,9 @@ private:
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;
     bool own_write_ = false;          // write_by_key0 began the transaction
+    bool encoded_ = false;            // records are stored in record_codec's form
+    std::string stored_scratch_;      // a record being written, in its stored form
+    std::string filter_scratch_;      // a record being filtered, decoded
     bool marks_placeholders_ = false; // the file has the placeholder column (files made before it do not)
     BulkLoad bulk_;
     std::string bulk_key_;
