@@ -164,7 +164,8 @@ FileStore::~FileStore() {
     for (sqlite3_stmt* st : {steps_.after, steps_.before, steps_.after_filtered, steps_.before_filtered})
         sqlite3_finalize(st);
     for (sqlite3_stmt* st :
-         {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_, write_batch_})
+         {read_, insert_, insert_placeholder_, update_, update_data_, read_keys_, erase_, count_, find_key0_,
+          write_batch_})
         sqlite3_finalize(st);
     // An accelerated file is left with its log as it is (a sort file's next
     // readers read through it, and the file goes with its log at the end of
@@ -370,6 +371,13 @@ int FileStore::prepare_all() {
         rc = prepare(db_, "UPDATE records SET data = ?1" + sets + (marks_placeholders_ ? ", placeholder = 0" : "") +
                               " WHERE addr = ?" + std::to_string(n + 2),
                      &update_);
+    // Most updates keep every key: then no index needs touching.
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, "UPDATE records SET data = ?1" + std::string(marks_placeholders_ ? ", placeholder = 0" : "") +
+                              " WHERE addr = ?2",
+                     &update_data_);
+    if (rc == SQLITE_OK && n > 0)
+        rc = prepare(db_, "SELECT " + columns.substr(2) + " FROM records WHERE addr = ?1", &read_keys_);
     if (rc == SQLITE_OK) rc = prepare(db_, "DELETE FROM records WHERE addr = ?1", &erase_);
     if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(*) FROM records", &count_);
     if (rc == SQLITE_OK && n > 0)
@@ -623,8 +631,35 @@ int FileStore::insert_now(const uint8_t* data, size_t length, uint32_t& address,
     return s;
 }
 
+// Whether the stored record at `address` has the keys that these bytes
+// give on every path (false when it cannot tell).
+bool FileStore::keeps_keys(uint32_t address, const uint8_t* data, size_t length) {
+    if (read_keys_ == nullptr) return true;
+    begin_read();
+    Using use{read_keys_};
+    sqlite3_bind_int64(read_keys_, 1, address);
+    if (sqlite3_step(read_keys_) != SQLITE_ROW) return false;
+    for (size_t i = 0; i < shape_.paths.size(); ++i) {
+        const int at = static_cast<int>(i);
+        const bool stored_null = sqlite3_column_type(read_keys_, at) == SQLITE_NULL;
+        const bool has_key = record_key(at, data, length, scratch_);
+        if (stored_null != !has_key) return false;
+        if (has_key && (static_cast<size_t>(sqlite3_column_bytes(read_keys_, at)) != scratch_.size() ||
+                        std::memcmp(sqlite3_column_blob(read_keys_, at), scratch_.data(), scratch_.size()) != 0))
+            return false;
+    }
+    return true;
+}
+
 int FileStore::update(uint32_t address, const uint8_t* data, size_t length) {
     if (int s = flush_held_back(); s != kOk) return s;
+    if (keeps_keys(address, data, length)) {
+        bind_record(update_data_, data, length);
+        sqlite3_bind_int64(update_data_, 2, address);
+        int s = write(update_data_);
+        if (s == kOk && sqlite3_changes(db_) == 0) return kInvalidRecordAddress;
+        return s;
+    }
     bulk_.set_covers_stored(false);   // the record may have taken a key the filter never saw
     bind_record(update_, data, length);
     bind_keys(update_, 2, data, length);

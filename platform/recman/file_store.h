@@ -119,6 +119,7 @@ private:
     int prepare_all();
     void bind_record(sqlite3_stmt* st, const uint8_t* data, size_t length);
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
+    bool keeps_keys(uint32_t address, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
     // The write transaction of write_by_key0 and the lookup inside it.
     int begin_write();
@@ -143,6 +144,8 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* insert_placeholder_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* update_data_ = nullptr;   // an update that keeps every key
+    sqlite3_stmt* read_keys_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* find_key0_ = nullptr;
