@@ -67,27 +67,60 @@ void encode_record(const uint8_t* data, size_t length, std::string& out) {
     put_literal(data + literal, length - literal, out);
 }
 
+namespace {
+
+// The length the pieces stand for, or kMaxRecordLength + 1 when they are
+// not a whole encoded record or stand for more than a record holds.
+size_t decoded_length(const uint8_t* data, size_t length) {
+    constexpr size_t kRefused = kMaxRecordLength + 1;
+    size_t total = 0;
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t c = data[at++];
+        size_t n;
+        if (c < kBlankRun) {
+            n = size_t{c} + 1;
+            if (n > length - at) return kRefused;
+            at += n;
+        } else if ((c & kLongRun) == kLongRun) {
+            if (length - at < 2) return kRefused;
+            n = size_t{data[at]} | size_t{data[at + 1]} << 8;
+            at += 2;
+        } else {
+            n = (c & kLongRun) + kMinRun;
+        }
+        total += n;
+        if (total > kMaxRecordLength) return kRefused;
+    }
+    return total;
+}
+
+}  // namespace
+
+// Two passes: the first checks the pieces and measures them, so the second
+// writes each byte once, without a check.
 bool decode_record(const uint8_t* data, size_t length, std::string& out) {
-    out.clear();
+    const size_t total = decoded_length(data, length);
+    if (total > kMaxRecordLength) return false;
+    out.resize(total);
+    char* to = out.data();
     size_t at = 0;
     while (at < length) {
         const uint8_t c = data[at++];
         if (c < kBlankRun) {
             const size_t n = size_t{c} + 1;
-            if (n > length - at || out.size() + n > kMaxRecordLength) return false;
-            out.append(reinterpret_cast<const char*>(data + at), n);
+            std::memcpy(to, data + at, n);
+            to += n;
             at += n;
             continue;
         }
-        const char fill = c < kZeroRun ? ' ' : '\0';
         size_t n = (c & kLongRun) + kMinRun;
         if ((c & kLongRun) == kLongRun) {
-            if (length - at < 2) return false;
             n = size_t{data[at]} | size_t{data[at + 1]} << 8;
             at += 2;
         }
-        if (out.size() + n > kMaxRecordLength) return false;
-        out.append(n, fill);
+        std::memset(to, c < kZeroRun ? ' ' : '\0', n);
+        to += n;
     }
     return true;
 }
