@@ -19,11 +19,12 @@
 namespace recman::detail {
 namespace {
 
-constexpr int kApplicationId = 0x504D5246;  // marks the files this engine made
-// The form of the records, in the file's user version: files made before
-// the encoded form hold their records as they are (0), and keep doing so.
-constexpr int kFormPlain = 0;
-constexpr int kFormEncoded = 1;
+// The application id marks the files this engine made and the form of
+// their records: files made before the encoded form hold them as they are,
+// and keep doing so. An engine of that time refuses the new id (30) rather
+// than take encoded bytes for records.
+constexpr int kApplicationIdPlain = 0x504D5246;
+constexpr int kApplicationIdEncoded = 0x504D5245;
 constexpr int kBusyWaitMs = 50;
 // The journal is folded into the file when it holds this many bytes,
 // whatever the file's page size.
@@ -112,8 +113,10 @@ int status_of(int rc) {
 std::string column(int n) { return "k" + std::to_string(n); }
 
 // The SQLite page of a new file. Larger pages read a whole file faster but
-// make every single-record write log four times the bytes and slow the
-// walks of the window: measured, 4096 serves the mix best.
+// make every single-record write log more bytes and slow the walks of the
+// window: measured, 4096 serves the mix best. With records stored encoded,
+// 8192 left the reports within the noise and made a one-record update
+// cost nearly twice the CPU.
 constexpr int kPageSize = 4096;
 
 bool sync_file(const std::string& path) {
@@ -208,7 +211,7 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
                              nullptr);
     std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) +
                       "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA application_id=" +
-                      std::to_string(kApplicationId) + "; PRAGMA user_version=" + std::to_string(kFormEncoded) +
+                      std::to_string(kApplicationIdEncoded) +
                       "; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
                       " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL,"
                       " placeholder INTEGER NOT NULL DEFAULT 0";
@@ -279,7 +282,8 @@ int FileStore::open(const std::string& path) {
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) id = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) return rc == SQLITE_NOTADB ? kNotRecordManagerFile : status_of(rc);
-    if (id != kApplicationId) return kNotRecordManagerFile;
+    if (id != kApplicationIdPlain && id != kApplicationIdEncoded) return kNotRecordManagerFile;
+    encoded_ = id == kApplicationIdEncoded;
 
     rc = sqlite3_prepare_v2(db_, "SELECT spec FROM shape", -1, &st, nullptr);
     int status = kNotRecordManagerFile;
@@ -292,13 +296,6 @@ int FileStore::open(const std::string& path) {
         status = status_of(rc);
     sqlite3_finalize(st);
     if (status != kOk) return status;
-
-    rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
-    int form = -1;
-    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) form = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    if (form != kFormPlain && form != kFormEncoded) return kNotRecordManagerFile;
-    encoded_ = form == kFormEncoded;
 
     {
         sqlite3_stmt* probe = nullptr;

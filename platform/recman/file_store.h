@@ -1,8 +1,10 @@
 // One record-manager file as a SQLite database: the records under their
-// stable addresses, one index per key path over the translated key bytes,
-// and the prepared statements every operation runs. No statement is left
-// open between calls; a read snapshot may be kept across calls while the
-// file's shared change counter stands still (see begin_read).
+// stable addresses (in record_codec's form where the file's application id
+// says so, as they are in older files), one index per key path over
+// the translated key bytes, and the prepared statements every operation
+// runs. No statement is left open between calls; a read snapshot may be
+// kept across calls while the file's shared change counter stands still
+// (see begin_read).
 #pragma once
 
 #include <cstdint>
