@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +68,66 @@ inline void fill_contact(ContactRecord& c, const OfficeContact& o) {
     std::memcpy(c.dictionary_fields, &o.budget, sizeof o.budget);
 }
 
-// The peer's row of it, by INSERT INTO contacts VALUES(?,?,?,?,?,?).
-inline void add_peer_contact(sqlite3_stmt* add, const OfficeContact& o) {
-    const std::string texts[] = {o.id, o.last, o.first, o.city, o.state};
-    for (int k = 0; k < 5; ++k) sqlite3_bind_text(add, k + 1, texts[k].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(add, 6, o.budget);
+// Every field of the fixed part as a column of the peer's table, its text
+// without the padding, as a user of sqlite3 would store it; the fields of
+// the dictionary follow as each benchmark's own columns.
+struct PeerColumn {
+    const char* name;
+    size_t offset;
+    size_t width;
+};
+#define PEER_FIELD(name, member) {name, offsetof(ContactRecord, member), sizeof(ContactRecord::member)}
+#define PEER_ADDRESS(name, member) \
+    {name, offsetof(ContactRecord, address_block) + offsetof(AddressBlock, member), sizeof(AddressBlock::member)}
+inline const PeerColumn kPeerContactColumns[] = {
+    PEER_FIELD("id", record_number), PEER_ADDRESS("company", company_name), PEER_ADDRESS("street", street),
+    PEER_ADDRESS("city", city), PEER_ADDRESS("state", state), PEER_ADDRESS("zip", zip),
+    PEER_FIELD("phone", phone), PEER_FIELD("extension", extension), PEER_FIELD("dial_type", dial_type),
+    PEER_FIELD("prefix", prefix), PEER_FIELD("first", first_name), PEER_FIELD("middle", middle_initial),
+    PEER_FIELD("last", last_name), PEER_FIELD("salutation", salutation), PEER_FIELD("job_title", job_title),
+    PEER_FIELD("first_activity", first_activity_date), PEER_FIELD("last_activity", last_activity_date),
+    PEER_FIELD("last_code", last_activity_code), PEER_FIELD("follow_up", next_follow_up),
+    PEER_FIELD("owner", owner), PEER_FIELD("letter_code", next_letter_code),
+    PEER_FIELD("letter_date", next_letter_date), PEER_FIELD("changed", changed_date),
+    PEER_FIELD("exported", exported_date), PEER_FIELD("company_copy", company_copy),
+    PEER_FIELD("country", country), PEER_FIELD("imported", imported_date), PEER_FIELD("fax", fax),
+    PEER_FIELD("remote_changed", remote_changed), PEER_FIELD("use_company_address", use_company_address),
+    PEER_FIELD("company_number", company_number),
+};
+#undef PEER_FIELD
+#undef PEER_ADDRESS
+constexpr int kPeerContactFields = sizeof kPeerContactColumns / sizeof kPeerContactColumns[0];
+
+// CREATE TABLE contacts with every field, then the dictionary's `extra`
+// columns ("budget REAL, since TEXT").
+inline std::string peer_contact_table(const char* extra) {
+    std::string sql = "CREATE TABLE contacts(";
+    for (const PeerColumn& c : kPeerContactColumns) sql += std::string(c.name) + " TEXT, ";
+    return sql + extra + ");";
+}
+
+// The insert of a peer row with `extra` dictionary columns after the fields.
+inline std::string peer_contact_insert(int extra) {
+    std::string sql = "INSERT INTO contacts VALUES(";
+    for (int i = 0; i < kPeerContactFields + extra; ++i) sql += i ? ",?" : "?";
+    return sql + ")";
+}
+
+// Binds the fields of our record to 1..kPeerContactFields.
+inline void bind_peer_fields(sqlite3_stmt* add, const ContactRecord& c) {
+    const auto* bytes = reinterpret_cast<const char*>(&c);
+    for (int i = 0; i < kPeerContactFields; ++i) {
+        const PeerColumn& col = kPeerContactColumns[i];
+        size_t n = col.width;
+        while (n > 0 && bytes[col.offset + n - 1] == ' ') --n;
+        sqlite3_bind_text(add, i + 1, bytes + col.offset, static_cast<int>(n), SQLITE_TRANSIENT);
+    }
+}
+
+// The peer's row of our record and its budget, by peer_contact_insert(1).
+inline void add_peer_contact(sqlite3_stmt* add, const ContactRecord& c, double budget) {
+    bind_peer_fields(add, c);
+    sqlite3_bind_double(add, kPeerContactFields + 1, budget);
     sqlite3_step(add);
     sqlite3_reset(add);
 }

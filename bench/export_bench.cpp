@@ -3,7 +3,7 @@
 // beside it the sqlite3 command writes the same contacts and activities
 // as CSV (.mode csv, .once) from the same data in an indexed SQLite
 // database. Each run is its own process, so its time and peak memory are
-// its own; printed for 10,000 and 100,000 contacts, three runs each. Our
+// its own; printed for 10,000 and 100,000 contacts, five runs of each side. Our
 // step also stamps every contact with the export date, which the peer
 // does not.
 #include <cstdio>
@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kRuns = 3;
 constexpr int kActivities = 5;
 
 // Everything but the contacts and activities, written by the sample builder.
@@ -51,13 +50,12 @@ bool build_office(const std::string& dir, int count) {
     int contacts = 0, activities = 0;
     open_file(&contacts, "P1.DAT", kModeNormal);
     open_file(&activities, "P4.DAT", kModeNormal);
-    sqlite3* db = open_peer(
-        "CREATE TABLE contacts(id TEXT PRIMARY KEY, last TEXT, first TEXT, city TEXT, state TEXT, budget REAL);"
-        "CREATE TABLE activities(id TEXT, date TEXT, code TEXT, follow_date TEXT, follow_code TEXT,"
-        " amount REAL, rep TEXT, done_on TEXT, done_by TEXT);");
+    sqlite3* db = open_peer((peer_contact_table("budget REAL") +
+                             "CREATE TABLE activities(id TEXT, date TEXT, code TEXT, follow_date TEXT, follow_code TEXT,"
+        " amount REAL, rep TEXT, done_on TEXT, done_by TEXT);").c_str());
     sqlite3_stmt* add = nullptr;
     sqlite3_stmt* act = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?)", -1, &add, nullptr);
+    sqlite3_prepare_v2(db, peer_contact_insert(1).c_str(), -1, &add, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO activities VALUES(?,?,?,'','',?,'JDS','','')", -1, &act, nullptr);
     Random r{1994};
     auto c = std::make_unique<ContactRecord>();
@@ -68,7 +66,7 @@ bool build_office(const std::string& dir, int count) {
         fill_contact(*c, o);
         c->remote_changed = 'N';
         write_record(contacts, id, c.get());
-        add_peer_contact(add, o);
+        add_peer_contact(add, *c, o.budget);
         for (int n = 0; n < kActivities; ++n) {
             std::memset(a.get(), ' ', kActivityFixedLength);
             std::memset(a->notes, 0, sizeof a->notes);
@@ -92,7 +90,7 @@ bool build_office(const std::string& dir, int count) {
     }
     sqlite3_finalize(add);
     sqlite3_finalize(act);
-    sqlite3_exec(db, "CREATE INDEX activities_id ON activities(id, date); COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE UNIQUE INDEX contacts_id ON contacts(id); CREATE INDEX activities_id ON activities(id, date); COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     close_all_files();
     return true;
@@ -138,22 +136,22 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     if (!contact_counts(argc, argv, "export_bench", sizes)) return 2;
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    std::printf("%-9s %-4s %10s %10s %6s %10s %10s %10s %10s\n", "contacts", "run", "ours ms", "sqlite3 ms", "ratio",
-                "ours KB", "sqlite3 KB", "ours B", "sqlite3 B");
+    print_sample_header("export (ms, x: ours/sqlite)");
     for (int count : sizes) {
         const std::string dir = office_dir("export", count);
         if (!build_office(dir, count)) {
             std::printf("%-9d the office could not be built\n", count);
             continue;
         }
-        for (int run = 1; run <= kRuns; ++run) {
-            const Outcome ours = run_process({self, "--ours", dir});
-            const Outcome peer = run_process({"/usr/bin/sqlite3", dir + "/peer.db", "-cmd", ".mode csv", "-cmd",
-                                              ".once " + dir + "/PEER.CSV", kPeerSql});
-            std::printf("%-9d %-4d %10.0f %10.0f %6.2f %10ld %10ld %10ld %10ld%s\n", count, run, ours.ms, peer.ms,
-                        ours.ms / peer.ms, ours.peak_kb, peer.peak_kb, file_size(dir + "/OURS.ACD"),
-                        file_size(dir + "/PEER.CSV"), ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+        Sampled ours, peer;
+        for (int run = 0; run < kSamples; ++run) {
+            ours.runs.push_back(run_process({self, "--ours", dir}));
+            peer.runs.push_back(run_process({"/usr/bin/sqlite3", dir + "/peer.db", "-cmd", ".mode csv", "-cmd",
+                                             ".once " + dir + "/PEER.CSV", kPeerSql}));
         }
+        print_samples(count, "EXPORT with activities", ours, peer,
+                      "  (" + std::to_string(file_size(dir + "/OURS.ACD")) + " B, sqlite3 " +
+                          std::to_string(file_size(dir + "/PEER.CSV")) + " B)");
         leave_office(dir);
     }
     return 0;

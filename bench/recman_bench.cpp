@@ -1,13 +1,20 @@
 // The record-manager engine beside plain SQLite doing the same work: a file
 // of 100,000 contact-sized records with three key paths, built by inserts,
-// walked along each path both ways, and read by 100,000 random get-equals.
-// The peer uses prepared statements, one index per key and the same
-// durability (WAL, synchronous=NORMAL). Ratios are printed at the end.
+// walked along each path both ways, read by 100,000 random get-equals and
+// changed by 2,000 single-record updates, each its own commit. The peer
+// uses prepared statements, one index per key and the same durability (WAL,
+// synchronous=NORMAL). At the end: wall and CPU time of each side, min and
+// median of its samples, the ratio of the medians, and this process's peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +35,9 @@ constexpr uint16_t kRecordLength = 600;
 constexpr int kIdAt = 2, kIdLength = 10;
 constexpr int kNameAt = 12, kNameLength = 30;
 constexpr int kCompanyAt = 42, kCompanyLength = 10;
+constexpr int kUpdates = 2000;
+constexpr int kChangedAt = 55;   // a byte of no key
+constexpr int kSamples = 5;
 
 struct Data {
     std::string dir;
@@ -66,23 +76,39 @@ Data& data() {
     return *d;
 }
 
-std::map<std::string, double>& timings() {
-    static std::map<std::string, double> t;
+// The wall and CPU seconds of each run of one piece of work.
+struct Samples {
+    std::vector<double> wall, cpu;
+};
+
+std::map<std::string, Samples>& timings() {
+    static std::map<std::string, Samples> t;
     return t;
 }
 
-// Runs `body` once per iteration and keeps the mean seconds of one run.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double min_of(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Runs `body` once per iteration and keeps the seconds of every run.
 template <typename Body>
 void timed(benchmark::State& state, const std::string& name, Body body) {
-    double total = 0;
-    int runs = 0;
+    Samples& s = timings()[name];
     for (auto _ : state) {
+        const double cpu0 = cpu_seconds();
         auto t0 = std::chrono::steady_clock::now();
         body(state);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++runs;
+        s.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        s.cpu.push_back(cpu_seconds() - cpu0);
     }
-    timings()[name] = total / runs;
 }
 
 // ---- the engine, through the single call the file layer makes ----
@@ -320,19 +346,67 @@ void BM_GetEqual_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Insert_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Get-equal, change a byte of no key, update: one commit each.
+void BM_Update_Engine(benchmark::State& state) {
+    Engine& e = engine_open();
+    std::string buf(kRecordLength, '\0');
+    int round = 0;
+    timed(state, "update-one/engine", [&](benchmark::State&) {
+        ++round;
+        for (int n = 0; n < kUpdates; ++n) {
+            const int i = data().lookups[static_cast<size_t>(n)];
+            std::memcpy(e.key, data().records[static_cast<size_t>(i)].data() + kIdAt, kIdLength);
+            uint16_t length = kRecordLength;
+            if (e.call(recman::kGetEqual, buf.data(), length, 0) != 0) std::abort();
+            buf[kChangedAt] = static_cast<char>('A' + round % 26);
+            if (e.call(recman::kUpdate, buf.data(), length, 0) != 0) std::abort();
+        }
+    });
+    state.SetItemsProcessed(state.iterations() * kUpdates);
+}
+
+void BM_Update_Sqlite(benchmark::State& state) {
+    sqlite3* db = peer_db();
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(db, "SELECT addr, data FROM r WHERE k0 = ?1", -1, &get, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE r SET data = ?1 WHERE addr = ?2", -1, &put, nullptr);
+    std::string buf(kRecordLength, '\0');
+    int round = 0;
+    timed(state, "update-one/sqlite", [&](benchmark::State&) {
+        ++round;
+        for (int n = 0; n < kUpdates; ++n) {
+            const int i = data().lookups[static_cast<size_t>(n)];
+            sqlite3_bind_blob(get, 1, data().records[static_cast<size_t>(i)].data() + kIdAt, kIdLength, SQLITE_STATIC);
+            if (sqlite3_step(get) != SQLITE_ROW) std::abort();
+            const sqlite3_int64 addr = sqlite3_column_int64(get, 0);
+            std::memcpy(buf.data(), sqlite3_column_blob(get, 1), static_cast<size_t>(sqlite3_column_bytes(get, 1)));
+            sqlite3_reset(get);
+            buf[kChangedAt] = static_cast<char>('A' + round % 26);
+            sqlite3_bind_blob(put, 1, buf.data(), kRecordLength, SQLITE_STATIC);
+            sqlite3_bind_int64(put, 2, addr);
+            if (sqlite3_step(put) != SQLITE_DONE) std::abort();
+            sqlite3_reset(put);
+        }
+    });
+    sqlite3_finalize(get);
+    sqlite3_finalize(put);
+    state.SetItemsProcessed(state.iterations() * kUpdates);
+}
+
+BENCHMARK(BM_Insert_Engine)->Unit(benchmark::kMillisecond)->Iterations(kSamples);
+BENCHMARK(BM_Insert_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(kSamples);
 // Each engine walk beside its peer, so both meet the same cache state.
 void walk_pairs() {
     for (int path = 0; path < 3; ++path)
         for (int forward = 1; forward >= 0; --forward) {
             benchmark::RegisterBenchmark("BM_Walk_Engine", BM_Walk_Engine)
-                ->Args({path, forward, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
+                ->Args({path, forward, 0})->Unit(benchmark::kMillisecond)->Iterations(kSamples);
             if (path == 1)
                 benchmark::RegisterBenchmark("BM_Walk_Engine_Layer", BM_Walk_Engine)
-                    ->Args({path, forward, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+                    ->Args({path, forward, 1})->Unit(benchmark::kMillisecond)->Iterations(kSamples);
             benchmark::RegisterBenchmark("BM_Walk_Sqlite", BM_Walk_Sqlite)
-                ->Args({path, forward})->Unit(benchmark::kMillisecond)->Iterations(5);
+                ->Args({path, forward})->Unit(benchmark::kMillisecond)->Iterations(kSamples);
         }
 }
 
@@ -340,21 +414,37 @@ void walk_pairs() {
 
 int main(int argc, char** argv) {
     walk_pairs();
-    benchmark::RegisterBenchmark("BM_GetEqual_Engine", BM_GetEqual_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("BM_GetEqual_Sqlite", BM_GetEqual_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+    using Body = void (*)(benchmark::State&);
+    const std::pair<const char*, Body> pieces[] = {{"BM_GetEqual_Engine", BM_GetEqual_Engine},
+                                                   {"BM_GetEqual_Sqlite", BM_GetEqual_Sqlite},
+                                                   {"BM_Update_Engine", BM_Update_Engine},
+                                                   {"BM_Update_Sqlite", BM_Update_Sqlite}};
+    for (const auto& [name, body] : pieces)
+        benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->Iterations(kSamples);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-26s %12s %12s %8s\n", "work", "engine ms", "sqlite ms", "ratio");
-    for (const auto& [name, secs] : timings()) {
+    std::printf("\n%-18s %-27s %-27s %6s %6s\n", "", "engine ms: wall min/median", "sqlite ms: wall min/median",
+                "wall", "cpu");
+    std::printf("%-18s %-27s %-27s %6s %6s\n", "work", "           cpu min/median", "           cpu min/median",
+                "ratio", "ratio");
+    for (const auto& [name, ours] : timings()) {
         const auto slash = name.find('/');
         if (name.substr(slash + 1) != "engine") continue;
         std::string base = name.substr(0, slash);
         std::string peer = base.substr(0, base.find("-layer")) + "/sqlite";
         auto it = timings().find(peer);
         if (it == timings().end()) continue;
-        std::printf("%-26s %12.1f %12.1f %8.2f\n", base.c_str(), secs * 1e3, it->second * 1e3, secs / it->second);
+        const Samples& theirs = it->second;
+        std::printf("%-18s %8.1f %8.1f %9s %8.1f %8.1f %9s %6.2f %6.2f\n", base.c_str(), min_of(ours.wall) * 1e3,
+                    median_of(ours.wall) * 1e3, "", min_of(theirs.wall) * 1e3, median_of(theirs.wall) * 1e3, "",
+                    median_of(ours.wall) / median_of(theirs.wall), median_of(ours.cpu) / median_of(theirs.cpu));
+        std::printf("%-18s %8.1f %8.1f %9s %8.1f %8.1f\n", "", min_of(ours.cpu) * 1e3, median_of(ours.cpu) * 1e3, "",
+                    min_of(theirs.cpu) * 1e3, median_of(theirs.cpu) * 1e3);
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of this process (both sides): %ld KB\n", usage.ru_maxrss);
     engine_reset();
     std::filesystem::remove_all(data().dir);
     return 0;

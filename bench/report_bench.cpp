@@ -6,7 +6,7 @@
 // state, in the same order) to a file, on the same data in an indexed
 // SQLite table. Each run is its own process, so its
 // time and peak memory are its own; printed for 10,000 and 100,000
-// contacts, three runs each.
+// contacts, five runs of each side.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +25,6 @@
 #include "tasks/step_dispatcher.h"
 
 namespace {
-
-constexpr int kRuns = 3;
 
 // Everything but the contacts, written by the sample builder.
 const char* const kOffice = R"(
@@ -70,20 +68,20 @@ bool build_office(const std::string& dir, int count) {
     if (!start_office(kOffice, dir)) return false;
     int contacts = 0;
     open_file(&contacts, "P1.DAT", kModeNormal);
-    sqlite3* db = open_peer(
-        "CREATE TABLE contacts(id TEXT PRIMARY KEY, last TEXT, first TEXT, city TEXT, state TEXT, budget REAL);");
+    sqlite3* db = open_peer(peer_contact_table("budget REAL").c_str());
     sqlite3_stmt* add = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?)", -1, &add, nullptr);
+    sqlite3_prepare_v2(db, peer_contact_insert(1).c_str(), -1, &add, nullptr);
     Random r{1994};
     ContactRecord c;
     for (int i = 0; i < count; ++i) {
         const OfficeContact o = draw_contact(r, i);
         fill_contact(c, o);
         write_record(contacts, o.id, &c);
-        add_peer_contact(add, o);
+        add_peer_contact(add, c, o.budget);
     }
     sqlite3_finalize(add);
-    sqlite3_exec(db, "CREATE INDEX contacts_state ON contacts(state, id); COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE UNIQUE INDEX contacts_id ON contacts(id); CREATE INDEX contacts_state ON contacts(state, id);"
+                 " COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     close_all_files();
     return true;
@@ -179,8 +177,7 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     if (!contact_counts(argc, argv, "report_bench", sizes)) return 2;
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    std::printf("%-9s %-20s %-4s %10s %10s %6s %10s %10s %10s %10s\n", "contacts", "report", "run", "ours ms",
-                "sqlite3 ms", "ratio", "ours KB", "sqlite3 KB", "ours B", "sqlite3 B");
+    print_sample_header("report (ms, x: ours/sqlite)");
     for (int count : sizes) {
         const std::string dir = office_dir("report", count);
         if (!build_office(dir, count) || select_by_state(dir) != 0) {
@@ -188,14 +185,14 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const Case& c : kCases) {
-            for (int run = 1; run <= kRuns; ++run) {
-                const Outcome ours = run_process({self, "--ours", dir, c.code});
-                const Outcome peer = run_process({"/usr/bin/sqlite3", dir + "/peer.db", c.sql}, dir + "/PEER.TXT");
-                std::printf("%-9d %-20s %-4d %10.0f %10.0f %6.2f %10ld %10ld %10ld %10ld%s\n", count, c.label, run,
-                            ours.ms, peer.ms, ours.ms / peer.ms, ours.peak_kb, peer.peak_kb,
-                            file_size(dir + "/OURS.TXT"), file_size(dir + "/PEER.TXT"),
-                            ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+            Sampled ours, peer;
+            for (int run = 0; run < kSamples; ++run) {   // alternating, so both meet the same load
+                ours.runs.push_back(run_process({self, "--ours", dir, c.code}));
+                peer.runs.push_back(run_process({"/usr/bin/sqlite3", dir + "/peer.db", c.sql}, dir + "/PEER.TXT"));
             }
+            print_samples(count, c.label, ours, peer,
+                          "  (" + std::to_string(file_size(dir + "/OURS.TXT")) + " B, sqlite3 " +
+                              std::to_string(file_size(dir + "/PEER.TXT")) + " B)");
         }
         leave_office(dir);
     }

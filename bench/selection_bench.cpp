@@ -2,8 +2,10 @@
 // activities each: a kind-F list (three conditions with AND, OR and a date)
 // sorted descending on two fields, and a sort on activity fields. Beside each,
 // the sqlite3 command does the same filter and order into a new table on the
-// same data in indexed SQLite tables. Each run is its own process, so its
-// time and peak memory are its own; printed for 10,000 and 100,000 contacts.
+// same data: every contact and activity field a column, the indexes a user
+// would make, and the sort file's durability (synchronous off). Each run is
+// its own process, so its time and peak memory are its own; five runs of
+// each side for 10,000 and 100,000 contacts.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -157,18 +159,17 @@ void build_office(const std::string& dir, int count) {
 
     sqlite3* db = nullptr;
     sqlite3_open("peer.db", &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN;"
-                 "CREATE TABLE contacts(pos INTEGER PRIMARY KEY, id TEXT UNIQUE, last TEXT, city TEXT, state TEXT,"
-                 " budget REAL, since TEXT);"
-                 "CREATE TABLE activities(contact TEXT, date TEXT, seq INTEGER, code TEXT,"
-                 " PRIMARY KEY(contact, date, seq));",
-                 nullptr, nullptr, nullptr);
+    const std::string schema = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN;" +
+                               peer_contact_table("budget REAL, since TEXT") +
+                               "CREATE TABLE activities(contact TEXT, date TEXT, seq INTEGER, code TEXT,"
+                               " follow_date TEXT, follow_code TEXT, amount REAL, rep TEXT, done_on TEXT,"
+                               " done_by TEXT, company TEXT, notes TEXT, PRIMARY KEY(contact, date, seq));";
+    sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* add_contact = nullptr;
     sqlite3_stmt* add_activity = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO contacts(id, last, city, state, budget, since) VALUES(?,?,?,?,?,?)", -1,
-                       &add_contact, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO activities VALUES(?,?,0,?)", -1, &add_activity, nullptr);
+    sqlite3_prepare_v2(db, peer_contact_insert(2).c_str(), -1, &add_contact, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO activities VALUES(?,?,0,?,'','',0,'','','','','')", -1, &add_activity,
+                       nullptr);
 
     Random r{1994};
     std::vector<unsigned char> buffer(kRecordBufferSize);
@@ -184,10 +185,9 @@ void build_office(const std::string& dir, int count) {
         std::memcpy(buffer.data() + kContactFixedLength, &c.budget, 8);
         std::memcpy(buffer.data() + kContactFixedLength + 8, c.since.data(), 8);
         write_record(contacts, c.id, buffer.data(), buffer.size());
-        const char* texts[] = {c.id, c.last.c_str(), c.city.c_str(), c.state.c_str()};
-        for (int k = 0; k < 4; ++k) sqlite3_bind_text(add_contact, k + 1, texts[k], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(add_contact, 5, c.budget);
-        sqlite3_bind_text(add_contact, 6, c.since.c_str(), -1, SQLITE_TRANSIENT);
+        bind_peer_fields(add_contact, *rec);
+        sqlite3_bind_double(add_contact, kPeerContactFields + 1, c.budget);
+        sqlite3_bind_text(add_contact, kPeerContactFields + 2, c.since.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_step(add_contact);
         sqlite3_reset(add_contact);
         for (int a = 0; a < kActivitiesEach; ++a) {
@@ -211,7 +211,7 @@ void build_office(const std::string& dir, int count) {
     sqlite3_finalize(add_contact);
     sqlite3_finalize(add_activity);
     sqlite3_exec(db,
-                 "CREATE INDEX contacts_state ON contacts(state);"
+                 "CREATE UNIQUE INDEX contacts_id ON contacts(id); CREATE INDEX contacts_state ON contacts(state);"
                  "CREATE INDEX activities_code ON activities(code, date DESC);"
                  "COMMIT;",
                  nullptr, nullptr, nullptr);
@@ -283,11 +283,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"F: A AND (B OR C), 2 fields desc", "BENCHF", "self",
-     "CREATE TABLE self AS SELECT pos, upper(last) AS k1, upper(city) AS k2, id FROM contacts"
+    {"F: 3 conditions, 2 desc", "BENCHF", "self",
+     "PRAGMA synchronous=OFF; CREATE TABLE self AS SELECT rowid AS pos, upper(last) AS k1, upper(city) AS k2, id FROM contacts"
      " WHERE state = 'ME' AND (budget > 5000 OR since >= '19900101') ORDER BY k1 DESC, k2 DESC, id;"},
     {"A: activity code, date desc", "BENCHACT", "seact",
-     "CREATE TABLE seact AS SELECT c.pos, a.code, a.date, c.id FROM activities a JOIN contacts c ON c.id = a.contact"
+     "PRAGMA synchronous=OFF; CREATE TABLE seact AS SELECT c.rowid AS pos, a.code, a.date, c.id FROM activities a JOIN contacts c ON c.id = a.contact"
      " ORDER BY a.code, a.date DESC, c.id, a.date, a.seq;"},
 };
 
@@ -302,21 +302,23 @@ int main(int argc, char** argv) {
     }
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::string base = (std::filesystem::temp_directory_path() / ("pellmark-select-" + std::to_string(getpid()))).string();
-    std::printf("%-9s %-34s %10s %10s %6s %10s %10s %8s %8s\n", "contacts", "selection", "ours ms", "sqlite3 ms",
-                "ratio", "ours KB", "sqlite3 KB", "entries", "rows");
+    print_sample_header("selection (ms, x: ours/sqlite)");
     for (int count : sizes) {
         const std::string dir = base + "-" + std::to_string(count);
         build_office(dir, count);
         for (const Case& c : kCases) {
-            remove_sort_file(dir);
-            const Outcome ours = run_process({self, "--ours", dir, c.list});
+            Sampled ours, peer;
             const std::string db = dir + "/peer.db";
             const std::string drop = std::string("DROP TABLE IF EXISTS ") + c.table + ";";
-            run_process({"/usr/bin/sqlite3", db, drop});
-            const Outcome peer = run_process({"/usr/bin/sqlite3", db, c.sql});
-            std::printf("%-9d %-34s %10.0f %10.0f %6.2f %10ld %10ld %8ld %8ld%s\n", count, c.label, ours.ms, peer.ms,
-                        ours.ms / peer.ms, ours.peak_kb, peer.peak_kb, sort_entries(dir), table_rows(dir, c.table),
-                        ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+            for (int run = 0; run < kSamples; ++run) {   // alternating, so both meet the same load
+                remove_sort_file(dir);
+                ours.runs.push_back(run_process({self, "--ours", dir, c.list}));
+                run_process({"/usr/bin/sqlite3", db, drop});
+                peer.runs.push_back(run_process({"/usr/bin/sqlite3", db, c.sql}));
+            }
+            print_samples(count, c.label, ours, peer,
+                          "  (" + std::to_string(sort_entries(dir)) + " entries, sqlite3 " +
+                              std::to_string(table_rows(dir, c.table)) + " rows)");
         }
         leave_office(dir);
     }

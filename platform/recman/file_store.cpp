@@ -4,6 +4,7 @@
 #include "platform/recman/file_store.h"
 
 #include "platform/recman/batch_table.h"
+#include "platform/recman/record_codec.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -18,9 +19,16 @@
 namespace recman::detail {
 namespace {
 
-constexpr int kApplicationId = 0x504D5246;  // marks the files this engine made
+// The application id marks the files this engine made and the form of
+// their records: files made before the encoded form hold them as they are,
+// and keep doing so. An engine of that time refuses the new id (30) rather
+// than take encoded bytes for records.
+constexpr int kApplicationIdPlain = 0x504D5246;
+constexpr int kApplicationIdEncoded = 0x504D5245;
 constexpr int kBusyWaitMs = 50;
-constexpr int kCheckpointPages = 10000;
+// The journal is folded into the file when it holds this many bytes,
+// whatever the file's page size.
+constexpr int64_t kCheckpointBytes = 40'960'000;
 // A kept snapshot is given up after this long, so a long walk does not hold
 // back the journal's checkpoints.
 constexpr int64_t kSnapshotNs = 100'000'000;
@@ -51,6 +59,8 @@ struct FilterRun {
     uint64_t version;
     bool stop;
     bool drop_last;
+    std::string* decoded;   // the record's bytes when the file holds them encoded
+    bool damaged;           // a stored record did not decode
 };
 constexpr char kFilterPointer[] = "pellmark-step-filter";
 
@@ -72,7 +82,16 @@ void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     const void* data = sqlite3_value_blob(argv[2]);
-    const int n = sqlite3_value_bytes(argv[2]);
+    int n = sqlite3_value_bytes(argv[2]);
+    if (run->decoded != nullptr) {
+        if (!decode_record(static_cast<const uint8_t*>(data), static_cast<size_t>(n), *run->decoded)) {
+            run->stop = run->damaged = true;
+            sqlite3_result_int(ctx, 1);
+            return;
+        }
+        data = run->decoded->data();
+        n = static_cast<int>(run->decoded->size());
+    }
     const int verdict = run->filter->accept(run->filter->context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])),
                                             data, static_cast<uint16_t>(std::min(n, 0xFFFF)));
     if (verdict == kFilterTakeAndStop) run->stop = true;
@@ -94,8 +113,10 @@ int status_of(int rc) {
 std::string column(int n) { return "k" + std::to_string(n); }
 
 // The SQLite page of a new file. Larger pages read a whole file faster but
-// make every single-record write log four times the bytes and slow the
-// walks of the window: measured, 4096 serves the mix best.
+// make every single-record write log more bytes and slow the walks of the
+// window: measured, 4096 serves the mix best. With records stored encoded,
+// 8192 left the reports within the noise and made a one-record update
+// cost nearly twice the CPU.
 constexpr int kPageSize = 4096;
 
 bool sync_file(const std::string& path) {
@@ -121,15 +142,18 @@ struct Using {
     ~Using() { sqlite3_reset(st); }
 };
 
-void append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const void* key, int key_length,
-                const void* data, int data_length, bool placeholder) {
+// False when an encoded record does not decode (a damaged file).
+bool append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const void* key, int key_length,
+                const void* data, int data_length, bool placeholder, bool encoded) {
     if (count == rows.size()) rows.emplace_back();
     Row& r = rows[count++];
     r.address = address;
     if (key_length > 0) r.key.assign(static_cast<const char*>(key), static_cast<size_t>(key_length));
     else r.key.clear();
-    r.data.assign(static_cast<const char*>(data), static_cast<size_t>(data_length));
     r.placeholder = placeholder;
+    if (encoded) return decode_record(static_cast<const uint8_t*>(data), static_cast<size_t>(data_length), r.data);
+    r.data.assign(static_cast<const char*>(data), static_cast<size_t>(data_length));
+    return true;
 }
 
 }  // namespace
@@ -143,7 +167,8 @@ FileStore::~FileStore() {
     for (sqlite3_stmt* st : {steps_.after, steps_.before, steps_.after_filtered, steps_.before_filtered})
         sqlite3_finalize(st);
     for (sqlite3_stmt* st :
-         {read_, insert_, insert_placeholder_, update_, erase_, count_, find_key0_, write_batch_})
+         {read_, insert_, insert_placeholder_, update_, update_data_, read_keys_, erase_, count_, find_key0_,
+          write_batch_})
         sqlite3_finalize(st);
     // An accelerated file is left with its log as it is (a sort file's next
     // readers read through it, and the file goes with its log at the end of
@@ -186,7 +211,7 @@ int FileStore::create(const std::string& path, const FileShape& shape) {
                              nullptr);
     std::string sql = "PRAGMA page_size=" + std::to_string(kPageSize) +
                       "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA application_id=" +
-                      std::to_string(kApplicationId) +
+                      std::to_string(kApplicationIdEncoded) +
                       "; BEGIN; CREATE TABLE shape(spec BLOB NOT NULL);"
                       " CREATE TABLE records(addr INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL,"
                       " placeholder INTEGER NOT NULL DEFAULT 0";
@@ -257,7 +282,8 @@ int FileStore::open(const std::string& path) {
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) id = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) return rc == SQLITE_NOTADB ? kNotRecordManagerFile : status_of(rc);
-    if (id != kApplicationId) return kNotRecordManagerFile;
+    if (id != kApplicationIdPlain && id != kApplicationIdEncoded) return kNotRecordManagerFile;
+    encoded_ = id == kApplicationIdEncoded;
 
     rc = sqlite3_prepare_v2(db_, "SELECT spec FROM shape", -1, &st, nullptr);
     int status = kNotRecordManagerFile;
@@ -280,7 +306,11 @@ int FileStore::open(const std::string& path) {
     // Every normal write is its own commit; checkpointing (two syncs each)
     // after every thousand pages cost a quarter of a long run of inserts.
     // The journal stays bounded, at about 40 MB.
-    exec(db_, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+    int page_size = 4096;
+    if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        page_size = std::max(512, sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    exec(db_, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / page_size));
     register_batch_table(db_);
     sqlite3_create_function_v2(db_, "pm_accept", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, accept_row, nullptr,
                                nullptr, nullptr);
@@ -338,6 +368,13 @@ int FileStore::prepare_all() {
         rc = prepare(db_, "UPDATE records SET data = ?1" + sets + (marks_placeholders_ ? ", placeholder = 0" : "") +
                               " WHERE addr = ?" + std::to_string(n + 2),
                      &update_);
+    // Most updates keep every key: then no index needs touching.
+    if (rc == SQLITE_OK)
+        rc = prepare(db_, "UPDATE records SET data = ?1" + std::string(marks_placeholders_ ? ", placeholder = 0" : "") +
+                              " WHERE addr = ?2",
+                     &update_data_);
+    if (rc == SQLITE_OK && n > 0)
+        rc = prepare(db_, "SELECT " + columns.substr(2) + " FROM records WHERE addr = ?1", &read_keys_);
     if (rc == SQLITE_OK) rc = prepare(db_, "DELETE FROM records WHERE addr = ?1", &erase_);
     if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(*) FROM records", &count_);
     if (rc == SQLITE_OK && n > 0)
@@ -421,7 +458,8 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
     begin_read();
     if (stopped) *stopped = false;
     if (path == kPhysicalPath) {
-        FilterRun run{filter, watch_changes ? &counter_ : nullptr, version, false, false};
+        FilterRun run{filter, watch_changes ? &counter_ : nullptr, version, false, false,
+                      encoded_ ? &filter_scratch_ : nullptr, false};
         sqlite3_stmt* st = filter ? (forward ? steps_.after_filtered : steps_.before_filtered)
                                   : (forward ? steps_.after : steps_.before);
         Using use{st};
@@ -430,15 +468,18 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
         if (filter) sqlite3_bind_pointer(st, 3, &run, kFilterPointer, nullptr);
         ++g_filtering;
         int rc;
+        bool whole = true;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (run.drop_last) break;
-            append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), nullptr, 0,
-                       sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2), sqlite3_column_int(st, 3) != 0);
-            if (run.stop) break;
+            if (run.drop_last || run.damaged) break;
+            whole = append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), nullptr, 0,
+                               sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2),
+                               sqlite3_column_int(st, 3) != 0, encoded_);
+            if (run.stop || !whole) break;
         }
         --g_filtering;
         if (filter) sqlite3_bind_null(st, 3);   // the run ends with this call
         if (stopped) *stopped = run.stop;
+        if (!whole || run.damaged) return kIoError;
         return rc == SQLITE_DONE || rc == SQLITE_ROW ? kOk : status_of(rc);
     }
     PathStatements& p = paths_[static_cast<size_t>(path)];
@@ -447,9 +488,10 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
         Using use{st};
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)), sqlite3_column_blob(st, 1),
-                       sqlite3_column_bytes(st, 1), sqlite3_column_blob(st, 2), sqlite3_column_bytes(st, 2),
-                       sqlite3_column_int(st, 3) != 0);
+            if (!append_row(rows, count, static_cast<uint32_t>(sqlite3_column_int64(st, 0)),
+                            sqlite3_column_blob(st, 1), sqlite3_column_bytes(st, 1), sqlite3_column_blob(st, 2),
+                            sqlite3_column_bytes(st, 2), sqlite3_column_int(st, 3) != 0, encoded_))
+                return static_cast<int>(kIoError);
         return rc == SQLITE_DONE ? kOk : status_of(rc);
     };
     const bool run_left = key != nullptr && (forward ? address != kAfterAll : address > 0);
@@ -480,9 +522,11 @@ int FileStore::read(uint32_t address, std::string& data, bool& placeholder) {
     int rc = sqlite3_step(read_);
     if (rc == SQLITE_DONE) return kInvalidRecordAddress;
     if (rc != SQLITE_ROW) return status_of(rc);
-    data.assign(static_cast<const char*>(sqlite3_column_blob(read_, 0)),
-                static_cast<size_t>(sqlite3_column_bytes(read_, 0)));
     placeholder = sqlite3_column_int(read_, 1) != 0;
+    const auto* stored = static_cast<const uint8_t*>(sqlite3_column_blob(read_, 0));
+    const auto length = static_cast<size_t>(sqlite3_column_bytes(read_, 0));
+    if (encoded_) return decode_record(stored, length, data) ? kOk : kIoError;
+    data.assign(reinterpret_cast<const char*>(stored), length);
     return kOk;
 }
 
@@ -495,6 +539,16 @@ bool FileStore::record_key(int path, const uint8_t* data, size_t length, std::st
 
 void FileStore::caller_key(int path, const uint8_t* raw, std::string& out) {
     collate_key(shape_, shape_.paths[static_cast<size_t>(path)], raw, out, true);
+}
+
+// The record as the file holds it, bound to parameter 1 of a write.
+void FileStore::bind_record(sqlite3_stmt* st, const uint8_t* data, size_t length) {
+    if (encoded_) {
+        encode_record(data, length, stored_scratch_);
+        sqlite3_bind_blob(st, 1, stored_scratch_.data(), static_cast<int>(stored_scratch_.size()), SQLITE_STATIC);
+    } else {
+        sqlite3_bind_blob(st, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    }
 }
 
 int FileStore::bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length) {
@@ -567,17 +621,44 @@ int FileStore::insert(const uint8_t* data, size_t length, uint32_t& address, boo
 
 int FileStore::insert_now(const uint8_t* data, size_t length, uint32_t& address, bool placeholder) {
     sqlite3_stmt* st = placeholder && insert_placeholder_ ? insert_placeholder_ : insert_;
-    sqlite3_bind_blob(st, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    bind_record(st, data, length);
     bind_keys(st, 2, data, length);
     int s = write(st);
     if (s == kOk) address = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
     return s;
 }
 
+// Whether the stored record at `address` has the keys that these bytes
+// give on every path (false when it cannot tell).
+bool FileStore::keeps_keys(uint32_t address, const uint8_t* data, size_t length) {
+    if (read_keys_ == nullptr) return true;
+    begin_read();
+    Using use{read_keys_};
+    sqlite3_bind_int64(read_keys_, 1, address);
+    if (sqlite3_step(read_keys_) != SQLITE_ROW) return false;
+    for (size_t i = 0; i < shape_.paths.size(); ++i) {
+        const int at = static_cast<int>(i);
+        const bool stored_null = sqlite3_column_type(read_keys_, at) == SQLITE_NULL;
+        const bool has_key = record_key(at, data, length, scratch_);
+        if (stored_null != !has_key) return false;
+        if (has_key && (static_cast<size_t>(sqlite3_column_bytes(read_keys_, at)) != scratch_.size() ||
+                        std::memcmp(sqlite3_column_blob(read_keys_, at), scratch_.data(), scratch_.size()) != 0))
+            return false;
+    }
+    return true;
+}
+
 int FileStore::update(uint32_t address, const uint8_t* data, size_t length) {
     if (int s = flush_held_back(); s != kOk) return s;
+    if (keeps_keys(address, data, length)) {
+        bind_record(update_data_, data, length);
+        sqlite3_bind_int64(update_data_, 2, address);
+        int s = write(update_data_);
+        if (s == kOk && sqlite3_changes(db_) == 0) return kInvalidRecordAddress;
+        return s;
+    }
     bulk_.set_covers_stored(false);   // the record may have taken a key the filter never saw
-    sqlite3_bind_blob(update_, 1, data, static_cast<int>(length), SQLITE_STATIC);
+    bind_record(update_, data, length);
     bind_keys(update_, 2, data, length);
     sqlite3_bind_int64(update_, static_cast<int>(shape_.paths.size()) + 2, address);
     int s = write(update_);
@@ -647,6 +728,18 @@ int FileStore::hold_back(const uint8_t* data, size_t length) {
         if (int s = flush_held_back(); s != kOk) return s;
         uint32_t address = 0;
         return insert_now(data, length, address, false);
+    }
+    // The batch holds records in their stored form; one that a batch entry
+    // cannot hold (encoded past 64 KB) is written at once.
+    if (encoded_) {
+        encode_record(data, length, stored_scratch_);
+        if (stored_scratch_.size() > 0xFFFF) {
+            if (int s = flush_held_back(); s != kOk) return s;
+            uint32_t address = 0;
+            return insert_now(data, length, address, false);
+        }
+        data = reinterpret_cast<const uint8_t*>(stored_scratch_.data());
+        length = stored_scratch_.size();
     }
     if (!bulk_.has_room(length, bulk_key_.size()))
         if (int s = flush_held_back(); s != kOk) return s;

@@ -1,8 +1,10 @@
 // One record-manager file as a SQLite database: the records under their
-// stable addresses, one index per key path over the translated key bytes,
-// and the prepared statements every operation runs. No statement is left
-// open between calls; a read snapshot may be kept across calls while the
-// file's shared change counter stands still (see begin_read).
+// stable addresses (in record_codec's form where the file's application id
+// says so, as they are in older files), one index per key path over
+// the translated key bytes, and the prepared statements every operation
+// runs. No statement is left open between calls; a read snapshot may be
+// kept across calls while the file's shared change counter stands still
+// (see begin_read).
 #pragma once
 
 #include <cstdint>
@@ -117,7 +119,9 @@ private:
         sqlite3_stmt* before_filtered = nullptr;
     };
     int prepare_all();
+    void bind_record(sqlite3_stmt* st, const uint8_t* data, size_t length);
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
+    bool keeps_keys(uint32_t address, const uint8_t* data, size_t length);
     int write(sqlite3_stmt* st);
     // The write transaction of write_by_key0 and the lookup inside it.
     int begin_write();
@@ -142,6 +146,8 @@ private:
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* insert_placeholder_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* update_data_ = nullptr;   // an update that keeps every key
+    sqlite3_stmt* read_keys_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
     sqlite3_stmt* find_key0_ = nullptr;
@@ -154,6 +160,9 @@ private:
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;
     bool own_write_ = false;          // write_by_key0 began the transaction
+    bool encoded_ = false;            // records are stored in record_codec's form
+    std::string stored_scratch_;      // a record being written, in its stored form
+    std::string filter_scratch_;      // a record being filtered, decoded
     bool marks_placeholders_ = false; // the file has the placeholder column (files made before it do not)
     BulkLoad bulk_;
     std::string bulk_key_;

@@ -18,6 +18,7 @@
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/settings/run_settings.h"
+#include "tests/platform/recman_client.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -117,11 +118,18 @@ protected:
         return run_program(r);
     }
     std::string log() const { return read_file(tmp_.file("db/LOG")); }
-    // Every user table's length word set to the value, in the stored file.
-    void damage_user_tables(const char* word) {
-        const std::string sql = std::string("update records set data = X'") + word + "' || substr(data, 3);";
-        const std::string cmd = "sqlite3 '" + tmp_.file("db/MENU.SYS") + "' \"" + sql + "\"";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    // Every user table's length word set to the value, through the record
+    // manager (the file stores its records in a form of its own).
+    void damage_user_tables(uint16_t word) {
+        rmtest::Handle h;
+        ASSERT_EQ(h.open(tmp_.file("db/MENU.SYS")), 0);
+        char record[4096];
+        for (int16_t s = h.call(recman::kStepFirst, record, sizeof record, 0); s == 0;
+             s = h.call(recman::kStepNext, record, sizeof record, 0)) {
+            std::memcpy(record, &word, 2);
+            ASSERT_EQ(h.call(recman::kUpdate, record, h.length, 0), 0);
+        }
+        ASSERT_EQ(h.close(), 0);
     }
     static bool shown(const RunResult& r, const std::string& text) {
         for (const ScreenDump& s : r.screens)
@@ -132,8 +140,7 @@ protected:
 };
 
 TEST_F(RunRefusals, DamagedUserTablesRefuseTheLogIn) {
-    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 command";
-    for (const char* word : {"0000", "FFFF"}) {
+    for (const uint16_t word : {0x0000, 0xFFFF}) {
         SetUp();
         damage_user_tables(word);
         // A wrong password, an unknown user, and the interactive log-in.

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
@@ -315,6 +316,20 @@ TEST_F(RecmanTest, DescendingAndNullKeys) {
     ASSERT_EQ(insert(d, make("B", 2)), 0);
     EXPECT_EQ(walk(d, 0), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(walk(d, 1), (std::vector<std::string>{"A", "B"}));
+    // Updates that keep key 0 and only make path 1's key present or null,
+    // or change nothing but the payload.
+    Rec got_c{};
+    for (const auto& [number, payload, on_path1] :
+         {std::tuple{5, "", std::vector<std::string>{"A", "B", "C"}},
+          std::tuple{5, "again", std::vector<std::string>{"A", "B", "C"}},
+          std::tuple{0, "again", std::vector<std::string>{"A", "B"}}}) {
+        d.set_key(padded("C"));
+        ASSERT_EQ(d.call(kGetEqual, &got_c, sizeof got_c, 0), 0);
+        Rec c = make("C", number, 0, "AAAA", payload);
+        ASSERT_EQ(d.call(kUpdate, &c, sizeof c, 0), 0);
+        EXPECT_EQ(walk(d, 1), on_path1) << number << payload;
+        EXPECT_EQ(walk(d, 0), (std::vector<std::string>{"C", "B", "A"}));
+    }
     unsigned char buf[1024];
     ASSERT_EQ(d.call(kStat, buf, sizeof buf, 0), 0);
     KeySpec path1;

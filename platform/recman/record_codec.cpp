@@ -1,0 +1,128 @@
+// Run-length form of stored records. Each piece starts with one control byte:
+//   00-7F  that many plus one bytes follow as they are
+//   80-BE  a run of (c - 80h + 3) blanks       BF  a run of blanks, 16-bit count follows
+//   C0-FE  a run of (c - C0h + 3) zero bytes   FF  a run of zero bytes, 16-bit count follows
+// Shorter runs stay in the literal pieces: they would save nothing.
+#include "platform/recman/record_codec.h"
+
+#include <cstring>
+
+namespace recman::detail {
+namespace {
+
+constexpr size_t kMinRun = 3;
+constexpr size_t kShortRuns = 0x3F;           // counts 3..65 fit the control byte
+constexpr size_t kLongestLiteral = 0x80;
+constexpr uint8_t kBlankRun = 0x80, kZeroRun = 0xC0, kLongRun = 0x3F;
+
+size_t run_at(const uint8_t* data, size_t length, size_t at) {
+    size_t end = at + 1;
+    while (end < length && data[end] == data[at]) ++end;
+    return end - at;
+}
+
+void put_literal(const uint8_t* data, size_t length, std::string& out) {
+    while (length > 0) {
+        const size_t n = length < kLongestLiteral ? length : kLongestLiteral;
+        out.push_back(static_cast<char>(n - 1));
+        out.append(reinterpret_cast<const char*>(data), n);
+        data += n;
+        length -= n;
+    }
+}
+
+void put_run(uint8_t kind, size_t count, std::string& out) {
+    if (count - kMinRun < kShortRuns) {
+        out.push_back(static_cast<char>(kind + (count - kMinRun)));
+        return;
+    }
+    out.push_back(static_cast<char>(kind + kLongRun));
+    out.push_back(static_cast<char>(count & 0xFF));
+    out.push_back(static_cast<char>(count >> 8));
+}
+
+}  // namespace
+
+void encode_record(const uint8_t* data, size_t length, std::string& out) {
+    out.clear();
+    out.reserve(length / 4 + 16);
+    size_t literal = 0;   // start of the bytes not yet written
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t b = data[at];
+        if (b != ' ' && b != 0) {
+            ++at;
+            continue;
+        }
+        const size_t run = run_at(data, length, at);
+        if (run < kMinRun) {
+            at += run;
+            continue;
+        }
+        put_literal(data + literal, at - literal, out);
+        put_run(b == ' ' ? kBlankRun : kZeroRun, run, out);
+        at += run;
+        literal = at;
+    }
+    put_literal(data + literal, length - literal, out);
+}
+
+namespace {
+
+// The length the pieces stand for, or kMaxRecordLength + 1 when they are
+// not a whole encoded record or stand for more than a record holds.
+size_t decoded_length(const uint8_t* data, size_t length) {
+    constexpr size_t kRefused = kMaxRecordLength + 1;
+    size_t total = 0;
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t c = data[at++];
+        size_t n;
+        if (c < kBlankRun) {
+            n = size_t{c} + 1;
+            if (n > length - at) return kRefused;
+            at += n;
+        } else if ((c & kLongRun) == kLongRun) {
+            if (length - at < 2) return kRefused;
+            n = size_t{data[at]} | size_t{data[at + 1]} << 8;
+            at += 2;
+        } else {
+            n = (c & kLongRun) + kMinRun;
+        }
+        total += n;
+        if (total > kMaxRecordLength) return kRefused;
+    }
+    return total;
+}
+
+}  // namespace
+
+// Two passes: the first checks the pieces and measures them, so the second
+// writes each byte once, without a check.
+bool decode_record(const uint8_t* data, size_t length, std::string& out) {
+    const size_t total = decoded_length(data, length);
+    if (total > kMaxRecordLength) return false;
+    out.resize(total);
+    char* to = out.data();
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t c = data[at++];
+        if (c < kBlankRun) {
+            const size_t n = size_t{c} + 1;
+            std::memcpy(to, data + at, n);
+            to += n;
+            at += n;
+            continue;
+        }
+        size_t n = (c & kLongRun) + kMinRun;
+        if ((c & kLongRun) == kLongRun) {
+            n = size_t{data[at]} | size_t{data[at + 1]} << 8;
+            at += 2;
+        }
+        std::memset(to, c < kZeroRun ? ' ' : '\0', n);
+        to += n;
+    }
+    return true;
+}
+
+}  // namespace recman::detail
