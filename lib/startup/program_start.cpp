@@ -12,8 +12,10 @@
 bool start_program(const ProgramStart& start) {
     RunSettings& rs = run_settings();
     set_program_end(start.end);
-    rs.form_block = start.allocate();
-    if (rs.form_block == nullptr) return false;
+    if (start.allocate != nullptr) {
+        rs.form_block = start.allocate();
+        if (rs.form_block == nullptr) return false;
+    }
     rs.display_segment = display_segment_from_equipment();
     console_start();
     install_shutdown_error_reporter();

@@ -7,7 +7,8 @@
 #include "lib/settings/run_settings.h"
 
 struct ProgramStart {
-    // A test starts a program with an allocator that fails.
+    // A test starts a program with an allocator that fails; nullptr: the
+    // program has no forms and no form block is allocated.
     FormBlockAllocator allocate = allocate_form_block;
     // How the fatal report and a confirmed break end the process.
     ProgramEnd end = nullptr;

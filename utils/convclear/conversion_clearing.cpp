@@ -158,11 +158,8 @@ void draw_convclear_screen() {
     write_text_at(2, 25, rs.frame_colour, "Conversion Clearing Utility", 0);
 }
 
-int convclear_main() {
-    RunSettings& rs = run_settings();
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
+int convclear_main(const ProgramStart& start) {
+    start_program(start);
     draw_convclear_screen();
     check_file_error("finit", 0, init_file_table(1));
     std::unique_ptr<SystemParameters> parameters(new (std::nothrow) SystemParameters());

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lib/startup/program_start.h"
+
 constexpr int kExitConvclearDone = 0;
 constexpr int kExitConvclearNoMemory = 1;
 
@@ -18,4 +20,4 @@ bool document_inside(const char* document, const std::string& directory);
 
 void draw_single_box(int left, int top, int right, int bottom, int colour);
 void draw_convclear_screen();
-int convclear_main();
+int convclear_main(const ProgramStart& start);

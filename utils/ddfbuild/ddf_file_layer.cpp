@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/files/record_manager.h"
+#include "platform/dos/environment.h"
 #include "platform/dos/path_mapping.h"
 #include "platform/recman/remove_file.h"
 #include "platform/recman/recman.h"
@@ -42,7 +43,7 @@ int16_t open_ddf_file(const char* path, int slot) {
     std::snprintf(reinterpret_cast<char*>(b.key), sizeof b.key, "%s", path);
     // The owner name goes in the data buffer, blank-padded to its 9 characters.
     char owner[kOwnerSize + 1];
-    const char* setting = std::getenv("PELLMARK_DDF_OWNER");
+    const char* setting = dos::environment_value("PELLMARK_DDF_OWNER");
     std::snprintf(owner, sizeof owner, "%-9.9s", setting ? setting : "");
     uint16_t len = kOwnerSize;
     const int16_t st = call_record_manager(recman::kOpen, b.position, owner, &len, b.key, kAcceleratedMode);

@@ -290,11 +290,9 @@ std::string ddf_file_name(const char* database_name, const char* file_name) {
     return std::string(name, kDdfNameSize);
 }
 
-int ddfbuild_main() {
+int ddfbuild_main(const ProgramStart& start) {
     RunSettings& rs = run_settings();
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
+    start_program(start);
     if (display_memory(kColourSegment) != nullptr) {
         rs.frame_colour = rs.prompt_colour = rs.data_colour = 15;
         rs.error_colour = 14;

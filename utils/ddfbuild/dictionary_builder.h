@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lib/startup/program_start.h"
+
 constexpr int kExitDdfDone = 0;
 constexpr int kExitDdfNoVolume = 1;       // VOLUME.SYS cannot be opened
 constexpr int kExitDdfNoTemplate = 2;     // a template cannot be copied or its copy opened
@@ -13,4 +15,4 @@ constexpr int kExitDdfNoTemplate = 2;     // a template cannot be copied or its 
 // file name, cut to 20, each '.' removed before a blank, else a blank.
 std::string ddf_file_name(const char* database_name, const char* file_name);
 
-int ddfbuild_main();
+int ddfbuild_main(const ProgramStart& start);

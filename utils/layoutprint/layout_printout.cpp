@@ -20,6 +20,7 @@
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/run_settings.h"
 #include "platform/clock/clock.h"
+#include "platform/dos/environment.h"
 #include "platform/keyboard/key_codes.h"
 
 namespace {
@@ -39,7 +40,7 @@ int bounded_field_count(const DictionaryRecord& r) {
 // "MM/DD/YY HH:MM" (day first with EURODATE), the section's stamp.
 void date_time_stamp(char out[15]) {
     const KitDateTime& t = refresh_date_time();
-    const bool euro = std::getenv("EURODATE") != nullptr;
+    const bool euro = dos::environment_has("EURODATE");
     char text[48];
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", (euro ? t.day : t.month) % 100,
                   (euro ? t.month : t.day) % 100, t.year % 100, t.hour % 100, t.minute % 100);

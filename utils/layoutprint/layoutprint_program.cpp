@@ -20,15 +20,10 @@ constexpr int kNameWidth = 40;
 
 }  // namespace
 
-int layoutprint_main(FormBlockAllocator allocate) {
+int layoutprint_main(const ProgramStart& start) {
     RunSettings& rs = run_settings();
-    rs.display_segment = display_segment_from_equipment();
-    console_start();
-    install_shutdown_error_reporter();
-    install_text_windows();
+    if (!start_program(start)) return kExitLayoutNoMemory;
     clear_screen();
-    rs.form_block = allocate();
-    if (rs.form_block == nullptr) return kExitLayoutNoMemory;
     std::memset(&rs.output, 0, sizeof rs.output);
     rs.output.destination = '1';
     check_file_error("finit", 0, init_file_table(1));
