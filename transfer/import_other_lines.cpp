@@ -131,7 +131,7 @@ void write_code(ImportRun& run, const std::string& key_text, const std::string& 
 
 void clear_activity(ImportRun& run) {
     std::memset(&run.activity, 0, sizeof run.activity);
-    std::memcpy(run.activity.record_number, run.record + 2, kRecordIdSize);
+    std::memcpy(run.activity.record_number, run.record + kRecordNumberOffset, kRecordIdSize);
     run.activity.length = kActivityFixedLength;
 }
 

@@ -402,7 +402,7 @@ void link_company(ImportRun& run) {
             : 'N';
 }
 
-const char* number_of(const ImportRun& run) { return reinterpret_cast<const char*>(run.record) + 2; }
+const char* number_of(const ImportRun& run) { return reinterpret_cast<const char*>(run.record) + kRecordNumberOffset; }
 
 // Under the record's lock: the record read again (when it exists), the
 // values applied, the record written. false when another station holds it.
@@ -538,7 +538,7 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
         if (run.resuming_line && !field_is_blank(run.forced_number, kRecordIdSize)) {
             std::memcpy(run.record + 2, run.forced_number, kRecordIdSize);
         } else if (action_of(run, kNumberField) == 'N') {
-            if (!take_new_number(run, run.data, reinterpret_cast<char*>(run.record) + 2)) {
+            if (!take_new_number(run, run.data, reinterpret_cast<char*>(run.record) + kRecordNumberOffset)) {
                 ++run.held;
                 ++run.counters.refused;
                 return RecordLine::kHeld;
@@ -551,7 +551,7 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
         fill_new_defaults(run);
         // Mode 1 over a stored record replaces it: counted as updated.
         char key[kRecordIdSize + 1] = {};
-        std::memcpy(key, run.record + 2, kRecordIdSize);
+        std::memcpy(key, run.record + kRecordNumberOffset, kRecordIdSize);
         if (mode == '1' && read_record(run.data, key, nullptr) == 0) decision = LineDecision::kUpdated;
         if (field_is_blank(key, kRecordIdSize)) {
             // No number: nothing could find the record again.

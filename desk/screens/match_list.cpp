@@ -185,7 +185,7 @@ struct ListRun {
     }
     void show(const char* key) {
         show_match_line(lines, layout.columns, work, side);
-        std::memcpy(st.ids[lines], work + 2, kRecordIdSize);
+        std::memcpy(st.ids[lines], work + kRecordNumberOffset, kRecordIdSize);
         st.ids[lines][kRecordIdSize] = '\0';
         ++lines;
         shown_any = true;
@@ -352,7 +352,7 @@ uint16_t show_match_list(const DeskHandles& handles, DeskSide side, unsigned cha
     if (run.skipped >= kSkipsBeforeNote) draw_key_bar();
     std::memset(shown + kClearedFrom, 0, kRecordBufferSize - kClearedFrom);
     if (chosen >= 0) std::memcpy(shown + 2, state.ids[chosen], kRecordIdSize);
-    std::memcpy(pending_id, shown + 2, kRecordIdSize);
+    std::memcpy(pending_id, shown + kRecordNumberOffset, kRecordIdSize);
     pending_id[kRecordIdSize] = '\0';
     return result;
 }

@@ -95,7 +95,7 @@ void RecordScreen::refresh_top() {
 
 // The number field was just left on the main page.
 void RecordScreen::at_number_field() {
-    char* number = reinterpret_cast<char*>(shown_) + 2;
+    char* number = reinterpret_cast<char*>(shown_) + kRecordNumberOffset;
     if (key_ == keys::kEsc && shown_present()) {
         std::memset(number, ' ', kRecordIdSize);
         key_ = 0;
@@ -232,7 +232,7 @@ void RecordScreen::key_browse(uint16_t key) {
 bool RecordScreen::find_or_list(uint16_t& key, bool with_dialog) {
     release();
     clear_names();
-    char* number = reinterpret_cast<char*>(shown_) + 2;
+    char* number = reinterpret_cast<char*>(shown_) + kRecordNumberOffset;
     if (with_dialog) {
         key = enter_find_criteria(handles_, pair_, &list_.changed, key_setup(), side_.side);
     } else {

@@ -88,7 +88,7 @@ void show_line(ListState& st, const unsigned char* record, const PickListLayout&
         if (layout.widths[c] != 0 && column_fits(layout, c))
             line += " " + column_text(layout, c, record, company, style);
     show_lettered_line(style.first_row + st.lines, st.lines, line);
-    std::memcpy(st.ids[st.lines], record + 2, kRecordIdSize);
+    std::memcpy(st.ids[st.lines], record + kRecordNumberOffset, kRecordIdSize);
     ++st.lines;
     st.listed_before = true;
 }

@@ -78,7 +78,7 @@ char* right_aligned(char* out, const char* text, size_t width) {
 // characters after it (the company name of the address block).
 void format_current_record(const unsigned char* record, char* line) {
     const char* rec = reinterpret_cast<const char*>(record);
-    char* p = right_aligned(line, rec + 2, kRecordIdSize);
+    char* p = right_aligned(line, rec + kRecordNumberOffset, kRecordIdSize);
     *p++ = ' ';
     *right_aligned(p, rec + 2 + kRecordIdSize, 30) = '\0';
 }
