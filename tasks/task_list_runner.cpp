@@ -486,6 +486,13 @@ ChainEnd run_chain(const Side& side, const char* list_name, const StepTable& typ
             check_file_error("write", c.task_handle, write_record(c.task_handle, next_key.text, &successor));
             c.own_successor = true;
         }
+        if (!go_on && c.form.ends_with_chain) {
+            end_sort_file(c, kept);
+            close_files_except(c.task_handle);
+            if (!keep_restart) delete_restart(c.task_handle, name);
+            close_file(c.task_handle);
+            return ChainEnd::kRan;
+        }
         if (!keep_restart) delete_restart(c.task_handle, name);
         if (!go_on) break;
         if (!same_list) list.take_over(successor_lock);
@@ -521,8 +528,8 @@ void resolve_start_key_date(TaskListHeader& header) {
     resolve_date_value(header.start_key.start_value, prompt);
 }
 
-ChainEnd run_contact_task_list(const char* list_name, const StepTable& types) {
-    return run_chain(kContactSide, list_name, types, ChainForm{});
+ChainEnd run_contact_task_list(const char* list_name, const StepTable& types, const ChainForm& form) {
+    return run_chain(kContactSide, list_name, types, form);
 }
 
 ChainEnd run_company_task_list(const char* list_name, const StepTable& types, const ChainForm& form) {

@@ -25,13 +25,18 @@ struct ChainForm {
     bool asks = false;
     // How the steps' walk over the data file tests the start key.
     StartRange range = StartRange::kTaskrun;
+    // A program that ends with its chain: every other file is closed and
+    // the sort file gone before the last restart record is deleted, so
+    // that once the run's end is on disk the process has next to nothing
+    // left to do (a kill after the deletion starts the list afresh).
+    bool ends_with_chain = false;
     const char* open_text = nullptr;     // nullptr: the runner's own texts
     const char* reopen_text = nullptr;
 };
 
 // The chain from the list named (blank-padded to 10 characters); types:
 // the program's step types for that kind of list.
-ChainEnd run_contact_task_list(const char* list_name, const StepTable& types);
+ChainEnd run_contact_task_list(const char* list_name, const StepTable& types, const ChainForm& form = ChainForm{});
 ChainEnd run_company_task_list(const char* list_name, const StepTable& types, const ChainForm& form = ChainForm{});
 
 

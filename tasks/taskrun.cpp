@@ -146,8 +146,9 @@ int taskrun_main(int argc, char** argv, const TaskrunStepTables& tables, const P
         return rc;
     }
     refresh_date_time();
-    const ChainEnd end = words.company ? run_company_task_list(rs.task_list_name, tables.companies)
-                                       : run_contact_task_list(rs.task_list_name, tables.contacts);
+    const ChainForm form{.ends_with_chain = true};
+    const ChainEnd end = words.company ? run_company_task_list(rs.task_list_name, tables.companies, form)
+                                       : run_contact_task_list(rs.task_list_name, tables.contacts, form);
     if (end == ChainEnd::kListNotFound) tell_list_not_found(rs.task_list_name);
     free_form_block();
     close_all_files();

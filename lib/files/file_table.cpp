@@ -951,6 +951,12 @@ int16_t close_all_and_reset() {
     return reset_record_manager();
 }
 
+void close_files_except(int kept) {
+    if (!g_table.initialised) return;
+    for (int h = kFirstHandle; h <= kLastHandle; ++h)
+        if (h != kept && g_table.slots[h]) close_file(h);
+}
+
 int16_t close_all_files() {
     int16_t last = 0;
     if (g_table.initialised) {

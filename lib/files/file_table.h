@@ -167,6 +167,8 @@ int16_t test_record_lock(int handle, const char* key);
 int16_t create_file(char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t create_file(const char* path, uint16_t key_length, uint16_t max_record_length, uint16_t fixed_record_length);
 int16_t close_all_files();
+// Closes every open file but `kept` (the table stays initialised).
+void close_files_except(int kept);
 // Closes every open file of the table (a failure other than 3 ends it with
 // that status and no reset is made), then resets the record manager.
 int16_t close_all_and_reset();

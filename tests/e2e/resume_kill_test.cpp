@@ -29,6 +29,7 @@
 #include "lib/files/file_table.h"
 #include "lib/settings/run_settings.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sampledb/sampledb.h"
 
@@ -67,21 +68,7 @@ constexpr int kLongestKillMs = 1400;
 
 // Every record of a file, in key order, as its bytes.
 std::vector<std::string> records(const std::string& dir, const char* file) {
-    close_all_files();
-    reset_run_settings();
-    init_file_table();
-    int h = 0;
-    std::vector<std::string> out;
-    if (open_file(&h, (dir + "/DEMO/" + file).c_str(), kModeReadOnly) != 0) return out;
-    start_read(h, 0, "");
-    std::vector<unsigned char> buffer(8192);
-    while (read_forward(h, 0, buffer.data(), static_cast<uint16_t>(buffer.size())) == 0) {
-        uint16_t length = 0;
-        std::memcpy(&length, buffer.data(), sizeof length);
-        out.emplace_back(reinterpret_cast<const char*>(buffer.data()), length);
-    }
-    close_all_files();
-    return out;
+    return read_stored_records(dir + "/DEMO/" + file);
 }
 
 size_t first_difference(const std::string& a, const std::string& b) {
@@ -96,11 +83,7 @@ std::string excerpt(const std::string& text, size_t at) {
     return text.substr(from, 80);
 }
 
-bool restart_left(const std::string& dir) {
-    for (const std::string& r : records(dir, "P7.DAT"))
-        if (r.size() > 14 && r.substr(12, 2) == "RS") return true;
-    return false;
-}
+bool restart_left(const std::string& dir) { return restart_record_left(dir + "/DEMO/P7.DAT"); }
 
 class ResumeAfterKill : public ::testing::Test {
 protected:

@@ -334,11 +334,13 @@ TEST_F(WordProcessorMerge, AKilledAutoLetterMergeResumedMergesAndMovesEachContac
     build('1', "recwp", extra);
     write_file(db() + "/DOCS/DEMO/WPA.DOC", header('H') + "\xae" "F21\xaf");
     write_file(db() + "/DOCS/DEMO/WPB.DOC", header('H') + "\xae" "F21\xaf");
+    // The first kills come early, so even a fast machine is killed a few
+    // times; later ones may come later, so a slow one gets to the end.
     std::mt19937 random(12345);
     int runs = 0;
     for (; runs < 40; ++runs) {
         const auto start = std::chrono::steady_clock::now();
-        const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 400)(random));
+        const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 100 + 30 * runs)(random));
         const std::string batch = db() + "/MERGEANN.BAT";
         RunResult r = taskrun("ZZWPKILL", 0, [&] {
             return std::chrono::steady_clock::now() - start > after && !std::filesystem::exists(batch);
@@ -347,6 +349,9 @@ TEST_F(WordProcessorMerge, AKilledAutoLetterMergeResumedMergesAndMovesEachContac
             ASSERT_EQ(r.exit_code, 0) << r.describe();
             break;
         }
+        // Killed once its restart record was gone: the list was done, and a
+        // start after that would be a new run of it.
+        if (!restart_record_left(db() + "/DEMO/P7.DAT") && !file("MERGED").empty()) break;
     }
     ASSERT_LT(runs, 40);
     std::map<std::string, int> merged;

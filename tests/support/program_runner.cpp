@@ -210,7 +210,8 @@ RunResult run_program(const RunRequest& request) {
             (request.kill_when && request.kill_when())) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            result.timed_out = true;
+            // A program that ended by itself just before the kill was not cut off.
+            result.timed_out = !WIFEXITED(status);
             break;
         }
         usleep(request.kill_after_ms > 0 || request.kill_when ? 1000 : 5000);

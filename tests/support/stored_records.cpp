@@ -52,3 +52,27 @@ std::vector<ActivityRecord> read_stored_activities(const std::string& data_dir, 
     close_all_files();
     return out;
 }
+
+std::vector<std::string> read_stored_records(const std::string& path) {
+    close_all_files();
+    reset_run_settings();
+    init_file_table();
+    int h = 0;
+    std::vector<std::string> out;
+    if (open_file(&h, path.c_str(), kModeReadOnly) != 0) return out;
+    start_read(h, 0, "");
+    std::vector<unsigned char> buffer(8192);
+    while (read_forward(h, 0, buffer.data(), static_cast<uint16_t>(buffer.size())) == 0) {
+        uint16_t length = 0;
+        std::memcpy(&length, buffer.data(), sizeof length);
+        out.emplace_back(reinterpret_cast<const char*>(buffer.data()), length);
+    }
+    close_all_files();
+    return out;
+}
+
+bool restart_record_left(const std::string& task_file_path) {
+    for (const std::string& r : read_stored_records(task_file_path))
+        if (r.size() > 14 && r.substr(12, 2) == "RS") return true;
+    return false;
+}

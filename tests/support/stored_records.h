@@ -21,6 +21,14 @@ std::string stored_record_number(const char* number);
 bool read_stored_company(const std::string& data_dir, const char* number, CompanyRecord* out);
 bool read_stored_contact(const std::string& data_dir, const char* number, ContactRecord* out);
 
+// Every record of the file in key order, as its bytes (the length word's
+// count); none when it does not open.
+std::vector<std::string> read_stored_records(const std::string& path);
+
+// Whether a task list's restart record is left in the task file (P7.DAT):
+// a run killed once none is left had finished its list.
+bool restart_record_left(const std::string& task_file_path);
+
 // The contact's activities (P4.DAT in the data directory) in key order,
 // each read into a cleared record since activities vary in length.
 std::vector<ActivityRecord> read_stored_activities(const std::string& data_dir, const char* number);
