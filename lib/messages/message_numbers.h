@@ -40,6 +40,12 @@ constexpr int kMsgNotInAddressBook = 330;      // (id)
 constexpr int kMsgTypeFileName = 490;
 constexpr int kMsgDiskFull = 499;
 
+// The desk reports' run-time criteria.
+constexpr int kMsgExpressionWord = 76;         // (word) not a condition letter or operator
+constexpr int kMsgConditionWithoutField = 77;  // (letter)
+constexpr int kMsgExpressionCharacter = 78;    // (character)
+constexpr int kMsgExpressionParentheses = 79;
+
 // The task-list runner, the selection and the steps.
 constexpr int kMsgRunningTaskList = 104;
 constexpr int kMsgSelectingLabel = 110;
