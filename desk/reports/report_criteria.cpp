@@ -17,12 +17,6 @@ namespace {
 
 constexpr size_t kDeviceToFileEnd = offsetof(ReportCriteria, copies) - offsetof(ReportCriteria, output_device);
 
-bool blank_or_zero(const char* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (bytes[i] != ' ' && bytes[i] != '\0') return false;
-    return true;
-}
-
 bool is_separator(char c) { return c == ' ' || c == '\0' || c == '(' || c == ')'; }
 bool allowed_character(char c) { return (c >= 'A' && c <= 'Z') || c == '&' || c == '|' || is_separator(c); }
 
@@ -46,6 +40,12 @@ int check_word(const std::string& word, const ConditionLine* conditions) {
 }
 
 }  // namespace
+
+bool blank_or_zero(const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (bytes[i] != ' ' && bytes[i] != '\0') return false;
+    return true;
+}
 
 CriteriaKey report_criteria_key(const char* code) {
     CriteriaKey key{};

@@ -53,6 +53,8 @@ void preset_report_criteria(ReportCriteria& criteria, const char* code);
 // The stored record over the defaults; a missing one leaves them. The
 // status of the read (4 when missing).
 int16_t read_report_criteria(int handle, const char* code, ReportCriteria& criteria);
+// True when the n bytes are all blanks or zeros.
+bool blank_or_zero(const char* bytes, size_t n);
 // True when the record holds nothing but defaults (whatever its copies):
 // blank expression, order 'A', no device, printer code or file.
 bool criteria_at_defaults(const ReportCriteria& criteria);
