@@ -127,6 +127,7 @@ constexpr int kMsgItemNotClosed = 160;
 constexpr int kMsgUnknownOperation = 162;
 constexpr int kMsgCompiling = 183;
 constexpr int kMsgBadItem = 184;               // (the whole item)
+constexpr int kMsgBandNotAllowed = 535;        // (the whole item) a desk report's band it cannot print
 constexpr int kMsgReportLoading = 241;
 constexpr int kMsgFormulaBracketOpen = 243;
 constexpr int kMsgFormulaOutOfPlace = 244;     // (1 '[', 2 an operator, 4 ')', 5 '(', 6 nested too deep)

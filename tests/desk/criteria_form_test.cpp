@@ -11,23 +11,20 @@
 #include "desk/reports/criteria_form.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/files/file_table.h"
-#include "tests/lib/forms_fixture.h"
+#include "tests/desk/demo_desk_fixture.h"
 
 namespace {
 
-class CriteriaFormTest : public ScreenFixture {
+class CriteriaFormTest : public DemoDeskFixture {
 protected:
     void SetUp() override {
-        build(sampledb::demo_description().c_str());
-        RunSettings& rs = run_settings();
-        rs.form_block = block_.data();
-        for (char* d : {rs.data_dir, rs.activity_dir, rs.definitions_dir}) std::strcpy(d, "DEMO");
+        DemoDeskFixture::SetUp();
         ASSERT_EQ(open_file(&control_, "CONTROL.SYS", kModeReadOnly), 0);
         ASSERT_EQ(open_file(&parm_, "PARM.SYS", kModeNormal), 0);
         ASSERT_EQ(read_record(parm_, kSystemParametersKey, &parameters_, sizeof parameters_), 0);
         ASSERT_EQ(load_field_dictionary(dictionary_, "DDB.SYS"), 0);
         std::memset(&header_, ' ', sizeof header_);
-        std::memcpy(header_.code, "CALLS ", 6);
+        std::memcpy(header_.code, "HISTRY", 6);
     }
     // Runs the form with `keys`; the record as stored afterwards (status of the read).
     int16_t edit(const char* keys, ReportCriteria& stored) {
@@ -36,11 +33,10 @@ protected:
         edit_report_criteria(control_, parm_, parameters_, header_, dictionary_, buffer);
         int p6 = 0;
         EXPECT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeReadOnly), 0);
-        const int16_t st = read_report_criteria(p6, "CALLS ", stored);
+        const int16_t st = read_report_criteria(p6, "HISTRY", stored);
         close_file(p6);
         return st;
     }
-    std::vector<unsigned char> block_ = std::vector<unsigned char>(kFormBlockSize);
     int control_ = 0;
     int parm_ = 0;
     SystemParameters parameters_{};
