@@ -2,12 +2,14 @@
 // types in their stored order ("XXXXXXXXXX" holds a place; types this
 // build does not have keep their place without a handler, the company
 // import takes its place when it is built), the desk reports and letters
-// (the quick contact report; the others say they are not available), and
+// (the company report and the quick contact report; the letters screen and
+// the viewer say they are not available), and
 // the screens' alternate key bars. This file names entries of every layer.
 #include <cstdlib>
 #include <iterator>
 
 #include "desk/altbar/screen_alt_bars.h"
+#include "desk/reports/company_desk_report.h"
 #include "desk/reports/contact_quick_report.h"
 #include "desk/runner/company_step.h"
 #include "desk/runner/compdesk.h"
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     return compdesk_main(argc, argv,
                          DeskProgram{
                              .steps = step_table(kDeskStepTypes),
-                             .reports = DeskReportServices{.print_contact_report = print_contact_report},
+                             .reports = DeskReportServices{.print_company_report = print_company_report,
+                                                           .print_contact_report = print_contact_report},
                              .alt_bars = DeskAltBars{.company = company_alt_bar, .contact = contact_alt_bar},
                              .start = ProgramStart{.end = end_process},
                          });

@@ -256,3 +256,42 @@ StepOutcome run_company_activity_listing(StepCall& call) {
         return print_company(l, *address) != 0 ? RecordWork::kStop : RecordWork::kLeft;
     });
 }
+
+bool print_company_listing(const CompanyRecord& company, const FieldDictionary& companies,
+                           const ContactsStepParams& params, uint32_t allowed_bands) {
+    std::unique_ptr<ReportRun> run(new (std::nothrow) ReportRun());
+    std::unique_ptr<CompanyAddressView> address(new (std::nothrow) CompanyAddressView());
+    if (!run || !address) {
+        show_message_box(kMsgNoMemory);
+        return false;
+    }
+    Listing l(*run, params);
+    for (const auto& code : params.activity_codes)
+        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
+    run->kind = ReportKind::kListing;
+    run->attended = true;
+    load_report_dictionary(run->own.dictionary, companies);
+    bind_no_values(run->own.refs, run->own.none);
+    run->own.record = reinterpret_cast<unsigned char*>(&run->company_record);
+    run->own.country_offset = offsetof(CompanyRecord, country);
+    bind_record_fields(run->own.refs, run->own.dictionary.fields, run->own.record);
+    char printer[7] = {};
+    char file[31] = {};
+    std::memcpy(printer, params.printer_code, sizeof params.printer_code);
+    std::memcpy(file, params.output_file, sizeof params.output_file);
+    const ReportRequest request{.code = kListingReportCode,
+                                .output = OutputChoice{.device = params.output_device, .printer_code = printer,
+                                                       .file_name = file},
+                                .allowed_bands = allowed_bands};
+    if (!load_report_definition(*run, request)) return false;
+    if (!open_files(l)) {
+        end_report_output(*run);
+        return false;
+    }
+    build_company_address_view(*address, run->own, kListingFields);
+    prepare_printing(*run);
+    std::memcpy(&run->company_record, &company, sizeof run->company_record);
+    const bool stopped = print_company(l, *address) != 0;
+    end_report_output(*run);
+    return !stopped;
+}
