@@ -208,6 +208,19 @@ bool open_files(Listing& l) {
     return true;
 }
 
+// The listing's run over the company dictionary, with the codes it lists.
+void prepare_listing(Listing& l, const FieldDictionary& companies) {
+    ReportRun& run = l.run;
+    for (const auto& code : l.params.activity_codes)
+        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
+    run.kind = ReportKind::kListing;
+    load_report_dictionary(run.own.dictionary, companies);
+    bind_no_values(run.own.refs, run.own.none);
+    run.own.record = reinterpret_cast<unsigned char*>(&run.company_record);
+    run.own.country_offset = offsetof(CompanyRecord, country);
+    bind_record_fields(run.own.refs, run.own.dictionary.fields, run.own.record);
+}
+
 }  // namespace
 
 std::string format_listing_contact_name(const ContactRecord& c) {
@@ -236,15 +249,8 @@ StepOutcome run_company_activity_listing(StepCall& call) {
     }
     std::memcpy(params.get(), call.output, sizeof *params);
     Listing l(*run, *params);
-    for (const auto& code : params->activity_codes)
-        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
-    run->kind = ReportKind::kListing;
+    prepare_listing(l, *ctx.companies);
     run->attended = report_attended(ctx);
-    load_report_dictionary(run->own.dictionary, *ctx.companies);
-    bind_no_values(run->own.refs, run->own.none);
-    run->own.record = reinterpret_cast<unsigned char*>(&run->company_record);
-    run->own.country_offset = offsetof(CompanyRecord, country);
-    bind_record_fields(run->own.refs, run->own.dictionary.fields, run->own.record);
     if (!load_report(*run, call, kListingReportCode)) return StepOutcome::kFailed;
     if (!open_files(l)) {
         end_report_output(*run);
@@ -266,15 +272,8 @@ bool print_company_listing(const CompanyRecord& company, const FieldDictionary& 
         return false;
     }
     Listing l(*run, params);
-    for (const auto& code : params.activity_codes)
-        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
-    run->kind = ReportKind::kListing;
+    prepare_listing(l, companies);
     run->attended = true;
-    load_report_dictionary(run->own.dictionary, companies);
-    bind_no_values(run->own.refs, run->own.none);
-    run->own.record = reinterpret_cast<unsigned char*>(&run->company_record);
-    run->own.country_offset = offsetof(CompanyRecord, country);
-    bind_record_fields(run->own.refs, run->own.dictionary.fields, run->own.record);
     char printer[7] = {};
     char file[31] = {};
     std::memcpy(printer, params.printer_code, sizeof params.printer_code);

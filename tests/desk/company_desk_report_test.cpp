@@ -31,12 +31,6 @@ protected:
         set_epoch_source(nullptr);
         DemoDeskFixture::TearDown();
     }
-    static std::string file_text(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     CompanyRecord company_{};
 };
 

@@ -50,12 +50,6 @@ protected:
         ASSERT_TRUE(keyboard_use_script(keys));
         print_contact_report(contact_, p3_, p4_);
     }
-    static std::string file_text(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     ContactRecord contact_{};
     int p1_ = 0, p3_ = 0, p4_ = 0;
 };
