@@ -74,34 +74,9 @@ bool open_files(ContactPrint& p) {
     return true;
 }
 
-int print_activity(ContactPrint& p) {
-    ReportRun& run = p.run;
+int print_activity(ReportRun& run) {
     if (run.summary) add_to_activity_summary(*run.summary, run.activity);
     return run_band(run, kBandActivity);
-}
-
-// The contact's activities in the step's order that pass its conditions.
-int print_activities(ContactPrint& p) {
-    ReportRun& run = p.run;
-    const int p4 = p.activities.handle;
-    const char order = p.params.activity_order;
-    const bool backwards = order == kNewestFirst || order == kNewestOnly;
-    KeyText start;
-    start.add(run.contact.record_number, kRecordIdSize);
-    if (backwards) start.add("999999");
-    check_file_error("start", p4, start_read(p4, 0, start.c_str()));
-    for (;;) {
-        std::memset(&run.activity, 0, sizeof run.activity);
-        const int16_t st = backwards ? read_backward(p4, 0, &run.activity, sizeof run.activity)
-                                     : read_forward(p4, 0, &run.activity, sizeof run.activity);
-        if (check_file_error(backwards ? "read backward" : "read forward", p4, st) != 0) break;
-        if (std::memcmp(run.activity.record_number, run.contact.record_number, kRecordIdSize) != 0) break;
-        if (!activity_passes_filter(run.activity, p.params, run.own.refs, p.formula, run.own.dictionary.fields))
-            continue;
-        if (print_activity(p) != 0) return 1;
-        if (order == kNewestOnly) break;
-    }
-    return 0;
 }
 
 // The activity of an activity-sorted row: the last nine bytes of its sort
@@ -131,13 +106,37 @@ int print_record(ContactPrint& p, const char* walk_key) {
     if (row_found) {
         if (start_detail(run) != 0) return 1;
         if (!has_band(run, kBandActivity)) return 0;
-        if (p.activity_sorted ? print_activity(p) != 0 : print_activities(p) != 0) return 1;
+        if (p.activity_sorted ? print_activity(run) != 0
+                             : print_contact_activities(run, p.activities.handle, p.params, p.formula, print_activity) != 0)
+            return 1;
     }
     if (run.summary && has_band(run, kBandDetail)) return print_activity_summary(run, kSummaryContact);
     return 0;
 }
 
 }  // namespace
+
+int print_contact_activities(ReportRun& run, int p4, OutputStepParams& params, const CompiledCondition& formula,
+                             int (*print)(ReportRun& run)) {
+    const char order = params.activity_order;
+    const bool backwards = order == kNewestFirst || order == kNewestOnly;
+    KeyText start;
+    start.add(run.contact.record_number, kRecordIdSize);
+    if (backwards) start.add("999999");
+    check_file_error("start", p4, start_read(p4, 0, start.c_str()));
+    for (;;) {
+        std::memset(&run.activity, 0, sizeof run.activity);
+        const int16_t st = backwards ? read_backward(p4, 0, &run.activity, sizeof run.activity)
+                                     : read_forward(p4, 0, &run.activity, sizeof run.activity);
+        if (check_file_error(backwards ? "read backward" : "read forward", p4, st) != 0) break;
+        if (std::memcmp(run.activity.record_number, run.contact.record_number, kRecordIdSize) != 0) break;
+        if (!activity_passes_filter(run.activity, params, run.own.refs, formula, run.own.dictionary.fields))
+            continue;
+        if (print(run) != 0) return 1;
+        if (order == kNewestOnly) break;
+    }
+    return 0;
+}
 
 StepOutcome run_contact_report(StepCall& call) {
     TaskRunContext& ctx = *call.context;

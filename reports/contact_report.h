@@ -5,6 +5,8 @@
 #pragma once
 
 #include "reports/empty_report_output.h"
+#include "reports/report_run.h"
+#include "tasks/records/condition_records.h"
 #include "tasks/step_type.h"
 
 // Prints the report whose code is the step's parameter over the run's
@@ -13,6 +15,12 @@
 // the user stopped it (the restart record's resume key then names the
 // contact it stopped at, where a resumed run starts again).
 StepOutcome run_contact_report(StepCall& call);
+
+// The contact's activities in the parameter record's order ('A' oldest
+// first, 'D' newest first, 'L' only the newest) that pass its conditions,
+// each handed to `print` on the run's activity; 1 when `print` stopped.
+int print_contact_activities(ReportRun& run, int p4, OutputStepParams& params, const CompiledCondition& formula,
+                             int (*print)(ReportRun& run));
 
 inline constexpr StepType kContactReportStep{
     .name = "REPORT",

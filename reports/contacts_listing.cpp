@@ -207,6 +207,19 @@ bool open_files(Listing& l) {
     return true;
 }
 
+// The listing's run over the company dictionary, with the codes it lists.
+void prepare_listing(Listing& l, const FieldDictionary& companies) {
+    ReportRun& run = l.run;
+    for (const auto& code : l.params.activity_codes)
+        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
+    run.kind = ReportKind::kListing;
+    load_report_dictionary(run.own.dictionary, companies);
+    bind_no_values(run.own.refs, run.own.none);
+    run.own.record = reinterpret_cast<unsigned char*>(&run.company_record);
+    run.own.country_offset = offsetof(CompanyRecord, country);
+    bind_record_fields(run.own.refs, run.own.dictionary.fields, run.own.record);
+}
+
 }  // namespace
 
 std::string format_listing_contact_name(const ContactRecord& c) {
@@ -235,15 +248,8 @@ StepOutcome run_company_activity_listing(StepCall& call) {
     }
     std::memcpy(params.get(), call.output, sizeof *params);
     Listing l(*run, *params);
-    for (const auto& code : params->activity_codes)
-        if (!field_is_blank(code, sizeof code)) l.codes.emplace_back(field_text(code, sizeof code));
-    run->kind = ReportKind::kListing;
+    prepare_listing(l, *ctx.companies);
     run->attended = report_attended(ctx);
-    load_report_dictionary(run->own.dictionary, *ctx.companies);
-    bind_no_values(run->own.refs, run->own.none);
-    run->own.record = reinterpret_cast<unsigned char*>(&run->company_record);
-    run->own.country_offset = offsetof(CompanyRecord, country);
-    bind_record_fields(run->own.refs, run->own.dictionary.fields, run->own.record);
     if (!load_report(*run, call, kListingReportCode)) return StepOutcome::kFailed;
     if (!open_files(l)) {
         end_report_output(*run);
@@ -254,4 +260,36 @@ StepOutcome run_company_activity_listing(StepCall& call) {
     return print_copies(*run, call, kListingWalk, params->copies, [&](WalkedRecord&) {
         return print_company(l, *address) != 0 ? RecordWork::kStop : RecordWork::kLeft;
     });
+}
+
+bool print_company_listing(const CompanyRecord& company, const FieldDictionary& companies,
+                           const ContactsStepParams& params, uint32_t allowed_bands) {
+    std::unique_ptr<ReportRun> run(new (std::nothrow) ReportRun());
+    std::unique_ptr<CompanyAddressView> address(new (std::nothrow) CompanyAddressView());
+    if (!run || !address) {
+        show_message_box(kMsgNoMemory);
+        return false;
+    }
+    Listing l(*run, params);
+    prepare_listing(l, companies);
+    run->attended = true;
+    char printer[7] = {};
+    char file[31] = {};
+    std::memcpy(printer, params.printer_code, sizeof params.printer_code);
+    std::memcpy(file, params.output_file, sizeof params.output_file);
+    const ReportRequest request{.code = kListingReportCode,
+                                .output = OutputChoice{.device = params.output_device, .printer_code = printer,
+                                                       .file_name = file},
+                                .allowed_bands = allowed_bands};
+    if (!load_report_definition(*run, request)) return false;
+    if (!open_files(l)) {
+        end_report_output(*run);
+        return false;
+    }
+    build_company_address_view(*address, run->own, kListingFields);
+    prepare_printing(*run);
+    std::memcpy(&run->company_record, &company, sizeof run->company_record);
+    const bool stopped = print_company(l, *address) != 0;
+    end_report_output(*run);
+    return !stopped;
 }

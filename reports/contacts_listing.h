@@ -52,6 +52,12 @@ std::string format_listing_contact_name(const ContactRecord& contact);
 // names the company it stopped at).
 StepOutcome run_company_activity_listing(StepCall& call);
 
+// The listing of one company (the desk's company report) with the output,
+// date range and codes of `params`, its layout held to `allowed_bands`.
+// False when it did not start or was stopped.
+bool print_company_listing(const CompanyRecord& company, const FieldDictionary& companies,
+                           const ContactsStepParams& params, uint32_t allowed_bands);
+
 inline constexpr StepType kContactsListingStep{
     .name = "CONTACTS",
     .params = StepParams::kOutputRequired,

@@ -76,6 +76,7 @@ public:
                     break;
                 }
                 if (overflow_) return overflowed();
+                if (refused_) return 0;
             }
             if (ended) break;
             if (in_item_) {
@@ -199,6 +200,11 @@ private:
         }
         if (first.empty()) return 0;
         const int band = band_of(first);
+        if (band >= 0 && (target_.allowed_bands & (1u << band)) == 0) {
+            report_message(kMsgBandNotAllowed, text.c_str());
+            refused_ = true;
+            return 0;
+        }
         if (band >= 0) return start_band(band, second);
         if (first == "PAGE" || text == "FF") emit({kOpNewPage});
         else if (first == "PAGE=1") emit({kOpNewPageNumbered});
@@ -397,6 +403,7 @@ private:
     int item_column_ = 0;
     bool line_has_band_ = false;
     bool overflow_ = false;
+    bool refused_ = false;      // a band the target does not allow
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ struct LayoutTarget {
     const BandNames* bands = &kContactBands;
     bool company_report = false;                 // D items from DCB.SYS; date breaks at most 6
     bool prompts = true;                         // Pn items (not in the CONTACTS listing)
+    uint32_t allowed_bands = ~0u;                // bit per BandIndex; another band fails with message 535
 };
 
 struct CompiledLayout {
@@ -33,6 +34,6 @@ struct CompiledLayout {
     bool no_break;
 };
 
-// 1 when the layout compiled, 0 when it failed (message 160, or band code
-// that does not fit its block). Message 183 stands at row 12 meanwhile.
+// 1 when the layout compiled, 0 when it failed (message 160, a band the
+// target does not allow, or band code that does not fit its block). Message 183 stands at row 12 meanwhile.
 int compile_report_layout(CompiledLayout& out, const ReportLayout& layout, const LayoutTarget& target);

@@ -93,6 +93,7 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
     target.bands = run.kind == ReportKind::kContact ? &kContactBands : &kCompanyBands;
     target.company_report = run.kind != ReportKind::kContact;
     target.prompts = run.kind != ReportKind::kListing;
+    target.allowed_bands = request.allowed_bands;
     if (compile_report_layout(run.layout, *layout, target) == 0) return stop(0);
     if (run.layout.prompts.any()) {
         edit_prompts(run.layout.prompts, run.header.code);

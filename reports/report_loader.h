@@ -21,6 +21,7 @@ struct OutputChoice {
 struct ReportRequest {
     const char* code = "";           // 6 characters
     OutputChoice output;
+    uint32_t allowed_bands = ~0u;    // the desk reports' fewer bands (LayoutTarget)
 };
 
 // Loads the run's definition (P5.DAT and P6.DAT, or CP5.DAT and CP6.DAT for

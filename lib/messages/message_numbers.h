@@ -40,6 +40,12 @@ constexpr int kMsgNotInAddressBook = 330;      // (id)
 constexpr int kMsgTypeFileName = 490;
 constexpr int kMsgDiskFull = 499;
 
+// The desk reports' run-time criteria.
+constexpr int kMsgExpressionWord = 76;         // (word) not a condition letter or operator
+constexpr int kMsgConditionWithoutField = 77;  // (letter)
+constexpr int kMsgExpressionCharacter = 78;    // (character)
+constexpr int kMsgExpressionParentheses = 79;
+
 // The task-list runner, the selection and the steps.
 constexpr int kMsgRunningTaskList = 104;
 constexpr int kMsgSelectingLabel = 110;
@@ -121,6 +127,7 @@ constexpr int kMsgItemNotClosed = 160;
 constexpr int kMsgUnknownOperation = 162;
 constexpr int kMsgCompiling = 183;
 constexpr int kMsgBadItem = 184;               // (the whole item)
+constexpr int kMsgBandNotAllowed = 535;        // (the whole item) a desk report's band it cannot print
 constexpr int kMsgReportLoading = 241;
 constexpr int kMsgFormulaBracketOpen = 243;
 constexpr int kMsgFormulaOutOfPlace = 244;     // (1 '[', 2 an operator, 4 ')', 5 '(', 6 nested too deep)

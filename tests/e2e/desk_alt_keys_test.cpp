@@ -169,11 +169,11 @@ TEST_F(DeskAltKeys, PreferencesChosenAreKeptForTheNextStart) {
 }
 
 TEST_F(DeskAltKeys, SystemFieldsReportsLettersAndTheAutomaticLetter) {
-    // The company's system fields; the report is not in this build yet.
-    RunResult r = desk("ANNDESK.CMM", "\"902\" Enter F9 F3 \"x\" F9 F6 \"x\" Esc Esc");
+    // The company's system fields; its report's range form, left with Esc.
+    RunResult r = desk("ANNDESK.CMM", "\"902\" Enter F9 F3 \"x\" F9 F6 Esc Esc Esc");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_TRUE(shown(r, 4, "Company System Fields")) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "not available in this build")) << r.describe();
+    EXPECT_TRUE(shown(r, 4, "Company Report")) << r.describe();
 
     // The contact's automatic letter: INTRO1, its title beside it; saved with F10.
     r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F5 \"INTRO1\" F10 Esc Esc Esc Esc");
@@ -181,11 +181,11 @@ TEST_F(DeskAltKeys, SystemFieldsReportsLettersAndTheAutomaticLetter) {
     EXPECT_TRUE(shown(r, 8, "Introduction to Harbourside")) << r.describe();
     EXPECT_EQ(std::string(contact("931").next_letter_code, 6), "INTRO1");
 
-    // The contact's reports and letters; the bar from the activity screen,
-    // which comes back to its own page.
-    r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F6 \"x\" F9 F7 \"x\" F5 Esc F9 F2 Esc Esc Esc Esc Esc Esc");
+    // The contact's reports (their form, left with Esc) and letters; the bar
+    // from the activity screen, which comes back to its own page.
+    r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F6 Esc F9 F7 \"x\" F5 Esc F9 F2 Esc Esc Esc Esc Esc Esc");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "The contact report is not available in this build")) << r.describe();
+    EXPECT_TRUE(shown(r, 4, "Report for this Contact")) << r.describe();
     EXPECT_TRUE(shown(r, 22, "The letters screen is not available in this build")) << r.describe();
     EXPECT_TRUE(shown(r, 4, "Desk Preferences")) << r.describe();
     EXPECT_TRUE(shown(r, 22, "F5 Auto Letter")) << r.describe();

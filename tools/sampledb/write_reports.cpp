@@ -18,12 +18,15 @@
 //         [CONTACT]
 //         [35] [33]
 //         [END]
+//       criteria: {order: D, device: F, printer: TEXT, file: OUT.TXT, copies: 1,
+//                  formula: "A", conditions: [...]}   # the desk's run-time criteria ("02")
 //
 // Texts are UTF-8 and stored as code page 437.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "desk/reports/report_criteria.h"
 #include "platform/video/cp437.h"
 #include "reports/report_records.h"
 #include "tools/sampledb/dictionary_fields.h"
@@ -114,6 +117,18 @@ void write_report(const YAML::Node& r, BuildContext& ctx) {
     set_length(layout.data(), layout.size());
     if (layout.size() < 64) layout.resize(64, 0);   // the file's fixed length
     if (!ctx.put(layouts, key, layout.data(), layout.size(), "report layout " + code)) return;
+    if (const YAML::Node c = r["criteria"]) {
+        ReportCriteria criteria{};
+        preset_report_criteria(criteria, code.c_str());
+        criteria.activity_order = text(c, "order", "A")[0];
+        criteria.output_device = text(c, "device", " ")[0];
+        put_text(criteria.printer_code, sizeof criteria.printer_code, text(c, "printer"));
+        put_text(criteria.output_file, sizeof criteria.output_file, text(c, "file"));
+        criteria.copies = static_cast<uint16_t>(number(c, "copies", 1));
+        put_text(criteria.expression, sizeof criteria.expression, text(c, "formula"));
+        if (!fill_condition_lines(c["conditions"], criteria.conditions, ctx)) return;
+        if (!ctx.put(layouts, report_criteria_key(code.c_str()).text, &criteria, "report criteria " + code)) return;
+    }
     ctx.put(headers, report_key(code), &header, "report " + code);
 }
 

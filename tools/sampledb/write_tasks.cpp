@@ -347,6 +347,10 @@ void write_task_list(const YAML::Node& t, BuildContext& ctx) {
 
 }  // namespace
 
+bool fill_condition_lines(const YAML::Node& lines, ConditionLine* out, BuildContext& ctx) {
+    return fill_conditions(lines, out, ctx);
+}
+
 bool task_list_header(const YAML::Node& t, BuildContext& ctx, StoredHeader* out) {
     const std::string name = text(t, "name");
     const DatabaseDirs* db = database_named(ctx, text(t, "database"));

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tasks/records/condition_records.h"
+
 namespace sampledb {
 
 // One database of the installation and the DOS directories of its files.
@@ -143,6 +145,8 @@ void write_territories(const YAML::Node& d, BuildContext& ctx);
 void write_output(const YAML::Node& d, BuildContext& ctx);
 void write_tasks(const YAML::Node& d, BuildContext& ctx);
 bool task_list_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
+// Condition lines A to Z of a "conditions" list, as task lists give them.
+bool fill_condition_lines(const YAML::Node& lines, ConditionLine* out, BuildContext& ctx);
 void write_reports(const YAML::Node& d, BuildContext& ctx);
 bool report_header(const YAML::Node& entry, BuildContext& ctx, StoredHeader* out);
 void write_exports(const YAML::Node& d, BuildContext& ctx);

@@ -1,0 +1,112 @@
+// The quick report of one contact on the demo office: the activities in
+// each order of the criteria, a layout with a band the quick report cannot
+// print refused with its message, and an output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desk/reports/contact_quick_report.h"
+#include "desk/reports/report_criteria.h"
+#include "lib/files/file_table.h"
+#include "lib/records/record_io.h"
+#include "platform/clock/clock.h"
+#include "tests/desk/demo_desk_fixture.h"
+
+namespace {
+
+class QuickReportTest : public DemoDeskFixture {
+protected:
+    void SetUp() override {
+        DemoDeskFixture::SetUp();
+        ASSERT_EQ(open_file(&p1_, "DEMO\\P1.DAT", kModeReadOnly), 0);
+        ASSERT_EQ(read_contact(p1_, "         1", contact_), 0);
+        close_file(p1_);
+        ASSERT_EQ(open_file(&p3_, "DEMO\\P3.DAT", kModeReadOnly), 0);
+        ASSERT_EQ(open_file(&p4_, "DEMO\\P4.DAT", kModeReadOnly), 0);
+    }
+    void TearDown() override {
+        set_epoch_source(nullptr);
+        ScreenFixture::TearDown();
+    }
+    void store_criteria(const char* code, char order, const char* file) {
+        int p6 = 0;
+        ASSERT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeNormal), 0);
+        ReportCriteria c{};
+        preset_report_criteria(c, code);
+        c.activity_order = order;
+        c.output_device = 'F';
+        std::memcpy(c.printer_code, "TEXT  ", 6);
+        std::memset(c.output_file, ' ', sizeof c.output_file);
+        std::memcpy(c.output_file, file, std::strlen(file));
+        ASSERT_EQ(store_report_criteria(p6, c), 0);
+        close_file(p6);
+    }
+    void run(const char* keys) {
+        ASSERT_TRUE(keyboard_use_script(keys));
+        print_contact_report(contact_, p3_, p4_);
+    }
+    ContactRecord contact_{};
+    int p1_ = 0, p3_ = 0, p4_ = 0;
+};
+
+const char* const kHead =
+    "Harbourside Office Supply - Contact history                        Page     1\r\n"
+    "Mr. Daniel R Okafor\r\n"
+    "Casco Bay Marine Supply\r\n";
+const char* const kCall = "    10/03/94    CAL   follow-up                             0.00\r\n";
+const char* const kLetter = "    10/10/94    LTS   follow-up                             0.00\r\n";
+const char* const kQuote = "    10/24/94    QUO   follow-up 11/07/94   CAL          4,375.50\r\n";
+
+TEST_F(QuickReportTest, TheContactsActivitiesPrintInTheCriteriasOrder) {
+    struct Case {
+        char order;
+        std::vector<const char*> activities;
+    };
+    const Case cases[] = {
+        {'A', {kCall, kLetter, kQuote}},
+        {'D', {kQuote, kLetter, kCall}},
+        {'L', {kQuote}},
+    };
+    for (const Case& c : cases) {
+        store_criteria("HISTRY", c.order, "Q.TXT");
+        run("\"HISTRY\" F9");
+        std::string expected = kHead;
+        for (const char* a : c.activities) expected += a;
+        expected += "\f";
+        EXPECT_EQ(file_text("Q.TXT"), expected) << c.order;
+    }
+}
+
+TEST_F(QuickReportTest, TheDemoCriteriaPrintOnlyThePhoneCalls) {
+    run("\"HISTRY\" F9");
+    EXPECT_EQ(file_text("HISTRY.TXT"), std::string(kHead) + kCall + "\f");
+}
+
+TEST_F(QuickReportTest, ABandTheQuickReportCannotPrintIsRefused) {
+    store_criteria("CALLS ", 'A', "Q.TXT");
+    run("\"CALLS\" F9 Break \"x\"");
+    ASSERT_FALSE(seen_screens().empty());
+    EXPECT_NE(seen_screens().back()[22].find("TOTAL: this band cannot be used here"), std::string::npos)
+        << seen_screens().back()[22];
+    EXPECT_FALSE(std::ifstream("Q.TXT").good());
+}
+
+TEST_F(QuickReportTest, AnOutputThatCannotBeWrittenEndsWithTheOutputsMessage) {
+    std::filesystem::create_symlink("/dev/full", "FULL.TXT");
+    store_criteria("HISTRY", 'A', "FULL.TXT");
+    // While the bands run every waiting key brings up the question that
+    // stops printing ("x" goes on); one of them closes the disk-full box.
+    std::string keys = "\"HISTRY\" F9";
+    for (int i = 0; i < 400; ++i) keys += " Break \"x\"";
+    run(keys.c_str());
+    bool told = false;
+    for (const auto& rows : seen_screens()) told = told || rows[22].find("The disk is full") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
