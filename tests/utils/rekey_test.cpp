@@ -171,6 +171,35 @@ TEST_F(Rekey, AnActivityHeldElsewhereStopsTheMoveAndTheNextStartFinishesItOnce) 
     EXPECT_EQ(code_of(activities("7704")[0]), "CAL");
 }
 
+// A run killed just after noting its move, before the contact was copied;
+// meanwhile the new number became another contact. The next start must
+// not take that contact for the copy: nothing moves and the note goes.
+TEST_F(Rekey, ANoteWhoseNewNumberIsNowAnotherContactMovesNothing) {
+    std::string journal(128, '\0');
+    journal.replace(0, 4, "RKJ1");
+    journal.replace(4, 10, "      8801");
+    journal.replace(14, 10, "      8802");
+    std::string name = data() + "/RK";
+    char hex[3];
+    for (char c : std::string("      8801")) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+        name += hex;
+    }
+    name += ".RUN";
+    write_file(name, journal);
+    const RunResult r = rekey("Enter Esc", "MULTI.CMM");
+    EXPECT_EQ(r.exit_code, 14) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "is another contact")) << r.describe();
+    ContactRecord kept, other;
+    ASSERT_TRUE(contact("8801", &kept));
+    EXPECT_EQ(std::string(kept.last_name, 8), "Rekeyed ");
+    EXPECT_EQ(activities("8801").size(), 3u);
+    ASSERT_TRUE(contact("8802", &other));
+    EXPECT_EQ(std::string(other.last_name, 9), "Bystander");
+    ASSERT_EQ(activities("8802").size(), 1u);
+    EXPECT_TRUE(read_file(name).empty()) << "the note of a move that cannot be made is dropped";
+}
+
 // Kills land while the move runs (its journal there); the next start
 // finishes it. Each time the contact is whole under one number.
 TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {

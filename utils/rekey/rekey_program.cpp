@@ -286,6 +286,13 @@ void finish_pending(Session& s) {
         if (r == RekeyOutcome::kStoppedHeld) {
             report_stopped(old_number, new_number);
             s.exit_code = kExitRekeyNotFinished;
+        } else if (r == RekeyOutcome::kNewTaken) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Contact %.10s was not moved: %.10s is another contact now. Nothing was changed.",
+                          old_number, new_number);
+            show_text_box_and_tell(text);
+            s.exit_code = kExitRekeyNotFinished;
         }
     }
 }
