@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,6 +137,26 @@ TEST_F(Rekey, EachRefusalChangesNothing) {
         EXPECT_FALSE(contact("7704")) << c.keys;
         EXPECT_EQ(activities("8801").size(), 3u) << c.keys;
     }
+}
+
+// The comm file is only read: a missing one is said and never made.
+TEST_F(Rekey, AMissingCommFileIsToldAndNotMade) {
+    const struct {
+        std::vector<std::string> args;
+        const char* told;
+    } cases[] = {{{"NONE.CMM"}, "comm file NONE.CMM cannot be opened: it does not exist"},
+                 {{}, "No comm file was named"}};
+    for (const auto& c : cases) {
+        RunRequest r;
+        r.program = "rekey";
+        r.args = c.args;
+        r.directory = db();
+        r.keys = "Esc";
+        const RunResult run = run_program(r);
+        EXPECT_EQ(run.exit_code, 10) << run.describe();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.describe();
+    }
+    EXPECT_FALSE(std::filesystem::exists(db() + "/NONE.CMM"));
 }
 
 TEST_F(Rekey, BothNumbersHeldInMultiUserModeAndReleasedAfter) {
