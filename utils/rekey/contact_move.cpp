@@ -4,6 +4,7 @@
 // insert), then the old contact. A resumed move tests what each step left.
 #include "utils/rekey/contact_move.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -99,7 +100,10 @@ bool is_copy_of(const RekeyFiles& f, const MoveJournal& j, const ContactRecord& 
     if (check_file_error("read", f.new_contacts, read_record(f.new_contacts, new_key.text, there.get(), sizeof *there)) != 0)
         return true;
     std::memcpy(there->record_number, old_contact.record_number, kRecordIdSize);
-    return std::memcmp(there.get(), &old_contact, sizeof old_contact) == 0;
+    // Only the stored bytes: a buffer keeps what an earlier, longer record left past them.
+    if (there->length != old_contact.length) return false;
+    const size_t stored = std::min<size_t>(old_contact.length, sizeof old_contact);
+    return std::memcmp(there.get(), &old_contact, stored) == 0;
 }
 
 RekeyOutcome continue_move(const RekeyFiles& f, const std::string& journal, MoveJournal& j, ContactRecord& contact,
