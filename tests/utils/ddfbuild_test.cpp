@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "lib/dictionary/field_dictionary.h"
+#include "lib/files/file_table.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -140,6 +142,30 @@ TEST(Ddfbuild, AMissingTemplateStopsTheRunWithAMessage) {
     const RunResult run = build_dictionaries(db);
     EXPECT_EQ(run.exit_code, kExitDdfNoTemplate) << run.describe();
     EXPECT_NE(run.err.find("index.ddf cannot be made from its template"), std::string::npos) << run.describe();
+}
+
+// The contact dictionary's field list stored longer than a field list can
+// be: the other files are still described, but the run is no success.
+TEST(Ddfbuild, ADamagedFieldListIsAFailure) {
+    TempDir tmp;
+    const std::string db = tmp.file("db");
+    ASSERT_TRUE(build_demo_office(db, {}));
+    {
+        std::vector<unsigned char> bytes(sizeof(DictionaryRecord) + 600, 0);
+        close_all_files();
+        init_file_table();
+        int rw = 0;
+        ASSERT_EQ(open_file(&rw, (db + "/DEMO/DDB.SYS").c_str(), kModeNormal), 0);
+        ASSERT_EQ(read_record(rw, kContactDictionaryKey, bytes.data(), sizeof(DictionaryRecord)), 0);
+        const uint16_t length = static_cast<uint16_t>(bytes.size());
+        std::memcpy(bytes.data(), &length, sizeof length);
+        ASSERT_EQ(write_record_bytes(rw, kContactDictionaryKey, bytes.data(), bytes.size()), 0);
+        close_all_files();
+    }
+    const RunResult run = build_dictionaries(db);
+    EXPECT_EQ(run.exit_code, kExitDdfIncomplete) << run.describe();
+    EXPECT_NE(run.err.find("The field list of DDB.SYS is damaged"), std::string::npos) << run.describe();
+    EXPECT_EQ(read_back<DdfFileRecord>(db + "/file.ddf", kFileDdf).size(), 3u);
 }
 
 TEST(Ddfbuild, NoVolumeFileEndsWithCodeOne) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "lib/files/file_table.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
@@ -72,6 +74,25 @@ protected:
 
 std::string code_of(const ActivityRecord& a) { return std::string(a.activity_code, 3); }
 std::string date_of(const ActivityRecord& a) { return std::string(a.activity_date, 8); }
+
+// The note of a move as rekey writes it, and its path beside P1.DAT: RK
+// and the old number in hex.
+std::string move_note(const std::string& from, const std::string& to) {
+    std::string note(128, '\0');
+    note.replace(0, 4, "RKJ1");
+    note.replace(4, 10, std::string(10 - from.size(), ' ') + from);
+    note.replace(14, 10, std::string(10 - to.size(), ' ') + to);
+    return note;
+}
+std::string journal_of(const std::string& data_dir, const std::string& number) {
+    std::string name = data_dir + "/RK";
+    char hex[3];
+    for (char c : std::string(10 - number.size(), ' ') + number) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+        name += hex;
+    }
+    return name + ".RUN";
+}
 
 TEST_F(Rekey, MovesTheContactAndItsActivitiesInsertingPastAnOrphanedActivity) {
     const RunResult r = rekey(R"("8801" Enter "7703" F9 Esc)");
@@ -138,6 +159,26 @@ TEST_F(Rekey, EachRefusalChangesNothing) {
     }
 }
 
+// The comm file is only read: a missing one is said and never made.
+TEST_F(Rekey, AMissingCommFileIsToldAndNotMade) {
+    const struct {
+        std::vector<std::string> args;
+        const char* told;
+    } cases[] = {{{"NONE.CMM"}, "comm file NONE.CMM cannot be opened: it does not exist"},
+                 {{}, "No comm file was named"}};
+    for (const auto& c : cases) {
+        RunRequest r;
+        r.program = "rekey";
+        r.args = c.args;
+        r.directory = db();
+        r.keys = "Esc";
+        const RunResult run = run_program(r);
+        EXPECT_EQ(run.exit_code, 10) << run.describe();
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.describe();
+    }
+    EXPECT_FALSE(std::filesystem::exists(db() + "/NONE.CMM"));
+}
+
 TEST_F(Rekey, BothNumbersHeldInMultiUserModeAndReleasedAfter) {
     const RunResult r = rekey(R"("8801" Enter "7704" F9 Esc)", "MULTI.CMM");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
@@ -171,6 +212,50 @@ TEST_F(Rekey, AnActivityHeldElsewhereStopsTheMoveAndTheNextStartFinishesItOnce) 
     EXPECT_EQ(code_of(activities("7704")[0]), "CAL");
 }
 
+// A run killed after the copy of a contact without activities, before
+// the old one went: the next start knows the copy for its own and
+// finishes the move. (The state is laid down by hand: a move, the old
+// contact written back, the move's note.)
+TEST_F(Rekey, AKilledMoveWhoseCopyIsMadeIsFinished) {
+    ASSERT_EQ(rekey(R"("8806" Enter "7707" F9 Esc)").exit_code, 0);
+    std::vector<unsigned char> bytes(sizeof(ContactRecord), 0);
+    close_all_files();
+    init_file_table();
+    int h = 0;
+    ASSERT_EQ(open_file(&h, (data() + "/P1.DAT").c_str(), kModeNormal), 0);
+    ASSERT_EQ(read_record(h, "      7707", bytes.data(), sizeof(ContactRecord)), 0);
+    std::memcpy(bytes.data() + 2, "      8806", 10);
+    uint16_t length = 0;
+    std::memcpy(&length, bytes.data(), sizeof length);
+    ASSERT_EQ(write_record_bytes(h, "      8806", bytes.data(), length), 0);
+    close_all_files();
+    write_file(journal_of(data(), "8806"), move_note("8806", "7707"));
+    const RunResult again = rekey("Esc", "MULTI.CMM");
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    EXPECT_FALSE(contact("8806"));
+    EXPECT_TRUE(contact("7707"));
+    EXPECT_TRUE(read_file(journal_of(data(), "8806")).empty());
+}
+
+// A run killed just after noting its move, before the contact was copied;
+// meanwhile the new number became another contact. The next start must
+// not take that contact for the copy: nothing moves and the note goes.
+TEST_F(Rekey, ANoteWhoseNewNumberIsNowAnotherContactMovesNothing) {
+    const std::string name = journal_of(data(), "8801");
+    write_file(name, move_note("8801", "8802"));
+    const RunResult r = rekey("Enter Esc", "MULTI.CMM");
+    EXPECT_EQ(r.exit_code, 14) << r.describe();
+    EXPECT_TRUE(any_screen_shows(r, "is another contact")) << r.describe();
+    ContactRecord kept, other;
+    ASSERT_TRUE(contact("8801", &kept));
+    EXPECT_EQ(std::string(kept.last_name, 8), "Rekeyed ");
+    EXPECT_EQ(activities("8801").size(), 3u);
+    ASSERT_TRUE(contact("8802", &other));
+    EXPECT_EQ(std::string(other.last_name, 9), "Bystander");
+    ASSERT_EQ(activities("8802").size(), 1u);
+    EXPECT_TRUE(read_file(name).empty()) << "the note of a move that cannot be made is dropped";
+}
+
 // Kills land while the move runs (its journal there); the next start
 // finishes it. Each time the contact is whole under one number.
 TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
@@ -182,16 +267,6 @@ TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
     TempDir tmp;
     const std::string db = tmp.file("db");
     ASSERT_TRUE(build_demo_office(db, {fixture}));
-    // The journal of a move: RK and the old number in hex, beside P1.DAT.
-    auto journal_of = [&db](const std::string& number) {
-        std::string name = db + "/DEMO/RK";
-        char hex[3];
-        for (char c : std::string(10 - number.size(), ' ') + number) {
-            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-            name += hex;
-        }
-        return name + ".RUN";
-    };
     std::mt19937 random(20260101);
     std::string from = "8801", to = "7703";
     int mid_move = 0;
@@ -201,7 +276,7 @@ TEST(RekeyKilled, AKilledMoveIsFinishedOnceOnTheNextStart) {
         r.args = {"ANN.CMM"};
         r.directory = db;
         r.keys = "\"" + from + "\" Enter \"" + to + "\" F9 Esc";
-        const std::string journal = journal_of(from);
+        const std::string journal = journal_of(db + "/DEMO", from);
         int polls = static_cast<int>(random() % 40);
         r.kill_when = [&] { return read_file(journal).size() == 128 && polls-- <= 0; };
         run_program(r);

@@ -81,12 +81,17 @@ void ddf_name(const std::string& text, char out[kDdfNameSize]) {
     std::memcpy(out, s.data(), kDdfNameSize);
 }
 
+// Set when the run goes on past something it could not describe: the
+// dictionary files are then not whole and the run is no success.
+bool g_incomplete = false;
+
 void show(int row, int column, const char* text) { write_text_at(row, column, run_settings().data_colour, text, 0); }
 
 // An insert refused: said on row 20, a key awaited, and the run goes on.
 void insert(int slot, const void* record) {
     const int16_t st = insert_ddf_record(slot, record);
     if (st == 0) return;
+    g_incomplete = true;
     uint16_t first_word;
     std::memcpy(&first_word, record, sizeof first_word);
     char text[80];
@@ -126,6 +131,7 @@ void unique_name(uint16_t file_id, char name[kDdfNameSize]) {
         const int16_t st = find_ddf_record(kFieldDdf, kFieldNameKeyPath, &key, sizeof key, &found);
         if (st == recman::kKeyNotFound) return;
         if (st != 0) {
+            g_incomplete = true;
             char text[80];
             std::snprintf(text, sizeof text, "%.20s Error: %d", name, st);
             write_text_at(20, 2, run_settings().error_colour, "An error occurred while reading: ", 0);
@@ -176,6 +182,7 @@ void describe_from_dictionary(Counters& c, const char* database, const char* dir
                                  " is described without its fields";
         write_text_at(20, 2, run_settings().error_colour, text.c_str(), 0);
         tell_on_stderr(text.c_str());
+        g_incomplete = true;
     } else {
         check_file_error("read", handle, st);
     }
@@ -324,5 +331,5 @@ int ddfbuild_main(const ProgramStart& start) {
     close_everything();
     set_cursor(0, 0, 0);
     dos::clear_terminal();
-    return kExitDdfDone;
+    return g_incomplete ? kExitDdfIncomplete : kExitDdfDone;
 }

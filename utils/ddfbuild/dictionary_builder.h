@@ -10,6 +10,7 @@
 constexpr int kExitDdfDone = 0;
 constexpr int kExitDdfNoVolume = 1;       // VOLUME.SYS cannot be opened
 constexpr int kExitDdfNoTemplate = 2;     // a template cannot be copied or its copy opened
+constexpr int kExitDdfIncomplete = 3;     // the run went on past a refused insert or a damaged field list
 
 // A data file's name in file.ddf: "%s_%s" of the database name and the
 // file name, cut to 20, each '.' removed before a blank, else a blank.

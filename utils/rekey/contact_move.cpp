@@ -4,8 +4,10 @@
 // insert), then the old contact. A resumed move tests what each step left.
 #include "utils/rekey/contact_move.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
@@ -86,14 +88,37 @@ RekeyOutcome move_activities(const RekeyFiles& f, const std::string& journal, Mo
     }
 }
 
+// Before any activity moved, a contact under the new number is the copy
+// only when it matches the old one but for its number: a run killed
+// before the copy leaves the number free, and another station may have
+// taken it since.
+bool is_copy_of(const RekeyFiles& f, const MoveJournal& j, const ContactRecord& old_contact) {
+    static const char kNone[kActivityKeyLength] = {};
+    if (std::memcmp(j.activity_old_key, kNone, kActivityKeyLength) != 0) return true;
+    auto there = std::make_unique<ContactRecord>();
+    const NumberKey new_key(j.new_number);
+    if (check_file_error("read", f.new_contacts, read_record(f.new_contacts, new_key.text, there.get(), sizeof *there)) != 0)
+        return true;
+    std::memcpy(there->record_number, old_contact.record_number, kRecordIdSize);
+    // Only the stored bytes: a buffer keeps what an earlier, longer record left past them.
+    if (there->length != old_contact.length) return false;
+    const size_t stored = std::min<size_t>(old_contact.length, sizeof old_contact);
+    return std::memcmp(there.get(), &old_contact, stored) == 0;
+}
+
 RekeyOutcome continue_move(const RekeyFiles& f, const std::string& journal, MoveJournal& j, ContactRecord& contact,
                            ActivityRecord& a) {
+    const NumberKey old_number_key(j.old_number);
+    const bool old_there = check_file_error("read", f.contacts,
+                                            read_record(f.contacts, old_number_key.text, &contact, sizeof contact)) == 0;
     if (!contact_exists(f.new_contacts, j.new_number)) {
-        const NumberKey old_key(j.old_number);
-        if (check_file_error("read", f.contacts, read_record(f.contacts, old_key.text, &contact, sizeof contact)) == 0) {
+        if (old_there) {
             const RekeyOutcome w = write_new_contact(f, j.new_number, contact);
             if (w != RekeyOutcome::kDone) return w;
         }
+    } else if (old_there && !is_copy_of(f, j, contact)) {
+        remove_move_journal(journal);
+        return RekeyOutcome::kNewTaken;
     }
     RekeyOutcome r = settle_in_flight(f, j);
     if (r == RekeyOutcome::kDone) r = move_activities(f, journal, j, a);

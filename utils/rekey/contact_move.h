@@ -28,6 +28,7 @@ enum class RekeyOutcome {
     kNoJournal,       // the journal could not be written: nothing was changed
     kStoppedHeld,     // an activity is held at another station: the move stopped there
     kPendingHeld,     // a journal's move is still held by a live station
+    kNewTaken,        // a journal's move had not begun and its new number is another contact now
 };
 
 // The refusal tests of F9, taking the named locks of both numbers (kept
@@ -44,7 +45,8 @@ void release_rekey_locks(const RekeyFiles& files);
 
 // The journal of a run that was cut off: its move finished, each change
 // made once. kDone (also when there is no such journal), kPendingHeld
-// (its station is still at work) or kStoppedHeld. old/new get the
+// (its station is still at work), kStoppedHeld or kNewTaken (nothing
+// moved, the journal dropped). old/new get the
 // journal's numbers (11 bytes each).
 RekeyOutcome finish_pending_move(const RekeyFiles& files, const std::string& journal, ContactRecord& contact,
                                  ActivityRecord& activity, char* old_number, char* new_number);

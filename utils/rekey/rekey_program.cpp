@@ -26,6 +26,7 @@
 #include "lib/settings/settings_records.h"
 #include "platform/clock/clock.h"
 #include "platform/console/console.h"
+#include "platform/dos/file_system.h"
 #include "platform/dos/plain_file.h"
 #include "platform/keyboard/key_codes.h"
 #include "tasks/database_hold.h"
@@ -85,7 +86,12 @@ void say(const char* text) {
 // The comm file, read once: the run settings and the contact key set-up.
 int read_rekey_comm_file(const char* path) {
     if (path == nullptr) {
-        say("comm file is not right size");
+        say("No comm file was named: rekey COMMFILE");
+        return kExitRekeyCommFile;
+    }
+    // Read, never written: a missing one is not made.
+    if (!dos::path_exists(path)) {
+        say((std::string("comm file ") + path + " cannot be opened: it does not exist").c_str());
         return kExitRekeyCommFile;
     }
     bool created = false;
@@ -285,6 +291,13 @@ void finish_pending(Session& s) {
         const RekeyOutcome r = finish_pending_move(s.files, journal, *s.contact, *s.activity, old_number, new_number);
         if (r == RekeyOutcome::kStoppedHeld) {
             report_stopped(old_number, new_number);
+            s.exit_code = kExitRekeyNotFinished;
+        } else if (r == RekeyOutcome::kNewTaken) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Contact %.10s was not moved: %.10s is another contact now. Nothing was changed.",
+                          old_number, new_number);
+            show_text_box_and_tell(text);
             s.exit_code = kExitRekeyNotFinished;
         }
     }
