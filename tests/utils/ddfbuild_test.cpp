@@ -49,28 +49,28 @@ TEST(Ddfbuild, DescribesTheContactCompanyAndActivityFiles) {
 
     const auto files = read_back<DdfFileRecord>(db + "/file.ddf", kFileDdf);
     ASSERT_EQ(files.size(), 3u);
-    EXPECT_EQ(files[0].file_id, 100);
+    EXPECT_EQ(+files[0].file_id, 100);
     EXPECT_EQ(text(files[0].name, 20), "DEMO_P1 DAT         ");
     EXPECT_EQ(text(files[1].name, 20), "DEMO_P2 DAT         ");
-    EXPECT_EQ(files[2].file_id, 102);
+    EXPECT_EQ(+files[2].file_id, 102);
     EXPECT_EQ(text(files[2].location, 12), "DEMO\\P4.DAT ");
 
     const auto fields = read_back<DdfFieldRecord>(db + "/field.ddf", kFieldDdf);
     ASSERT_FALSE(fields.empty());
     EXPECT_EQ(text(fields[0].name, 20), "Record Size         ");
-    EXPECT_EQ(fields[0].data_type, kDdfInteger);
-    EXPECT_EQ(fields[1].offset, 2) << "the dictionary's first field, after the length word";
+    EXPECT_EQ(+fields[0].data_type, kDdfInteger);
+    EXPECT_EQ(+fields[1].offset, 2) << "the dictionary's first field, after the length word";
     std::vector<DdfFieldRecord> activity;
     for (const DdfFieldRecord& f : fields)
         if (f.file_id == 102) activity.push_back(f);
     ASSERT_EQ(activity.size(), 13u);
     EXPECT_EQ(text(activity[7].name, 15), "Activity Amount");
-    EXPECT_EQ(activity[7].data_type, kDdfFloat);
-    EXPECT_EQ(activity[7].decimals, 2);
-    EXPECT_EQ(activity[12].data_type, kDdfNote);
-    EXPECT_EQ(activity[12].size, 4740);
-    EXPECT_EQ(activity[12].offset, 67);
-    for (size_t i = 1; i < fields.size(); ++i) EXPECT_EQ(fields[i].field_id, fields[i - 1].field_id + 1);
+    EXPECT_EQ(+activity[7].data_type, kDdfFloat);
+    EXPECT_EQ(+activity[7].decimals, 2);
+    EXPECT_EQ(+activity[12].data_type, kDdfNote);
+    EXPECT_EQ(+activity[12].size, 4740);
+    EXPECT_EQ(+activity[12].offset, 67);
+    for (size_t i = 1; i < fields.size(); ++i) EXPECT_EQ(+fields[i].field_id, fields[i - 1].field_id + 1);
 
     const auto segments = read_back<DdfIndexRecord>(db + "/index.ddf", kIndexDdf);
     std::vector<DdfIndexRecord> p4;
@@ -125,13 +125,13 @@ TEST(Ddfbuild, FieldsNamedAlikeAreToldApartAndNoCompanyFileIsDescribed) {
     const auto files = read_back<DdfFileRecord>(db + "/file.ddf", kFileDdf);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(text(files[1].name, 11), "DEMO_P4 DAT");
-    EXPECT_EQ(files[1].file_id, 101);
+    EXPECT_EQ(+files[1].file_id, 101);
     const auto fields = read_back<DdfFieldRecord>(db + "/field.ddf", kFieldDdf);
     ASSERT_GE(fields.size(), 3u);
     EXPECT_EQ(text(fields[1].name, 20), "Twin                ");
     EXPECT_EQ(text(fields[2].name, 20), "Twin A              ");
-    EXPECT_EQ(fields[1].flags, 0);
-    EXPECT_EQ(fields[2].flags, 1) << "an upper-case field";
+    EXPECT_EQ(+fields[1].flags, 0);
+    EXPECT_EQ(+fields[2].flags, 1) << "an upper-case field";
 }
 
 TEST(Ddfbuild, AMissingTemplateStopsTheRunWithAMessage) {
