@@ -84,6 +84,30 @@ TEST(Convclear, ClearsEveryConvertedLetterAndDeletesOnlyInsideTheDocumentsDirect
     EXPECT_TRUE(exists(db + "/OTHER/WPOUT1.DOC"));
 }
 
+// A document that cannot be deleted (here a directory that holds a file)
+// keeps its letter converted and the run does not end 0.
+TEST(Convclear, ADocumentThatCannotBeDeletedKeepsItsLetterAndFailsTheRun) {
+    TempDir tmp;
+    const std::string db = tmp.file("db");
+    ASSERT_TRUE(build_demo_office(db, {kLetters}));
+    ::mkdir((db + "/DOCS").c_str(), 0755);
+    ::mkdir((db + "/DOCS/DEMO").c_str(), 0755);
+    ::mkdir((db + "/DOCS/DEMO/WPIN01.DOC").c_str(), 0755);
+    write_file(db + "/DOCS/DEMO/WPIN01.DOC/held", "x");
+
+    RunRequest r;
+    r.program = "convclear";
+    r.directory = db;
+    r.keys = R"("DEMO" Enter)";
+    const RunResult run = run_program(r);
+    EXPECT_EQ(run.exit_code, kExitConvclearIncomplete) << run.describe();
+    EXPECT_NE(run.err.find("cannot be deleted"), std::string::npos) << run.describe();
+    const LetterDefinition kept = stored_letter(db, "WPIN01");
+    EXPECT_EQ(kept.word_processor_kind, '1');
+    EXPECT_NE(kept.document[0], 0);
+    EXPECT_EQ(stored_letter(db, "WPOUT1").word_processor_kind, 0) << "the other letters are still cleared";
+}
+
 TEST(Convclear, TheDatabasesDocumentsDirectoryIsNeverTheRoot) {
     EXPECT_EQ(database_documents_dir("D:\\DOCS", "D:\\DATA\\DB1"), "D:\\DOCS\\DB1");
     EXPECT_EQ(database_documents_dir("DOCS", "DEMO"), "DOCS\\DEMO");

@@ -86,7 +86,10 @@ bool ask_database(int volume, DatabaseRecord* db) {
 
 // Each letter with a document: the file deleted when it lies inside the
 // database's documents directory, the kind and path cleared and written.
-void clear_letters(int letters, const std::string& directory) {
+// false when a document could not be deleted (its letter is left as it is,
+// so a run again tries it again).
+bool clear_letters(int letters, const std::string& directory) {
+    bool all_cleared = true;
     auto letter = std::make_unique<LetterDefinition>();
     check_file_error("start", letters, start_read(letters, 0, "L"));
     for (;;) {
@@ -97,8 +100,13 @@ void clear_letters(int letters, const std::string& directory) {
         const std::string document(letter->document, strnlen(letter->document, sizeof letter->document));
         if (!document.empty()) {
             print_line("DEL " + document);
-            if (document_inside(document.c_str(), directory)) dos::remove_file(document);
-            else print_line("  (not in " + directory + ": left where it is)");
+            if (!document_inside(document.c_str(), directory)) {
+                print_line("  (not in " + directory + ": left where it is)");
+            } else if (!dos::remove_file(document) && dos::path_exists(document)) {
+                print_line("  (cannot be deleted: its letter is left as it is)");
+                all_cleared = false;
+                continue;
+            }
             letter->word_processor_kind = 0;
             std::memset(letter->document, 0, sizeof letter->document);
             char key[kLetterKeyLength + 1] = {};
@@ -107,6 +115,7 @@ void clear_letters(int letters, const std::string& directory) {
         }
         if (key_available() && get_key() == keys::kEsc) break;
     }
+    return all_cleared;
 }
 
 }  // namespace
@@ -189,7 +198,7 @@ int convclear_main(const ProgramStart& start) {
     const std::string directory = database_documents_dir(docs.c_str(), definitions);
     clear_screen();
     g_line = 0;
-    clear_letters(letters, directory);
+    const bool cleared = clear_letters(letters, directory);
     if (!directory.empty() && !is_root(directory)) {
         print_line("RD " + directory);
         dos::remove_directory(directory);
@@ -198,5 +207,5 @@ int convclear_main(const ProgramStart& start) {
     close_file(parm);
     close_all_and_reset();
     clear_screen();
-    return kExitConvclearDone;
+    return cleared ? kExitConvclearDone : kExitConvclearIncomplete;
 }

@@ -9,6 +9,7 @@
 
 constexpr int kExitConvclearDone = 0;
 constexpr int kExitConvclearNoMemory = 1;
+constexpr int kExitConvclearIncomplete = 2;  // a document could not be deleted
 
 // The database's documents directory: the documents directory of PARM.SYS
 // and the last component of the definitions directory ("" when either
