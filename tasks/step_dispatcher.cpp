@@ -19,6 +19,7 @@
 #include "lib/settings/run_settings.h"
 #include "lib/dates/date_messages.h"
 #include "platform/console/console.h"
+#include "platform/dos/stop_point.h"
 #include "tasks/records/run_exit.h"
 #include "tasks/run_progress.h"
 #include "tasks/selection/condition_check.h"
@@ -200,6 +201,8 @@ int run_task_steps(TaskRunContext& ctx) {
         if (n < 1 || n > kTaskStepCount) break;
         const TaskStep& step = ctx.steps->steps[n - 1];
         const StepOutcome outcome = run_step(ctx, step, n, find_step_type(step, ctx.types), order);
+        // The step is over but the restart record still names it.
+        dos::stop_point("step-ended");
         clear_area(22, 1, 23, 78);
         bool last = false;
         result = step_result(outcome, &last);

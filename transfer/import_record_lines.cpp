@@ -157,8 +157,12 @@ void take_values(const ImportRun& run, const std::vector<std::string>& line, boo
 // The key path of field f; -1 when none.
 int key_path_of(const ImportRun& run, int f) {
     if (f == kNumberField) return 0;
-    for (int k = 1; k < run.keys.key_count && k < static_cast<int>(std::size(run.keys.key_fields)); ++k)
-        if (run.keys.key_fields[k] == f) return k;
+    // The setup is packed: its fields are read by value, never bound to a reference.
+    const int count = run.keys.key_count;
+    for (int k = 1; k < count && k < kKeyPaths; ++k) {
+        const int field = run.keys.key_fields[k];
+        if (field == f) return k;
+    }
     if (!run.company && f == kCompanyNumberField && run_settings().company_file_in_use == 'Y') return run.keys.key_count;
     return -1;
 }

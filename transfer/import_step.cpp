@@ -11,6 +11,9 @@
 // digest: changed, the write was made and only what follows it is done.
 // Activity, code and comment lines after it are taken again: an activity
 // that is there already takes its own place, a code is written over.
+// Once every file is done the step keeps that it is done, rather than
+// dropping its state: a kill before the walk moves on must not leave a
+// restart record that sends the next run through the files afresh.
 #include "transfer/import_step.h"
 
 #include <cctype>
@@ -46,6 +49,7 @@ namespace {
 const KeptMark kMark = {'I', 'M', 'P', 'O', 'R', 'T', '0', '1'};
 constexpr char kLinePhase = 'L';
 constexpr char kFilePhase = 'F';
+constexpr char kDonePhase = 'D';     // every file taken
 
 struct Kind {
     bool company;
@@ -131,7 +135,7 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     got.digest = in.get<uint64_t>();
     got.decision = static_cast<LineDecision>(in.get<char>());
     got.matches_done = in.get<int32_t>();
-    if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase)) r = got;
+    if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase || got.phase == kDonePhase)) r = got;
     return r;
 }
 
@@ -677,6 +681,12 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
     KeptSlots kept;
     name_kept_slots(kept, call);
     Resume resume = read_resume(kept, call);
+    // A fresh start: what an earlier run of this list kept is of no use.
+    if (resume.phase == 0) forget_kept_slots(kept);
+    if (resume.phase == kDonePhase) {
+        close_step_file(details);
+        return StepOutcome::kDone;
+    }
     bool refused = false;
     const std::vector<std::string> paths = input_paths(run->definition, &refused);
     size_t first = 0;
@@ -707,7 +717,10 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
     // files it finished.
     if (failed || left_out) return StepOutcome::kFailed;
     if (stopped || rs.esc_flag) return StepOutcome::kInterrupted;
-    forget_kept_slots(kept);
+    FileState done;
+    done.call = &call;
+    done.kept = kept;
+    keep_progress(done, kDonePhase, nullptr, 0, LineDecision::kNone, 0);
     return StepOutcome::kDone;
 }
 

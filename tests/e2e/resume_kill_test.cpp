@@ -117,8 +117,10 @@ protected:
         *took = std::max(100, static_cast<int>(ran.count()));
         return whole;
     }
-    RunResult chain(const std::string& dir, int kill_after_ms = 0) const {
+    // `stop_at`: the program kills itself at that stop point.
+    RunResult chain(const std::string& dir, int kill_after_ms = 0, const char* stop_at = nullptr) const {
         RunRequest r;
+        if (stop_at != nullptr) r.env.emplace_back("PELLMARK_STOP_AT", stop_at);
         r.program = "taskrun";
         r.args = {"UI ANN", "PW DEMO", "DB DEMO", std::string("OP ") + head()};
         r.directory = dir;
@@ -518,6 +520,27 @@ TEST_F(ImportResumeAfterKill, EveryLineIsTakenOnceHoweverOftenTheRunIsKilled) {
     const std::string text = read_file(reference + "/" + kImportReject);
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 30 * 3 + 1);
     expect_killed_runs_end_as(reference, 12, 6, took);
+}
+
+// Killed once the import is over but before the restart record moves on:
+// run again, it takes no line a second time and makes no second reject file.
+TEST_F(ImportResumeAfterKill, ARunKilledAsTheImportEndsTakesNoLineAgain) {
+    const std::string reference = copy_of_base("reference");
+    ASSERT_EQ(chain(reference).exit_code, 0);
+    const std::string dir = copy_of_base("trial");
+    const RunResult killed = chain(dir, 0, "step-ended");
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.describe();
+    ASSERT_TRUE(restart_left(dir));
+    const RunResult again = chain(dir);
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    const std::vector<std::string> want = records(reference, "P1.DAT");
+    const std::vector<std::string> got = records(dir, "P1.DAT");
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_TRUE(got[i] == want[i]) << "contact " << want[i].substr(2, 10);
+    EXPECT_EQ(read_file(dir + "/" + kImportReject), read_file(reference + "/" + kImportReject));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/DEMO/IMP03061.REJ"));
+    EXPECT_FALSE(restart_left(dir));
 }
 
 }  // namespace
