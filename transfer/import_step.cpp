@@ -139,15 +139,29 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     return r;
 }
 
+// Whether the file is there and holds nothing: what a run cut off before
+// it kept its first line leaves (a finished import removes an unused
+// reject file, and a kept one holds at least its refused lines).
+bool empty_file(const std::string& path) {
+    int error = 0;
+    const int fd = dos::open_existing_block_file(path, &error);
+    if (fd < 0) return false;
+    const long length = dos::block_file_length(fd);
+    dos::close_block_file(fd);
+    return length == 0;
+}
+
 // The reject file "IMPddmm0.REJ" beside the definitions, its eighth
-// character counted up while a file of that name is there.
+// character counted up while a file of that name is there; an empty one
+// is taken again, so a run cut off at its start and run again rejects
+// into the one file.
 std::string new_reject_path(const char* today) {
     const RunSettings& rs = run_settings();
     char name[16];
     for (char c = '0'; c <= '9'; ++c) {
         std::snprintf(name, sizeof name, "IMP%.2s%.2s%c.REJ", today + 4, today + 6, c);
         const std::string path = join_path(rs.definitions_dir, name);
-        if (!dos::path_exists(path)) return path;
+        if (!dos::path_exists(path) || empty_file(path)) return path;
     }
     return std::string();
 }

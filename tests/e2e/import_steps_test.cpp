@@ -151,6 +151,13 @@ imports:
               std::string::npos)
         << r.err;
 
+    // A run again the same day rejects into the next file; an empty one
+    // (left by a run cut off before its first line) is taken again.
+    std::ofstream(tmp_.file("db/DEMO/IMP03061.REJ"), std::ios::binary);
+    input("XIMP1.TXT", dos_lines({"R,9101,,XE,Again", "E"}));
+    ASSERT_EQ(taskrun("XIMPORT").exit_code, 0);
+    EXPECT_EQ(reject_file('1'), dos_lines({"R,9101,,XE,Again", "E"}));
+    EXPECT_EQ(reject_file('2'), "(none)");
 }
 
 // A line that cannot be read whole is refused into no record: a quote

@@ -140,7 +140,8 @@ protected:
         std::uniform_int_distribution<int> moment(10, longest_ms);
         int kills = 0;
         const size_t before = records(tmp_.file("base"), "P4.DAT").size();
-        for (int trial = 0; kills < kills_wanted && trial < 2 * kills_wanted; ++trial) {
+        // A loaded machine ends more runs before their kill: trials go on until enough were killed.
+        for (int trial = 0; kills < kills_wanted && trial < 4 * kills_wanted; ++trial) {
             const std::string dir = copy_of_base("trial");
             std::string moments;
             RunResult last;
