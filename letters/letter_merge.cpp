@@ -208,27 +208,18 @@ bool start_merge(Merge& m, StepCall& call, MergeStep step, int message) {
                               step == MergeStep::kAuto ? ReferenceSyntax::kSequence : ReferenceSyntax::kLetter);
 }
 
-// The letter steps' walk without progress of its own: what is done is
-// decided by the driver, which writes the restart record itself.
-const StepWalkForm kMergeWalk{
-    .scan = ScanForm{},
-    .upper_value = true,
-    .reposition_start = "start",
-    .reposition_read = "read forward",
-    .put_back = PutBack::kEitherFile,
-    .progress_line = ProgressLine::kStep,
-};
-// FAX LETTER: each contact marked done (before its batch) is passed over
-// by a resumed run.
-const StepWalkForm kFaxMergeWalk{
-    .scan = ScanForm{},
-    .upper_value = true,
-    .reposition_start = "start",
-    .reposition_read = "read forward",
-    .put_back = PutBack::kEitherFile,
-    .progress = WalkProgress::kKept,
-    .progress_line = ProgressLine::kStep,
-};
+// The built-in letter steps' repositioned walk without progress of its own:
+// what is done is decided by the driver, which writes the restart record
+// itself. (FAX LETTER keeps the walk's progress: each contact marked done
+// before its batch is passed over by a resumed run.)
+const StepWalkForm& merge_walk() {
+    static const StepWalkForm form = [] {
+        StepWalkForm f = kRepositionedLetterWalk;
+        f.progress = WalkProgress::kNotKept;
+        return f;
+    }();
+    return form;
+}
 
 StepOutcome walk_contacts(StepCall& call, const StepWalkForm& form, Merge& m, const RecordWorker& work) {
     return walk_selection(call, form, work, reinterpret_cast<unsigned char*>(m.s.contact.get()),
@@ -258,7 +249,7 @@ StepOutcome letter_merge(Merge& m, StepCall& call) {
     if (!read || !scan_letter_document(m) || !open_merge_files(m)) return StepOutcome::kFailed;
     if (m.kind == '1' || m.kind == '4') show_letter_title(*m.s.letter);
     show_message_at(19, 10, run_settings().prompt_colour, kMsgPressToInterrupt);
-    const StepOutcome walked = walk_contacts(call, kMergeWalk, m, [&](WalkedRecord& r) {
+    const StepOutcome walked = walk_contacts(call, merge_walk(), m, [&](WalkedRecord& r) {
         if (write_contact(m, r)) return RecordWork::kLeft;
         m.failed = true;
         return RecordWork::kStop;
@@ -462,7 +453,7 @@ StepOutcome auto_merge(AutoMerge& a) {
         if (at_end) return StepOutcome::kDone;
     }
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
-    const StepOutcome walked = walk_contacts(a.call, kMergeWalk, m, [&](WalkedRecord& r) { return auto_contact(a, r); });
+    const StepOutcome walked = walk_contacts(a.call, merge_walk(), m, [&](WalkedRecord& r) { return auto_contact(a, r); });
     if (walked != StepOutcome::kDone || m.failed) {
         m.work.remove_all();
         return merge_outcome(walked, m.failed);
@@ -545,7 +536,7 @@ StepOutcome fax_merge(Merge& m, StepCall& call) {
     if (!read) return StepOutcome::kFailed;
     show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     const StepOutcome walked =
-        walk_contacts(call, kFaxMergeWalk, m, [&](WalkedRecord& r) { return fax_contact(m, settings, r); });
+        walk_contacts(call, kRepositionedLetterWalk, m, [&](WalkedRecord& r) { return fax_contact(m, settings, r); });
     return merge_outcome(walked, m.failed);
 }
 
