@@ -3,9 +3,11 @@
 // empty P1.DAT; beside it the sqlite3 command importing the same file
 // (.import --csv) into a table with two extra indexes (name, state and
 // city). Each run is its own process, so its time and peak memory are its
-// own; printed for 10,000 and 100,000 contacts, three runs each. Our step
+// own; printed for 10,000 and 100,000 contacts, five runs each, then
+// the medians. Our step
 // also keeps its progress before every contact it writes (so that a run
 // killed takes each line once), which the peer does not.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +24,12 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 const char* const kOffice = R"(
 databases: [{name: BENCH, data_dir: ""}]
@@ -100,6 +107,7 @@ int main(int argc, char** argv) {
                 "ours KB", "sqlite3 KB", "ours rows");
     for (int count : sizes) {
         const std::string dir = office_dir("import", count);
+        std::vector<double> ours_ms, peer_ms;
         for (int run = 1; run <= kRuns; ++run) {
             if (!build_office(dir, count)) {
                 std::printf("%-9d the office could not be built\n", count);
@@ -115,8 +123,13 @@ int main(int argc, char** argv) {
             std::printf("%-9d %-4d %10.0f %10.0f %6.2f %10ld %10ld %10ld%s\n", count, run, ours.ms, peer.ms,
                         ours.ms / peer.ms, ours.peak_kb, peer.peak_kb, contacts_in(dir),
                         ours.status == 0 && peer.status == 0 ? "" : "  (a run failed)");
+            std::fflush(stdout);
+            ours_ms.push_back(ours.ms);
+            peer_ms.push_back(peer.ms);
             leave_office(dir);
         }
+        const double m_ours = median(ours_ms), m_peer = median(peer_ms);
+        std::printf("%-9d %-4s %10.0f %10.0f %6.2f\n", count, "med", m_ours, m_peer, m_peer > 0 ? m_ours / m_peer : 0);
     }
     return 0;
 }

@@ -410,7 +410,8 @@ const char* number_of(const ImportRun& run) { return reinterpret_cast<const char
 
 // Under the record's lock: the record read again (when it exists), the
 // values applied, the record written. false when another station holds it.
-bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDecision decision, int matches_done) {
+// Mode 1 over a stored record replaces it: *decision becomes updated.
+bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDecision* decision, int matches_done) {
     char key[kRecordIdSize + 1] = {};
     std::memcpy(key, number_of(run), kRecordIdSize);
     int passed = 0;
@@ -421,16 +422,18 @@ bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDeci
     std::unique_ptr<unsigned char[]> before(new unsigned char[kRecordBufferSize]());
     const bool exists = read_record(run.data, key, before.get(), kRecordBufferSize) == 0;
     if (exists && !added) std::memcpy(run.record, before.get(), kRecordBufferSize);
+    if (exists && added && run.definition.mode == '1') *decision = LineDecision::kUpdated;
     const uint64_t digest = exists ? record_digest(before.get(), kRecordBufferSize) : 0;
     // A resumed line whose write was made already: only what follows it.
     const bool done = run.resuming_line && std::memcmp(run.forced_number, key, kRecordIdSize) == 0 &&
                       digest != run.resumed_digest;
     if (done) {
         std::memcpy(run.record, before.get(), kRecordBufferSize);
+        std::memcpy(run.stored, before.get(), kRecordBufferSize);
         check_file_error("unlock", run.data, unlock_name(run.data, key));
         return true;
     }
-    if (run.note != nullptr) run.note(run.note_context, key, digest, decision, matches_done);
+    if (run.note != nullptr) run.note(run.note_context, key, digest, *decision, matches_done);
     unsigned char* r = run.record;
     const size_t remote_at = run.company ? offsetof(CompanyRecord, remote_changed) : offsetof(ContactRecord, remote_changed);
     const char remote = static_cast<char>(r[remote_at]);
@@ -448,6 +451,7 @@ bool write_under_lock(ImportRun& run, const Values& values, bool added, LineDeci
         ++run.held;
         return false;
     }
+    std::memcpy(run.stored, r, kRecordBufferSize);
     return true;
 }
 
@@ -553,17 +557,13 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
             std::memset(run.record + 2, ' ', kRecordIdSize);
         }
         fill_new_defaults(run);
-        // Mode 1 over a stored record replaces it: counted as updated.
-        char key[kRecordIdSize + 1] = {};
-        std::memcpy(key, run.record + kRecordNumberOffset, kRecordIdSize);
-        if (mode == '1' && read_record(run.data, key, nullptr) == 0) decision = LineDecision::kUpdated;
-        if (field_is_blank(key, kRecordIdSize)) {
+        if (field_is_blank(reinterpret_cast<const char*>(run.record) + kRecordNumberOffset, kRecordIdSize)) {
             // No number: nothing could find the record again.
             ++run.counters.refused;
             return RecordLine::kRefused;
         }
     }
-    if (!write_under_lock(run, values, added, decision, 0)) {
+    if (!write_under_lock(run, values, added, &decision, 0)) {
         ++run.counters.refused;
         return RecordLine::kHeld;
     }
@@ -600,7 +600,8 @@ RecordLine import_record_line_update_all(ImportRun& run, const std::vector<std::
             if (run.resuming_line && index < run.resumed_matches_done) continue;
             char key[kRecordIdSize + 1] = {};
             std::memcpy(key, number_of(run), kRecordIdSize);
-            if (write_under_lock(run, values, false, LineDecision::kUpdated, index)) ++run.counters.updated;
+            LineDecision updated = LineDecision::kUpdated;
+            if (write_under_lock(run, values, false, &updated, index)) ++run.counters.updated;
             else held = true;
             show_line(run, values);
             run.resuming_line = false;
@@ -623,16 +624,20 @@ RecordLine import_record_line_update_all(ImportRun& run, const std::vector<std::
 bool store_written_record(ImportRun& run) {
     char key[kRecordIdSize + 1] = {};
     std::memcpy(key, number_of(run), kRecordIdSize);
+    const size_t at = run.company ? offsetof(CompanyRecord, imported_date) : offsetof(ContactRecord, imported_date);
+    std::memcpy(run.record + at, run.today, 8);
+    // Nothing came since the line's own write (no activity): the stored
+    // bytes are these already.
+    if (std::memcmp(run.record, run.stored, kRecordBufferSize) == 0) return true;
     int passed = 0;
     if (take_record_lock(run.data, key, &passed) != 0) {
         ++run.held;
         return false;
     }
-    const size_t at = run.company ? offsetof(CompanyRecord, imported_date) : offsetof(ContactRecord, imported_date);
-    std::memcpy(run.record + at, run.today, 8);
     const bool made = record_change_made(write_record(run.data, key, run.record, kRecordBufferSize), "write", run.data, &passed);
     check_file_error("unlock", run.data, unlock_name(run.data, key));
-    if (!made) ++run.held;
+    if (made) std::memcpy(run.stored, run.record, kRecordBufferSize);
+    else ++run.held;
     return made;
 }
 

@@ -56,6 +56,7 @@ struct ImportRun {
     const FieldDictionary* dictionary = nullptr;
     FieldRef refs[kDictionarySlots] = {};
     unsigned char record[kRecordBufferSize] = {};
+    unsigned char stored[kRecordBufferSize] = {};   // the record as last written (or found written)
     ActivityRecord activity{};
     DatabaseRecord defaults{};           // contacts "01", companies "30"
     KeySetup keys{};                     // the key paths searched for match fields

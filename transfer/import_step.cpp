@@ -14,13 +14,22 @@
 // Once every file is done the step keeps that it is done, rather than
 // dropping its state: a kill before the walk moves on must not leave a
 // restart record that sends the next run through the files afresh.
+//
+// The note before each line's write is cheap: it goes, under a rising
+// number, into one of two frames of a progress file beside the kept
+// state, held open for the file; the kept state itself (and the restart
+// record) only names the progress file's run, once per input file. A
+// frame cut off by a kill fails its check, and the other frame, one line
+// earlier, still holds.
 #include "transfer/import_step.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +59,8 @@ const KeptMark kMark = {'I', 'M', 'P', 'O', 'R', 'T', '0', '1'};
 constexpr char kLinePhase = 'L';
 constexpr char kFilePhase = 'F';
 constexpr char kDonePhase = 'D';     // every file taken
+constexpr char kFramesPhase = 'P';   // the line notes are in the progress file's frames
+constexpr long kFrameSize = 1024;    // room for a note with two paths; a longer one goes the slow way
 
 struct Kind {
     bool company;
@@ -88,7 +99,97 @@ struct FileState {
     int64_t line_reject_length = 0;
     bool reject_failed = false;
     bool keep_reject = false;        // lines went there besides refused records
+    // The progress file's frames: its descriptor, the run its frames
+    // belong to, the number of the last frame, and whether the kept state
+    // names this run.
+    int frames_fd = -1;
+    uint64_t frames_run = 0;
+    uint64_t frame_number = 0;
+    bool frames_named = false;
+    ~FileState() {
+        if (frames_fd >= 0) dos::close_block_file(frames_fd);
+    }
 };
+
+#pragma pack(push, 1)
+// A frame: this head, then the note with a 16-bit length word before it
+// (the word included), which the check covers.
+struct FrameHead {
+    char mark[8];
+    uint64_t run;                    // as the kept state names it
+    uint64_t number;                 // rises with every frame; the highest whole one holds
+    uint64_t check;                  // record_digest of the note
+};
+#pragma pack(pop)
+static_assert(sizeof(FrameHead) == 32);
+static_assert(offsetof(FrameHead, run) == 8);
+static_assert(offsetof(FrameHead, number) == 16);
+static_assert(offsetof(FrameHead, check) == 24);
+constexpr size_t kFrameRoom = kFrameSize - sizeof(FrameHead) - sizeof(uint16_t);
+
+// Beside the kept state's slots: "R...RS1" becomes "R...RSP".
+std::string frames_path(const KeptSlots& kept) {
+    std::string path = kept.paths[0];
+    if (!path.empty()) path.back() = 'P';
+    return path;
+}
+
+// The note into the frame after the last one; false when it could not
+// be written there (the caller keeps it the slow way).
+bool write_frame(FileState& s, const std::vector<unsigned char>& body) {
+    if (body.size() > kFrameRoom) return false;
+    if (s.frames_fd < 0) {
+        std::string reason;
+        s.frames_fd = dos::open_block_file_like(frames_path(s.kept), s.kept.like, &reason);
+        if (s.frames_fd < 0) return false;
+        std::random_device source;
+        s.frames_run = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
+        s.frame_number = 0;
+        s.frames_named = false;
+    }
+    unsigned char frame[kFrameSize] = {};
+    unsigned char* note = frame + sizeof(FrameHead);
+    const uint16_t length = static_cast<uint16_t>(sizeof length + body.size());
+    std::memcpy(note, &length, sizeof length);
+    if (!body.empty()) std::memcpy(note + sizeof length, body.data(), body.size());
+    FrameHead head{};
+    std::memcpy(head.mark, kMark, sizeof head.mark);
+    head.run = s.frames_run;
+    head.number = s.frame_number + 1;
+    head.check = record_digest(note, length);
+    std::memcpy(frame, &head, sizeof head);
+    const long at = static_cast<long>(head.number & 1) * kFrameSize;
+    const size_t n = sizeof head + length;
+    if (dos::write_block(s.frames_fd, at, frame, n, false) != static_cast<long>(n)) return false;
+    s.frame_number = head.number;
+    return true;
+}
+
+// The note of the highest whole frame of run `run`.
+bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>* body) {
+    int error = 0;
+    const int fd = dos::open_existing_block_file(frames_path(kept), &error);
+    if (fd < 0) return false;
+    uint64_t best = 0;
+    for (long slot = 0; slot < 2; ++slot) {
+        unsigned char frame[kFrameSize] = {};
+        const long got = dos::read_block(fd, slot * kFrameSize, frame, sizeof frame);
+        if (got < static_cast<long>(sizeof(FrameHead) + sizeof(uint16_t))) continue;
+        FrameHead head;
+        std::memcpy(&head, frame, sizeof head);
+        const unsigned char* note = frame + sizeof head;
+        uint16_t length = 0;
+        std::memcpy(&length, note, sizeof length);
+        if (std::memcmp(head.mark, kMark, sizeof head.mark) != 0 || head.run != run || head.number <= best ||
+            length < sizeof length || length > got - static_cast<long>(sizeof head) ||
+            record_digest(note, length) != head.check)
+            continue;
+        best = head.number;
+        body->assign(note + sizeof length, note + length);
+    }
+    dos::close_block_file(fd);
+    return best != 0;
+}
 
 void keep_progress(FileState& s, char phase, const char* number, uint64_t digest, LineDecision decision,
                    int matches) {
@@ -107,9 +208,26 @@ void keep_progress(FileState& s, char phase, const char* number, uint64_t digest
     w.put(digest);
     w.put(static_cast<char>(decision));
     w.put(static_cast<int32_t>(matches));
+    if (phase == kLinePhase && write_frame(s, w.bytes)) {
+        if (s.frames_named) return;
+        // The frame is there before the kept state names its run.
+        StateWriter named;
+        named.put(kFramesPhase);
+        named.put(s.frames_run);
+        if (keep_state_in_slot(s.kept, kMark, *restart, named.bytes)) {
+            restart->resume_key[0] = 'I';
+            write_step_restart(*s.call);
+            s.frames_named = true;
+        }
+        return;
+    }
     if (keep_state_in_slot(s.kept, kMark, *restart, w.bytes)) {
         restart->resume_key[0] = 'I';   // the step is under way
         write_step_restart(*s.call);
+        // The kept state no longer names the frames' run: a new run next.
+        if (s.frames_fd >= 0) dos::close_block_file(s.frames_fd);
+        s.frames_fd = -1;
+        s.frames_named = false;
     }
 }
 
@@ -123,6 +241,11 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     std::vector<unsigned char> body;
     if (restart == nullptr || restart->resume_key[0] != 'I' || !read_kept_state(kept, kMark, *restart, &body))
         return r;
+    if (body.size() == 1 + sizeof(uint64_t) && body[0] == static_cast<unsigned char>(kFramesPhase)) {
+        uint64_t run = 0;
+        std::memcpy(&run, body.data() + 1, sizeof run);
+        if (!read_frames(kept, run, &body)) return r;
+    }
     StateReader in{body};
     Resume got;
     got.phase = in.get<char>();
@@ -696,7 +819,10 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
     name_kept_slots(kept, call);
     Resume resume = read_resume(kept, call);
     // A fresh start: what an earlier run of this list kept is of no use.
-    if (resume.phase == 0) forget_kept_slots(kept);
+    if (resume.phase == 0) {
+        forget_kept_slots(kept);
+        if (!kept.paths[0].empty()) dos::remove_file(frames_path(kept));
+    }
     if (resume.phase == kDonePhase) {
         close_step_file(details);
         return StepOutcome::kDone;
@@ -735,6 +861,7 @@ StepOutcome run_import(StepCall& call, const Kind& kind) {
     done.call = &call;
     done.kept = kept;
     keep_progress(done, kDonePhase, nullptr, 0, LineDecision::kNone, 0);
+    if (!kept.paths[0].empty()) dos::remove_file(frames_path(kept));
     return StepOutcome::kDone;
 }
 
