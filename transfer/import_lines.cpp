@@ -18,6 +18,7 @@ void ImportTextReader::adopt(int fd, int64_t at) {
     close();
     fd_ = fd;
     offset_ = at;
+    volume_start_ = 0;
     buffer_.clear();
     at_ = 0;
     ended_ = false;
@@ -31,20 +32,33 @@ void ImportTextReader::close() {
     ended_ = true;
 }
 
-// More bytes behind those not yet taken; false at the file's end.
-bool ImportTextReader::fill() {
-    if (fd_ < 0 || ended_) return false;
-    buffer_.erase(0, at_);
-    at_ = 0;
-    const size_t had = buffer_.size();
-    buffer_.resize(had + kBlock);
-    const long n = dos::read_block(fd_, static_cast<long>(offset_ + static_cast<int64_t>(had)), buffer_.data() + had, kBlock);
-    buffer_.resize(had + (n > 0 ? static_cast<size_t>(n) : 0));
-    if (n <= 0) {
-        ended_ = true;
-        return false;
-    }
+bool ImportTextReader::next_volume() {
+    if (!next_volume_) return false;
+    const int fd = next_volume_();
+    if (fd < 0) return false;
+    if (fd_ >= 0) dos::close_block_file(fd_);
+    fd_ = fd;
+    volume_start_ = offset_ + static_cast<int64_t>(buffer_.size() - at_);
     return true;
+}
+
+// More bytes behind those not yet taken; false at the text's end.
+bool ImportTextReader::fill() {
+    for (;;) {
+        if (fd_ < 0 || ended_) return false;
+        buffer_.erase(0, at_);
+        at_ = 0;
+        const size_t had = buffer_.size();
+        buffer_.resize(had + kBlock);
+        const int64_t from = offset_ + static_cast<int64_t>(had) - volume_start_;
+        const long n = dos::read_block(fd_, static_cast<long>(from), buffer_.data() + had, kBlock);
+        buffer_.resize(had + (n > 0 ? static_cast<size_t>(n) : 0));
+        if (n > 0) return true;
+        if (!next_volume()) {
+            ended_ = true;
+            return false;
+        }
+    }
 }
 
 LineRead ImportTextReader::next_line(std::string* line, std::string* raw, size_t limit) {
@@ -54,6 +68,9 @@ LineRead ImportTextReader::next_line(std::string* line, std::string* raw, size_t
         if (at_ >= buffer_.size() && !fill()) break;
         const char c = buffer_[at_];
         if (c == kCtrlZ) {
+            // The volume ends here; what lies after the mark is not text.
+            buffer_.erase(at_);
+            if (next_volume()) continue;
             ended_ = true;
             buffer_.clear();
             at_ = 0;
@@ -77,6 +94,8 @@ LineRead ImportTextReader::next_line(std::string* line, std::string* raw, size_t
 }
 
 void ImportTextReader::rest(const std::function<void(const std::string&)>& put) {
+    // The rest of this volume only: no further diskette is asked for.
+    next_volume_ = nullptr;
     for (;;) {
         if (at_ >= buffer_.size() && !fill()) return;
         const size_t stop = buffer_.find(kCtrlZ, at_);

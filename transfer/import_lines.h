@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ public:
 
     // Takes over an open descriptor (read from offset `at`).
     void adopt(int fd, int64_t at = 0);
+    // At the end of a volume (its end or Ctrl-Z) the reader asks this for
+    // the descriptor of the next volume (-1: the text ends there); what
+    // it reads goes on where the last volume stopped, inside a line too,
+    // and positions count on over the volumes.
+    void on_volume_end(std::function<int()> next) { next_volume_ = std::move(next); }
     void close();
     bool is_open() const { return fd_ >= 0; }
 
@@ -56,8 +62,11 @@ public:
 
 private:
     bool fill();
+    bool next_volume();          // the volume ended: the next one open
     int fd_ = -1;
-    int64_t offset_ = 0;         // file offset of buffer_[at_]
+    int64_t offset_ = 0;         // position of buffer_[at_], counted over the volumes
+    int64_t volume_start_ = 0;   // position of the current volume's first byte
+    std::function<int()> next_volume_;
     std::string buffer_;
     size_t at_ = 0;
     bool ended_ = false;         // Ctrl-Z met or the file's end read

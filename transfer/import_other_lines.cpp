@@ -273,8 +273,8 @@ bool add_import_comment(ImportRun& run, std::string_view text) {
     return true;
 }
 
-void write_import_activity(ImportRun& run) {
-    if (!run.activity_pending) return;
+bool write_import_activity(ImportRun& run) {
+    if (!run.activity_pending) return true;
     run.activity_pending = false;
     ActivityRecord& a = run.activity;
     auto* contact = reinterpret_cast<ContactRecord*>(run.record);
@@ -290,8 +290,20 @@ void write_import_activity(ImportRun& run) {
     std::unique_ptr<ActivityRecord> stored(new (std::nothrow) ActivityRecord());
     if (!stored) {
         show_message_box(kMsgNoMemory);
-        return;
+        return true;
     }
+    // Under the contact's lock, as every activity writer: a contact that
+    // another station holds gets none; its lines go to the reject file.
+    char contact_key[kRecordIdSize + 1] = {};
+    std::memcpy(contact_key, a.record_number, kRecordIdSize);
+    int passed = 0;
+    if (check_file_error("lock", run.data, take_record_lock(run.data, contact_key, &passed)) != 0) {
+        ++run.held;
+        run.loose_rejects += run.activity_text;
+        run.activity_text.clear();
+        return false;
+    }
+    run.activity_text.clear();
     char key[kActivityKeyLength + 1] = {};
     std::memcpy(key, a.record_number, kRecordIdSize + kDateSize);
     uint8_t sequence = 0;
@@ -309,9 +321,8 @@ void write_import_activity(ImportRun& run) {
     }
     a.sequence = sequence;
     const KeyText k = activity_key(a);
-    char contact_key[kRecordIdSize + 1] = {};
-    std::memcpy(contact_key, a.record_number, kRecordIdSize);
     check_file_error("write", run.activities, write_record(run.activities, k.c_str(), &a, sizeof a));
+    check_file_error("unlock", run.data, unlock_name(run.data, contact_key));
     // The summary in the contact buffer, stored with the contact.
     if (!dated(contact->first_activity_date) ||
         std::memcmp(contact->first_activity_date, a.activity_date, kDateSize) > 0)
@@ -321,9 +332,10 @@ void write_import_activity(ImportRun& run) {
         std::memcpy(contact->last_activity_date, a.activity_date, kDateSize);
         std::memcpy(contact->last_activity_code, a.activity_code, 3);
     }
-    if (dated(a.completed_on)) return;
+    if (dated(a.completed_on)) return true;
     if (takes_follow_up(run_settings().follow_up_rule, a, *contact, run.today)) {
         std::memcpy(contact->next_follow_up, a.follow_up_date, kDateSize);
         std::memcpy(contact->next_follow_up + kDateSize, a.follow_up_code, 3);
     }
+    return true;
 }

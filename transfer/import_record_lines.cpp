@@ -19,10 +19,13 @@
 #include "lib/dictionary/field_types.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
+#include "lib/keyboard/keyboard_input.h"
+#include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/environment.h"
+#include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/record_ids/record_counter.h"
 #include "tasks/record_ids/record_id.h"
@@ -209,6 +212,10 @@ bool agrees(const ImportRun& run, const Values& values) {
 // false at the end of the key range.
 bool next_match(ImportRun& run, const Search& s, const Values& values) {
     for (;;) {
+        if (run.fixed && import_stopped_by_key()) {
+            run.stopped = true;
+            return false;
+        }
         const int16_t st = read_forward(run.data, 0, run.record, kRecordBufferSize);
         if (st != 0) {
             if (st != recman::kEndOfFile && st != recman::kKeyNotFound) check_file_error("read_forward", run.data, st);
@@ -508,6 +515,14 @@ void update_linked_contacts(ImportRun& run, const char* company_number) {
 
 }  // namespace
 
+bool import_stopped_by_key() {
+    if (!key_available()) return false;
+    get_key();
+    if (show_message_box(kMsgImportKeyQuestion) != keys::kEsc) return false;
+    run_settings().esc_flag = 1;
+    return true;
+}
+
 RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& line) {
     Values values;
     take_values(run, line, false, values);
@@ -519,6 +534,7 @@ RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& li
     if (mode != '1' && !added_before) {
         const Search s = choose_search(run, values);
         found = !s.nothing && start_search(run, s) && next_match(run, s, values);
+        if (run.stopped) return RecordLine::kStopped;
     }
     ++run.counters.read;
     bool added = false;
@@ -614,6 +630,7 @@ RecordLine import_record_line_update_all(ImportRun& run, const std::vector<std::
         }
     }
     run.resuming_line = false;
+    if (run.stopped) return RecordLine::kStopped;
     if (!any || held) {
         ++run.counters.refused;
         return held ? RecordLine::kHeld : RecordLine::kRefused;

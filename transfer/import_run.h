@@ -79,6 +79,7 @@ struct ImportRun {
     bool activity_pending = false;
     std::string group;                   // raw text of the last record line and the lines after it
     int held = 0;                        // records another station held
+    bool stopped = false;                // Esc at message 291 while a search tested records
     // Where a resumed line in flight leads: its number and decision.
     bool resuming_line = false;
     char forced_number[kRecordIdSize] = {};
@@ -92,6 +93,7 @@ struct ImportRun {
     // Reject lines that are not part of a group (a malformed activity line
     // after a written contact).
     std::string loose_rejects;
+    std::string activity_text;           // raw lines of the pending activity and its comments
 };
 
 // The line's kind by its tag.
@@ -110,12 +112,17 @@ void write_fixed_import_code_line(ImportRun& run, std::string_view text);
 void read_import_activity(ImportRun& run, const std::vector<std::string>& fields);
 void read_fixed_import_activity(ImportRun& run, std::string_view text);
 bool add_import_comment(ImportRun& run, std::string_view text);
-// Writes the pending activity, deduplicated, and updates the contact's
-// activity summary in run.record.
-void write_import_activity(ImportRun& run);
+// Writes the pending activity, deduplicated, under the contact's lock,
+// and updates the contact's activity summary in run.record; false when
+// another station held the contact (the activity's lines then wait in
+// run.loose_rejects).
+bool write_import_activity(ImportRun& run);
 
 // What a record line came to.
-enum class RecordLine { kWritten, kRefused, kHeld, kNotWritten };
+enum class RecordLine { kWritten, kRefused, kHeld, kNotWritten, kStopped };
+// A waiting key taken and answered with message 291; true at Esc (the run
+// marked interrupted). "FFF" asks it too at each record a search tests.
+bool import_stopped_by_key();
 // The record line on the normal path (values: "ACD" fields after the tag,
 // or "FFF": the text after the tag in values[0]).
 RecordLine import_record_line(ImportRun& run, const std::vector<std::string>& values);

@@ -35,6 +35,7 @@
 
 #include "lib/dates/calendar.h"
 #include "lib/dos/path_building.h"
+#include "lib/edit/line_editor.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/keyboard/keyboard_input.h"
@@ -56,6 +57,9 @@
 namespace {
 
 const KeptMark kMark = {'I', 'M', 'P', 'O', 'R', 'T', '0', '1'};
+constexpr int kMsgImportRetypeName = 285;
+constexpr int kMsgImportRetypeHint = 286;
+constexpr int kMsgDriveNotReady = 180;
 constexpr char kLinePhase = 'L';
 constexpr char kFilePhase = 'F';
 constexpr char kDonePhase = 'D';     // every file taken
@@ -385,27 +389,74 @@ bool open_files(ImportRun& run, const Kind& kind, Files& f) {
     return true;
 }
 
-// The input's first opening: diskettes are asked for; a file that does
-// not open is told (a reject file of an earlier run silently passed).
-int open_input(ImportRun& run, const std::string& path, ImportTextReader& in) {
-    RunSettings& rs = run_settings();
-    rs.esc_flag = 1;
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(run.definition.drive)));
-    if (drive == 'A' || drive == 'B') {
-        if (show_message_box(kMsgImportVolume, 1, drive) == keys::kEsc) return 1;
-    }
-    int error = 0;
-    const int fd = dos::open_file_for_reading(path, &error);
-    if (fd < 0) {
-        std::string upper = path;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper.find(".REJ") == std::string::npos) show_message_box(kMsgImportNotOpened, path);
-        return 1;
-    }
-    in.adopt(fd);
-    rs.esc_flag = 0;
-    return 0;
+bool is_diskette(char drive) { return drive == 'A' || drive == 'B'; }
+
+bool drive_ready(char drive) {
+    std::string root(1, drive);
+    root += ":\\";
+    return dos::is_directory(root);
 }
+
+// The input's volumes: the first opening, and at the end of a tagged
+// file each further one. Diskettes are asked for volume by volume; a
+// further volume, and a name that did not open, is typed again (a
+// reject file of an earlier run silently passed).
+struct InputVolumes {
+    std::string path;                // the definition's name on its drive
+    char drive = 0;
+    int name_width = 40;             // companies: 30
+    int volume = 0;
+    bool refused = false;            // a prompt was left with Esc: the file ends, stopped
+
+    // The next volume's descriptor, or -1.
+    int open_next() {
+        RunSettings& rs = run_settings();
+        rs.esc_flag = 1;
+        ++volume;
+        std::string name = path;
+        bool failed = false;
+        clear_area(22, 1, 23, 78);
+        for (;;) {
+            if (is_diskette(drive)) {
+                do {
+                    show_message_at(22, 2, rs.prompt_colour, kMsgImportVolume, volume, drive);
+                    const uint16_t key = get_key();
+                    clear_area(22, 1, 23, 78);
+                    if (key == keys::kEsc) return give_up();
+                } while (!drive_ready(drive));
+            }
+            if (failed || volume > 1) {
+                show_message_at(22, 2, rs.prompt_colour, kMsgImportRetypeName);
+                show_message_at(23, 2, rs.prompt_colour, kMsgImportRetypeHint);
+                std::string field = name.substr(0, static_cast<size_t>(name_width));
+                field.resize(static_cast<size_t>(name_width), ' ');
+                const uint16_t key = edit_field(field.data(), 22, 30, name_width, 'A', nullptr, 1);
+                clear_area(22, 1, 23, 78);
+                if (key == keys::kEsc) return give_up();
+                name = std::string(trim_right(field));
+            }
+            int error = 0;
+            const int fd = dos::open_file_for_reading(name, &error);
+            if (fd >= 0) {
+                draw_key_bar();
+                rs.esc_flag = 0;
+                return fd;
+            }
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (upper.find(".REJ") != std::string::npos) return -1;
+            if (show_message_box(kMsgImportNotOpened, name) == keys::kEsc) return give_up();
+            clear_area(22, 1, 23, 78);
+            failed = true;
+        }
+    }
+
+    int give_up() {
+        draw_key_bar();
+        refused = true;
+        return -1;
+    }
+};
 
 void show_counters(const ImportCounters& c) {
     clear_area(10, 1, 20, 78);
@@ -454,6 +505,7 @@ public:
 
 private:
     bool settle();                   // the previous record, before a record line
+    void write_activity();           // the pending activity, if any
     bool record_line(Line& l);
     bool other_line(Line& l, LineKind kind, bool* stop);
     void skip_to(int64_t offset);
@@ -467,8 +519,12 @@ private:
     bool in_group_ = false;          // a record line was met: the lines after it are its group
 };
 
+void FileImport::write_activity() {
+    if (run_.activity_pending && !write_import_activity(run_)) s_.keep_reject = true;
+}
+
 bool FileImport::settle() {
-    if (run_.activity_pending) write_import_activity(run_);
+    write_activity();
     if (run_.last_written) {
         if (!store_written_record(run_)) ++run_.counters.refused;
     } else if (!group_taken_ && !reject(s_, run_.group)) {
@@ -557,10 +613,11 @@ bool FileImport::other_line(Line& l, LineKind kind, bool* stop) {
         else if (fields(kCodeFieldLimit)) write_import_code_line(run_, fields_);
         return true;
     case LineKind::kActivity:
-        if (run_.activity_pending) write_import_activity(run_);
+        write_activity();
         if (d.take_activities != 'Y' || !run_.last_written) return true;
         if (run_.fixed) read_fixed_import_activity(run_, l.after);
         else if (fields(kActivityFieldLimit)) read_import_activity(run_, fields_);
+        run_.activity_text = l.raw;
         return true;
     case LineKind::kComment: {
         if (d.take_comments != 'Y' || !run_.last_written) return true;
@@ -575,6 +632,8 @@ bool FileImport::other_line(Line& l, LineKind kind, bool* stop) {
         if (!add_import_comment(run_, text)) {
             run_.loose_rejects += l.raw;
             s_.keep_reject = true;
+        } else {
+            run_.activity_text += l.raw;
         }
         return true;
     }
@@ -620,23 +679,19 @@ FileEnd FileImport::run(const Resume* resume) {
             whole = false;
             break;
         }
-        if (++lines_ % 10 == 0) {
-            char clock[16];
-            today_text(clock);
-            write_text_at(2, 68, run_settings().data_colour, clock, 0);
-        }
-        if (key_available()) {
-            if (show_message_box(kMsgImportKeyQuestion) == keys::kEsc) {
-                run_settings().esc_flag = 1;
-                stopped_at = raw;
-                whole = false;
-                break;
-            }
-        }
+        if (++lines_ % 10 == 0) show_clock();
         Line l;
         l.text = line;
         l.raw = raw;
-        if (!split_tag(run_, l)) {
+        const bool tag_read = split_tag(run_, l);
+        const LineKind kind = !tag_read || run_.tags[2].empty() ? LineKind::kRecord : import_line_kind(run_, l.tag);
+        // A waiting key: "FFF" asks at every line, "ACD" at record lines.
+        if ((run_.fixed || kind == LineKind::kRecord) && import_stopped_by_key()) {
+            stopped_at = raw;
+            whole = false;
+            break;
+        }
+        if (!tag_read) {
             if (!settle()) return FileEnd::kFailed;
             run_.group = raw;
             in_group_ = true;
@@ -644,9 +699,13 @@ FileEnd FileImport::run(const Resume* resume) {
             ++run_.counters.refused;
             continue;
         }
-        const LineKind kind = run_.tags[2].empty() ? LineKind::kRecord : import_line_kind(run_, l.tag);
         if (kind == LineKind::kRecord) {
             if (!record_line(l)) return FileEnd::kFailed;
+            // Esc while its search tested records: the line goes with the rest.
+            if (run_.stopped) {
+                whole = false;
+                break;
+            }
             continue;
         }
         if (!other_line(l, kind, &stop)) {
@@ -726,6 +785,11 @@ std::vector<std::string> input_paths(const ImportDefinition& d, bool* refused) {
     std::string dir = cut == std::string::npos ? std::string() : pattern.substr(0, cut);
     if (cut == 0) dir = "\\";
     const std::string name = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    const char disk = static_cast<char>(std::toupper(static_cast<unsigned char>(d.drive)));
+    if (is_diskette(disk)) {
+        while (!drive_ready(disk))
+            if (show_message_box(kMsgDriveNotReady, disk) == keys::kEsc) return paths;
+    }
     for (const std::string& found : dos::find_files(drive + dir, name)) {
         std::string path = dir;
         if (!path.empty() && path.back() != '\\') path += '\\';
@@ -745,7 +809,13 @@ std::vector<std::string> input_paths(const ImportDefinition& d, bool* refused) {
 FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots& kept, const std::string& path,
                     int details, const Resume* resume) {
     ImportTextReader in;
-    if (open_input(run, path, in) != 0) return FileEnd::kNotOpened;
+    InputVolumes volumes;
+    volumes.path = path;
+    volumes.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(run.definition.drive)));
+    volumes.name_width = kind.company ? 30 : 40;
+    const int fd = volumes.open_next();
+    if (fd < 0) return FileEnd::kNotOpened;
+    in.adopt(fd);
     read_field_map(run, details);
     Files files;
     if (!open_files(run, kind, files)) return FileEnd::kFailed;
@@ -753,6 +823,8 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     const char (*tags[6])[kImportTagSize] = {&d.tag_descriptions, &d.tag_codes, &d.tag_record,
                                             &d.tag_activity, &d.tag_comment, &d.tag_end};
     for (int i = 0; i < 6; ++i) run.tags[i] = std::string(import_tag(*tags[i]));
+    // A tagged file that ends before its end tag goes on on its next volume.
+    if (!run.tags[2].empty()) in.on_volume_end([&volumes] { return volumes.open_next(); });
     // The clock first: the reject file is named by today.
     today_text(run.today);
     FileState s;
@@ -769,6 +841,8 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     run.activity_pending = false;
     run.group.clear();
     run.loose_rejects.clear();
+    run.stopped = false;
+    run.activity_text.clear();
     run.descriptions.clear();
     run.descriptions_resolved = false;
     run.fixed_start = 1;
@@ -777,6 +851,11 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     FileImport file(run, s, in);
     FileEnd end = file.run(resume);
     in.close();
+    // Esc at a volume's prompt: the file ends there, the run interrupted.
+    if (volumes.refused && end == FileEnd::kWhole) {
+        end = FileEnd::kStopped;
+        run_settings().esc_flag = 1;
+    }
     if (end != FileEnd::kFailed && !run.tags[5].empty() && !reject(s, run.tags[5] + "\r\n")) end = FileEnd::kFailed;
     kept = s.kept;
     const bool keep = run.counters.refused != 0 || s.keep_reject || s.reject_failed;

@@ -457,3 +457,55 @@ task_lists:
 }
 
 }  // namespace
+
+// A tagged file that ends without its end tag goes on on the next
+// diskette, under the name typed at the prompt; a line cut by the end of
+// the first volume is read whole. A name that does not open is typed
+// again.
+TEST_F(ImportSteps, ADisketteSetGoesOnOnTheNextVolumeUnderATypedName) {
+    build(R"(
+imports:
+  - code: XIMP
+    mode: 4
+    drive: A
+    file: "VOLA.ACD"
+    format: ACD
+    tags: {record: R, end: E}
+    fields:
+      - {field: 21, column: 1, match: P, action: Y}
+      - {field: Last Name, column: 4, action: Y}
+task_lists:
+  - name: XDISK
+    selection: A
+    no_sort_file: true
+    steps:
+      - {type: IMPORT, code: XIMP}
+)");
+    std::filesystem::create_directories(tmp_.file("disk"));
+    std::ofstream(tmp_.file("disk/VOLA.ACD"), std::ios::binary) << "R,99201,,XE,One\r\nR,992";
+    std::ofstream(tmp_.file("disk/VOLB.ACD"), std::ios::binary) << "02,,XE,Two\r\nE\r\n";
+    RunRequest req;
+    req.program = "taskrun";
+    req.args = ann_runs("XDISK", {});
+    req.directory = tmp_.file("db");
+    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
+    req.faketime = kToday;
+    // Volume 1; a waiting key at the first line and its question; volume
+    // 2, a name that is not there, its message, volume 2 again and the
+    // name typed again; the question at the second line; the closing
+    // message.
+    req.keys = "Enter  Enter Enter  Enter \"A:VOLX.ACD\" Enter Enter  Enter \"A:VOLB.ACD\" Enter  Enter Enter  Enter";
+    RunResult r = run_program(req);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(std::string(contact("99201").last_name, 3), "One");
+    EXPECT_EQ(std::string(contact("99202").last_name, 3), "Two");
+    auto shown = [&](const char* text) {
+        for (const ScreenDump& d : r.screens)
+            if (d.contains(text)) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("Insert volume 2 in drive A"));
+    EXPECT_TRUE(shown("Name of the import file:"));
+    EXPECT_TRUE(shown("The file A:VOLX.ACD cannot be opened"));
+    EXPECT_EQ(reject_file(), "(none)");
+}
