@@ -848,6 +848,10 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     run.fixed_start = 1;
     run.note = note_line;
     run.note_context = &s;
+    // The file's start is noted too: a run cut off before its first
+    // record write comes back to this file and this reject file, not to
+    // a new one beside the lines it had rejected.
+    if (resume == nullptr) keep_progress(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     FileImport file(run, s, in);
     FileEnd end = file.run(resume);
     in.close();

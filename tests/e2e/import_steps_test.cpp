@@ -509,3 +509,49 @@ task_lists:
     EXPECT_TRUE(shown("The file A:VOLX.ACD cannot be opened"));
     EXPECT_EQ(reject_file(), "(none)");
 }
+
+// A run cut off inside a file before any of its records was written (here
+// at the next volume's prompt, with no key left) comes back to that file
+// and its reject file: the lines it had rejected stand there once.
+TEST_F(ImportSteps, ARunCutOffBeforeAFilesFirstRecordRejectsIntoTheSameFile) {
+    build(R"(
+imports:
+  - code: XIMP
+    mode: 4
+    drive: A
+    file: "CUT.ACD"
+    format: ACD
+    tags: {record: R, end: E}
+    fields:
+      - {field: 21, column: 1, match: P, action: Y}
+      - {field: Last Name, column: 4, action: Y}
+task_lists:
+  - name: XDISK
+    selection: A
+    no_sort_file: true
+    unattended: true
+    steps:
+      - {type: IMPORT, code: XIMP}
+)");
+    std::filesystem::create_directories(tmp_.file("disk"));
+    const std::string open_quote = "R,99211,\"Open,XE,Open\r\n";
+    const std::string tag_alone = "R\r\n";
+    std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary) << open_quote << tag_alone;
+    RunRequest req;
+    req.program = "taskrun";
+    req.args = ann_runs("XDISK", {});
+    req.directory = tmp_.file("db");
+    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
+    req.faketime = kToday;
+    req.keys = "Enter";
+    RunResult cut = run_program(req);
+    ASSERT_EQ(cut.exit_code, 66) << cut.describe();
+    EXPECT_EQ(reject_file(), open_quote);
+
+    std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary | std::ios::app) << "R,99212,,XE,Good\r\nE\r\n";
+    RunResult again = run_program(req);
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    EXPECT_EQ(std::string(contact("99212").last_name, 4), "Good");
+    EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
+    EXPECT_EQ(reject_file('1'), "(none)");
+}
