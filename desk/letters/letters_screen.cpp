@@ -51,6 +51,9 @@ constexpr uint16_t kAltP = 0x1900;
 // The screen's own conditions on a key.
 constexpr uint32_t kCodeGiven = key_needs::kScreenOwn;
 
+// The system's kind as a letter stores it: the built-in formatter is blank.
+char screen_kind(char system_kind) { return static_cast<unsigned char>(system_kind) < ' ' ? ' ' : system_kind; }
+
 bool output_recorded(char destination) {
     return destination == '1' || destination == '2' || destination == '3' || destination == kToMail ||
            destination == kToFile;
@@ -408,7 +411,7 @@ void run_letters_screen(ContactRecord& contact, int code_handle, int control_han
     remove_stale_handoff_files();
 
     LettersScreen s{.contact = contact, .p3 = code_handle, .control = control_handle, .parm = parm, .p5 = p5,
-                    .p6 = p6, .kind = rs.word_processor_kind, .dictionary = *dictionary};
+                    .p6 = p6, .kind = screen_kind(rs.word_processor_kind), .dictionary = *dictionary};
     s.records[0] = reinterpret_cast<unsigned char*>(&s.letter);
     s.clear_letter();
     if (s.read_form()) {

@@ -147,13 +147,15 @@ bool start_letter_text(int p5, int p6, const LetterDefinition& letter, char syst
         }
         return true;
     }
-    const KeyText standard = letter_key(kStandardPageCode);
+    const KeyText key = letter_key(std::string_view(letter.code, 6));
     auto page = std::make_unique<LetterPage>();
+    // A letter whose first page is stored keeps its text, as a document does.
+    if (check_file_error("read", p6, read_letter_page(p6, key.c_str(), 1, *page)) == 0) return true;
+    const KeyText standard = letter_key(kStandardPageCode);
     if (check_file_error("read", p6, read_letter_page(p6, standard.c_str(), 1, *page)) != 0) {
         std::memset(page.get(), 0, sizeof *page);
         page->length = 115;
     }
-    const KeyText key = letter_key(std::string_view(letter.code, 6));
     const KeyText page_key = letter_page_key(key.c_str(), 1);
     std::memcpy(page->key, page_key.c_str(), kLetterPageKeyLength);
     page->length = static_cast<uint16_t>(std::clamp<size_t>(page->length, offsetof(LetterPage, text), sizeof *page));

@@ -42,8 +42,9 @@ void delete_letter(int p5, int p6, const LetterDefinition& letter, char system_k
 
 // The first text of a new letter (or one whose kind changed): the header
 // written, then the standard document copied to the letter's document
-// when it cannot be opened (370, 371: false), or the standard page
-// "LKV2STD01" (an empty page when there is none) stored as page 01.
+// when it cannot be opened (370, 371: false), or, when the letter has no
+// page 01 yet, the standard page "LKV2STD01" (an empty page when there is
+// none) stored as page 01.
 bool start_letter_text(int p5, int p6, const LetterDefinition& letter, char system_kind);
 
 // Ctrl-Home: the message that answers it (494 with the holder, 496, 497)

@@ -148,10 +148,10 @@ TEST_F(LettersScreenTest, CopyingMakesTheNewLetterWithItsPagesOrOpensAnExistingO
 TEST_F(LettersScreenTest, DeletingTakesTheHeaderAndEveryPage) {
     run("\"INTRO1\" Enter F2 \"n\" Esc Esc");
     EXPECT_TRUE(exists("INTRO1"));
-    // THANKS' pages are the last letter pages of P6.DAT.
-    run("\"THANKS\" Enter F2 \"y\" Esc");
-    EXPECT_FALSE(exists("THANKS"));
-    EXPECT_TRUE(pages("THANKS").empty());
+    // THANKU' pages are the last letter pages of P6.DAT.
+    run("\"THANKU\" Enter F2 \"y\" Esc");
+    EXPECT_FALSE(exists("THANKU"));
+    EXPECT_TRUE(pages("THANKU").empty());
     EXPECT_EQ(pages("INTRO1").size(), 2u);
 }
 
@@ -217,18 +217,18 @@ TEST_F(LettersScreenTest, TheSentLetterIsRecordedOnceADayAndOnlyWhenSent) {
     desk_settings().option_words[kOptionLetters] = 1;
     run_settings().output.destination = kToFile;
     // The sends say they are not available and send nothing: nothing recorded.
-    run("\"THANKS\" Enter F9 \"x\" Esc Esc");
+    run("\"THANKU\" Enter F9 \"x\" Esc Esc");
     EXPECT_TRUE(sent_activities().empty());
 
     LetterDefinition thanks{}, intro{};
-    ASSERT_EQ(stored("THANKS", thanks), 0);
+    ASSERT_EQ(stored("THANKU", thanks), 0);
     ASSERT_EQ(stored("INTRO1", intro), 0);
     ASSERT_TRUE(record_sent_letter(contact_, thanks, false));
     ASSERT_TRUE(record_sent_letter(contact_, thanks, false));
     ASSERT_TRUE(record_sent_letter(contact_, intro, true));
     const std::string day = today();
     EXPECT_EQ(sent_activities(),
-              (std::vector<std::string>{day + " 0 Sent letter: THANKS Thank you for your order",
+              (std::vector<std::string>{day + " 0 Sent letter: THANKU Thank you for your order",
                                         day + " 1 Sent letter: INTRO1 Introduction to Harbourside    via FAX"}));
     EXPECT_EQ(std::string(contact_.last_activity_date, 8), day);
     EXPECT_EQ(std::string(contact_.last_activity_code, 3), "FXS");
