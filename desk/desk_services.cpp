@@ -90,7 +90,7 @@ void call_print_contact_report(DeskHandles& handles, const ContactRecord& contac
     g_services.print_contact_report(contact, handles[kDeskCodes], handles[kDeskActivities]);
 }
 
-void call_run_letters_screen(DeskHandles& handles, const ContactRecord& contact) {
+void call_run_letters_screen(DeskHandles& handles, ContactRecord& contact) {
     if (g_services.run_letters_screen == nullptr) return say_not_available("The letters screen");
     ClosedForCall closed(handles, {kDeskActivities, kDeskContacts});
     g_services.run_letters_screen(contact, handles[kDeskCodes], handles[kDeskControl], handles[kDeskHelp]);

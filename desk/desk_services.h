@@ -16,7 +16,7 @@
 struct DeskReportServices {
     void (*print_company_report)(const CompanyRecord& company, int code_handle) = nullptr;
     void (*print_contact_report)(const ContactRecord& contact, int code_handle, int activity_handle) = nullptr;
-    void (*run_letters_screen)(const ContactRecord& contact, int code_handle, int control_handle,
+    void (*run_letters_screen)(ContactRecord& contact, int code_handle, int control_handle,
                                int help_handle) = nullptr;
     void (*view_letter)(const ActivityRecord& activity) = nullptr;
 };
@@ -31,7 +31,7 @@ void call_print_company_report(DeskHandles& handles, const CompanyRecord& compan
 // The contact key bar's Reports: P1.DAT and P2.DAT are closed around it.
 void call_print_contact_report(DeskHandles& handles, const ContactRecord& contact);
 // The contact key bar's Letters: P4.DAT and P1.DAT are closed around it.
-void call_run_letters_screen(DeskHandles& handles, const ContactRecord& contact);
+void call_run_letters_screen(DeskHandles& handles, ContactRecord& contact);
 // The activity screen's Alt-V: nothing is closed.
 void call_view_letter(const ActivityRecord& activity);
 // The listings' Alt-V: P3.DAT is closed around it and opened again

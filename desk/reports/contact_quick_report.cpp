@@ -44,19 +44,25 @@ constexpr int kMsgNoFurtherReport = 353;
 constexpr uint32_t kQuickReportBands =
     (1u << kBandEnd) | (1u << kBandHeader) | (1u << kBandDetail) | (1u << kBandActivity);
 
-// The files the form holds open, closed when it ends.
+// The files the form holds open, closed when it ends: only those it
+// opened itself (the desk's own CONTROL.SYS stays open for the desk).
 struct ChoiceFiles {
     int control = 0;
     int parm = 0;
     int p5 = 0;
+    bool opened[3] = {};
     ~ChoiceFiles() {
-        for (int h : {p5, parm, control})
-            if (h != 0) close_file(h);
+        const int handles[] = {p5, parm, control};
+        const bool own[] = {opened[2], opened[1], opened[0]};
+        for (int i = 0; i < 3; ++i)
+            if (handles[i] != 0 && own[i]) close_file(handles[i]);
     }
 };
 
-bool open_one(int* handle, const char* path, int16_t mode, const char* operation) {
+// *opened tells whether this call opened it (not found open already).
+bool open_one(int* handle, const char* path, int16_t mode, const char* operation, bool* opened) {
     const int16_t st = check_file_error(operation, 0, open_file(handle, path, mode));
+    *opened = st == 0;
     if (st == 0 || st == kAlreadyOpen) return true;
     *handle = 0;
     return false;
@@ -151,13 +157,13 @@ constexpr KeyRow<ReportChoice> kChoiceKeys[] = {
 bool choose_report(const FieldDictionary& dictionary, char code[6]) {
     const RunSettings& rs = run_settings();
     ChoiceFiles files;
-    if (!open_one(&files.control, "CONTROL.SYS", kModeReadOnly, "open control")) return false;
+    if (!open_one(&files.control, "CONTROL.SYS", kModeReadOnly, "open control", &files.opened[0])) return false;
     if (read_dialog_form(files.control, "KVPM17") != 0) return false;
     draw_form();
     SystemParameters parameters{};
-    if (!open_one(&files.parm, "PARM.SYS", kModeNormal, "open parm.sys")) return false;
+    if (!open_one(&files.parm, "PARM.SYS", kModeNormal, "open parm.sys", &files.opened[1])) return false;
     check_file_error("read 7", files.parm, read_record(files.parm, kSystemParametersKey, &parameters, sizeof parameters));
-    if (!open_one(&files.p5, join_path(rs.definitions_dir, "P5.DAT"), kModeReadOnly, "open p5.dat")) return false;
+    if (!open_one(&files.p5, join_path(rs.definitions_dir, "P5.DAT"), kModeReadOnly, "open p5.dat", &files.opened[2])) return false;
     ReportChoice choice{.files = files, .parameters = parameters, .dictionary = dictionary, .code = {}, .records = nullptr};
     std::memset(choice.code, ' ', sizeof choice.code);
     unsigned char* records[kFormRecords] = {reinterpret_cast<unsigned char*>(choice.code), nullptr, nullptr, nullptr};
@@ -217,9 +223,10 @@ void print_contact_report(const ContactRecord& contact, int code_handle, int act
     QuickReport q{.run = *run, .activities = activity_handle};
     ReportCriteria criteria{};
     int p6 = 0;
-    if (open_one(&p6, join_path(rs.definitions_dir, "P6.DAT"), kModeReadOnly, "open p6.dat")) {
+    bool p6_opened = false;
+    if (open_one(&p6, join_path(rs.definitions_dir, "P6.DAT"), kModeReadOnly, "open p6.dat", &p6_opened)) {
         check_file_error("read 10", p6, read_report_criteria(p6, code, criteria));
-        close_file(p6);
+        if (p6_opened) close_file(p6);
     } else {
         preset_report_criteria(criteria, code);
     }

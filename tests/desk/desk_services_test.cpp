@@ -59,7 +59,8 @@ TEST_F(DeskServices, EachCallSaysItIsNotAvailableUntilInstalled) {
          }},
         {"The letters screen is not available in this build",
          [](DeskHandles& h, const ContactRecord& c, const CompanyRecord&, const ActivityRecord&) {
-             call_run_letters_screen(h, c);
+             ContactRecord shown = c;
+             call_run_letters_screen(h, shown);
          }},
         {"The letter viewer is not available in this build",
          [](DeskHandles& h, const ContactRecord&, const CompanyRecord&, const ActivityRecord& a) {

@@ -183,10 +183,10 @@ TEST_F(DeskAltKeys, SystemFieldsReportsLettersAndTheAutomaticLetter) {
 
     // The contact's reports (their form, left with Esc) and letters; the bar
     // from the activity screen, which comes back to its own page.
-    r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F6 Esc F9 F7 \"x\" F5 Esc F9 F2 Esc Esc Esc Esc Esc Esc");
+    r = desk("ANNDESK.CMM", "\"930\" Enter F3 F9 F6 Esc F9 F7 Esc F9 F2 Esc Esc Esc Esc Esc Esc");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_TRUE(shown(r, 4, "Report for this Contact")) << r.describe();
-    EXPECT_TRUE(shown(r, 22, "The letters screen is not available in this build")) << r.describe();
+    EXPECT_TRUE(shown(r, 6, "Letter code")) << r.describe();
     EXPECT_TRUE(shown(r, 4, "Desk Preferences")) << r.describe();
     EXPECT_TRUE(shown(r, 22, "F5 Auto Letter")) << r.describe();
 }
