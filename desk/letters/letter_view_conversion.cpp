@@ -11,6 +11,7 @@
 
 #include "lib/fatal/file_error.h"
 #include "lib/messages/message_numbers.h"
+#include "letters/letter_messages.h"
 #include "lib/messages/messages.h"
 
 namespace {
@@ -38,7 +39,7 @@ void convert_letter_pages(LetterViewFile& file, int page_file, const LetterDefin
     file.write_marker(kViewStartMarker, "Start of Letter " + code);
     std::unique_ptr<LetterPage> page(new (std::nothrow) LetterPage());
     if (!page) {
-        show_message_box(kMsgNoMemory);
+        letter_message(kMsgNoMemory);
         return;
     }
     char key[kLetterKeyLength];
@@ -47,7 +48,7 @@ void convert_letter_pages(LetterViewFile& file, int page_file, const LetterDefin
     int pages = 0;
     while (number != 0 && !file.failed()) {
         if (pages == kLastLetterPage) {
-            show_message_box(kMsgPlainText, "The letter's pages run on past page 99: the rest is not shown");
+            letter_message(kMsgPlainText, "The letter's pages run on past page 99: the rest is not shown");
             break;
         }
         if (check_file_error("read", page_file, read_letter_page(page_file, key, number, *page)) != 0) break;

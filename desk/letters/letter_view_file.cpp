@@ -6,6 +6,7 @@
 
 #include "lib/dos/path_building.h"
 #include "lib/messages/message_numbers.h"
+#include "letters/letter_messages.h"
 #include "lib/messages/messages.h"
 #include "lib/settings/run_settings.h"
 #include "platform/dos/file_system.h"
@@ -76,7 +77,7 @@ void LetterViewFile::write_record(const std::string& record) {
     if (dos::write_block(fd_, lines_ * static_cast<long>(kViewLineSize), line, kViewLineSize, false) !=
         static_cast<long>(kViewLineSize)) {
         failed_ = true;
-        show_message_box(kMsgViewLineNotWritten);
+        letter_message(kMsgViewLineNotWritten);
         return;
     }
     ++lines_;

@@ -19,6 +19,7 @@
 #include "lib/keyboard/key_table.h"
 #include "lib/keyboard/keyboard_input.h"
 #include "lib/messages/message_numbers.h"
+#include "letters/letter_messages.h"
 #include "lib/messages/messages.h"
 #include "lib/records/output_records.h"
 #include "lib/records/record_io.h"
@@ -170,7 +171,7 @@ void run_viewer(const LetterDefinition& letter, char kind, int page_file, int li
     LetterViewFile file;
     const std::string path = view_file_path();
     if (!file.create(path)) {
-        show_message_box(kMsgViewWorkFileNotMade, path);
+        letter_message(kMsgViewWorkFileNotMade, path);
         return;
     }
     std::string bytes;
@@ -179,17 +180,17 @@ void run_viewer(const LetterDefinition& letter, char kind, int page_file, int li
         convert_letter_pages(file, page_file, letter, lines_per_page);
     } else if (kind == '1' || kind == '3' || kind == '4' || kind == '5') {
         if (dos::read_binary_file(document_path(letter), &bytes, kMostDocumentBytes) != dos::TextFileRead::kRead) {
-            show_message_box(kMsgViewDocumentNotOpened);
+            letter_message(kMsgViewDocumentNotOpened);
             return;
         }
         DocumentFormat format;
         if (!recognise_document(bytes, &format)) {
-            show_message_box(kMsgViewFormatUnknown);
+            letter_message(kMsgViewFormatUnknown);
             return;
         }
         document = std::make_unique<DocumentConversion>(bytes, format, letter_code_text(letter));
     } else {
-        show_message_box(kMsgViewFormatUnknown);
+        letter_message(kMsgViewFormatUnknown);
         return;
     }
     Viewer(file, document.get()).run();
@@ -232,7 +233,7 @@ void view_letter(const ActivityRecord& activity) {
     const RunSettings& rs = run_settings();
     std::unique_ptr<LetterDefinition> letter(new (std::nothrow) LetterDefinition());
     if (!letter) {
-        show_message_box(kMsgNoMemory);
+        letter_message(kMsgNoMemory);
         return;
     }
     StepFile letters;
@@ -241,7 +242,7 @@ void view_letter(const ActivityRecord& activity) {
                                         read_letter_definition(letters.handle, std::string_view(code, 6), *letter));
     close_step_file(letters);
     if (st != 0) {
-        show_message_box(kMsgSequenceLetterMissing, MessageArg::field(code, 6));
+        letter_message(kMsgSequenceLetterMissing, MessageArg::field(code, 6));
         return;
     }
     StepFile parm;
