@@ -96,6 +96,10 @@ void call_run_letters_screen(DeskHandles& handles, ContactRecord& contact) {
     g_services.run_letters_screen(contact, handles[kDeskCodes], handles[kDeskControl], handles[kDeskHelp]);
 }
 
+void call_desk_reports_start() {
+    if (g_services.remove_left_work_files != nullptr) g_services.remove_left_work_files();
+}
+
 void call_view_letter(const ActivityRecord& activity) {
     if (g_services.view_letter == nullptr) return say_not_available("The letter viewer");
     g_services.view_letter(activity);

@@ -19,6 +19,9 @@ struct DeskReportServices {
     void (*run_letters_screen)(ContactRecord& contact, int code_handle, int control_handle,
                                int help_handle) = nullptr;
     void (*view_letter)(const ActivityRecord& activity) = nullptr;
+    // At the desk's start, once its user and directories are known: the
+    // work files a killed desk of this user left are removed.
+    void (*remove_left_work_files)() = nullptr;
 };
 
 // Installs the operations (a program assembles them at start); entries
@@ -32,6 +35,8 @@ void call_print_company_report(DeskHandles& handles, const CompanyRecord& compan
 void call_print_contact_report(DeskHandles& handles, const ContactRecord& contact);
 // The contact key bar's Letters: P4.DAT and P1.DAT are closed around it.
 void call_run_letters_screen(DeskHandles& handles, ContactRecord& contact);
+// The desk's start, after the comm file.
+void call_desk_reports_start();
 // The activity screen's Alt-V: nothing is closed.
 void call_view_letter(const ActivityRecord& activity);
 // The listings' Alt-V: P3.DAT is closed around it and opened again

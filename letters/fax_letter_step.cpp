@@ -32,44 +32,6 @@ struct FaxRun {
     bool failed = false;      // a contact's fax did not go out: the step ends failed
 };
 
-// Steps 5 to 7: the fax document's output with the fax printer's strings,
-// and the letter's form. false: shown already, the step ends.
-bool load_fax_output(FaxRun& run) {
-    LetterStepState& s = run.s;
-    RunSettings& rs = run_settings();
-    OutputSettings& out = rs.output;
-    std::memset(&out, 0, sizeof out);
-    out.destination = kToFile;
-    std::memcpy(out.printer_code, run.settings.printer_code, sizeof run.settings.printer_code);
-    clear_area(4, 1, 20, 78);
-    show_label_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
-    show_letter_title(*s.letter);
-    StepFile parm;
-    if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;
-    const bool ok = load_printer_strings(parm.handle, out.printer_code, kMsgFaxPrinterMissing) &&
-                    load_letter_form(s, parm.handle);
-    close_step_file(parm);
-    if (ok) std::memcpy(rs.printer_form, s.form_code, 6);
-    return ok;
-}
-
-// Steps 9.4 to 9.6: the contact's letter in a document of its own. kSent,
-// or the step must end (the document is deleted then).
-LetterSent print_fax_document(LetterStepState& s, WorkFile& document) {
-    RunSettings& rs = run_settings();
-    if (document.create_unique(kDocumentPrefix) < 0) {
-        letter_note("A fax document cannot be made in the current directory");
-        return LetterSent::kFailed;
-    }
-    put_text(rs.output.file_name, sizeof rs.output.file_name, document.path().substr(document.path().rfind('\\') + 1));
-    if (open_report_output_on(document.take_fd()) != 0) return LetterSent::kFailed;
-    send_printer_string(kStringLetterStart);
-    set_letter_margins(s.layout.left_margin, s.layout.right_margin);
-    const int printed = print_letter_pages(*s.page, s.pages.handle, s.table, s.dictionary, s.layout, s.words);
-    if (close_report_output() != 0 || printed == kLetterBroken) return LetterSent::kFailed;
-    return printed == 0 ? LetterSent::kSent : LetterSent::kStopped;
-}
-
 RecordWork fax_contact(FaxRun& run, WalkedRecord& r) {
     LetterStepState& s = run.s;
     const ContactRecord& c = *reinterpret_cast<const ContactRecord*>(r.record);
@@ -114,7 +76,8 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
     if (!read_step_letter(s, call.step->parameter, kMsgLetterNotFound)) return StepOutcome::kFailed;
     if (!bind_letter_fields(s, *call.context->contacts, ReferenceSyntax::kLetter)) return StepOutcome::kFailed;
     // A missing fax printer or form: shown already.
-    if (!load_fax_output(run)) return StepOutcome::kFailed;
+    if (!load_fax_output(s, run.settings)) return StepOutcome::kFailed;
+    std::memcpy(rs.printer_form, s.form_code, 6);
     take_letter_layout(s);
     if (batch_word(fax_batch_path()).size() > kDosCommandChars) {
         letter_note(("The fax batch's path is longer than a command line may be: " + fax_batch_path()).c_str());
@@ -134,6 +97,42 @@ StepOutcome fax_letters(FaxRun& run, StepCall& call) {
 }
 
 }  // namespace
+
+// Steps 5 to 7: the fax document's output with the fax printer's strings,
+// and the letter's form. false: shown already, the step ends.
+bool load_fax_output(LetterStepState& s, const FaxSettings& settings, int parm_handle) {
+    RunSettings& rs = run_settings();
+    OutputSettings& out = rs.output;
+    std::memset(&out, 0, sizeof out);
+    out.destination = kToFile;
+    std::memcpy(out.printer_code, settings.printer_code, sizeof settings.printer_code);
+    clear_area(4, 1, 20, 78);
+    show_label_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
+    show_letter_title(*s.letter);
+    StepFile parm{parm_handle, false};
+    if (parm_handle == 0 && !open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;
+    const bool ok = load_printer_strings(parm.handle, out.printer_code, kMsgFaxPrinterMissing) &&
+                    load_letter_form(s, parm.handle);
+    close_step_file(parm);
+    return ok;
+}
+
+// Steps 9.4 to 9.6: the contact's letter in a document of its own. kSent,
+// or the step must end (the document is deleted then).
+LetterSent print_fax_document(LetterStepState& s, WorkFile& document) {
+    RunSettings& rs = run_settings();
+    if (document.create_unique(kDocumentPrefix) < 0) {
+        letter_note("A fax document cannot be made in the current directory");
+        return LetterSent::kFailed;
+    }
+    put_text(rs.output.file_name, sizeof rs.output.file_name, document.path().substr(document.path().rfind('\\') + 1));
+    if (open_report_output_on(document.take_fd()) != 0) return LetterSent::kFailed;
+    send_printer_string(kStringLetterStart);
+    set_letter_margins(s.layout.left_margin, s.layout.right_margin);
+    const int printed = print_letter_pages(*s.page, s.pages.handle, s.table, s.dictionary, s.layout, s.words);
+    if (close_report_output() != 0 || printed == kLetterBroken) return LetterSent::kFailed;
+    return printed == 0 ? LetterSent::kSent : LetterSent::kStopped;
+}
 
 StepOutcome run_fax_letter_print(StepCall& call) {
     if (outside_word_processor()) return run_fax_letter_merge_codes(call);

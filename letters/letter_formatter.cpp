@@ -116,7 +116,7 @@ int PageFormatter::run(const char* text, size_t size) {
     for (size_t p = 0; p < size; ++p) {
         if (key_available()) {
             get_key();
-            if (letter_message(kMsgKeyWhilePrinting) == keys::kEsc) rs.esc_flag = 1;
+            if (letter_message(kMsgKeyWhilePrinting) == keys::kEsc || layout_.any_key_stops) rs.esc_flag = 1;
         }
         if (rs.esc_flag) return 1;
         const char c = text[p];

@@ -33,6 +33,9 @@ struct LetterLayout {
     int lines_per_page = 66;
     bool sheet_feed = false;          // the form's sheets are fed by hand
     ReferenceSyntax syntax = ReferenceSyntax::kLetter;
+    // The desk's print: a key pressed while printing stops the letter
+    // whatever answers the question (a step stops only on Esc).
+    bool any_key_stops = false;
 };
 
 // Whether the margins give a line the formatter can print whole: the left

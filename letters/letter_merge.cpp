@@ -48,13 +48,20 @@ constexpr char kMergeTemplate[] = "MERGELTR.DOC";
 constexpr char kRunTemplate[] = "RUN-WP.MAC";
 constexpr char kFaxTemplate[] = "FAX-WP.MAC";
 
-// Which step a merge serves: it chooses the field member.
-enum class MergeStep { kLetter, kAuto, kFax };
+// Which step a merge serves: it chooses the field member. The desk's
+// merges of one contact print or fax.
+enum class MergeStep { kLetter, kAuto, kFax, kDeskPrint, kDeskFax };
+
+bool desk_step(MergeStep step) { return step == MergeStep::kDeskPrint || step == MergeStep::kDeskFax; }
+bool fax_step(MergeStep step) { return step == MergeStep::kFax || step == MergeStep::kDeskFax; }
 
 MergeMember member_of(char kind, MergeStep step) {
-    if (kind == '1') return step == MergeStep::kAuto ? MergeMember::kAutoDoc : MergeMember::kDoc;
+    if (kind == '1') {
+        if (step == MergeStep::kDeskPrint) return MergeMember::kDeskDoc;
+        return step == MergeStep::kAuto ? MergeMember::kAutoDoc : MergeMember::kDoc;
+    }
     if (kind == '4') return step == MergeStep::kAuto ? MergeMember::kAutoDot : MergeMember::kDot;
-    if (step == MergeStep::kAuto) return MergeMember::kAutoCodes;
+    if (step == MergeStep::kAuto || desk_step(step)) return MergeMember::kAutoCodes;
     return step == MergeStep::kFax ? MergeMember::kFaxCodes : MergeMember::kCodes;
 }
 
@@ -63,14 +70,17 @@ bool codes_kind(char kind) { return kind == '2' || kind == '3' || kind == '5'; }
 MergeBatch batch_of(char kind, MergeStep step) {
     if (kind == '1') return MergeBatch::kDoc;
     if (kind == '4') return MergeBatch::kDot;
-    return step == MergeStep::kFax ? MergeBatch::kFaxCodes : MergeBatch::kCodes;
+    return fax_step(step) ? MergeBatch::kFaxCodes : MergeBatch::kCodes;
 }
 
 // What one merge step holds.
 struct Merge {
     LetterStepState s;
-    char kind = 0;
+    char kind = 0;              // the method's kind
+    char code_kind = 0;         // whose merge codes the data file holds
     MergeStep step = MergeStep::kLetter;
+    int parm_handle = 0;        // the desk's PARM.SYS; 0: opened here
+    std::string fax_path;       // the fax document a fax merge writes
     WordProcessorProgram program;
     MergeWork work;
     MergeNameList names;
@@ -81,8 +91,9 @@ struct Merge {
 
 // The word processor's path from the system parameters.
 bool read_program(Merge& m) {
-    StepFile parm;
-    if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return false;
+    StepFile parm{m.parm_handle, false};
+    if (m.parm_handle == 0 && !open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys"))
+        return false;
     SystemParameters parameters{};
     const int16_t st = check_file_error("read", parm.handle, read_system_parameters(parm.handle, parameters));
     close_step_file(parm);
@@ -92,11 +103,16 @@ bool read_program(Merge& m) {
 }
 
 // The letter's document read and its names listed. false (with a note)
-// when it cannot be read.
+// when it cannot be read. The desk's letter names its document itself.
 bool scan_letter_document(Merge& m) {
-    char path[kLetterFilePathSize];
-    build_letter_file_path(m.s.letter->code, path);
-    m.letter_path = path;
+    if (desk_step(m.step)) {
+        const char* d = m.s.letter->document;
+        m.letter_path.assign(d, strnlen(d, sizeof m.s.letter->document));
+    } else {
+        char path[kLetterFilePathSize];
+        build_letter_file_path(m.s.letter->code, path);
+        m.letter_path = path;
+    }
     m.names = MergeNameList{};
     if (!read_whole_file(m.letter_path, &m.document)) {
         letter_note(("The letter's document cannot be read: " + m.letter_path).c_str());
@@ -104,7 +120,7 @@ bool scan_letter_document(Merge& m) {
     }
     if (m.kind == '1') scan_doc_names(m.document, m.names);
     else if (m.kind == '4') scan_dot_names(m.document, m.names);
-    else scan_codes_names(m.kind, m.document, m.names);
+    else scan_codes_names(m.code_kind, m.document, m.names);
     return true;
 }
 
@@ -130,18 +146,19 @@ bool open_merge_files(Merge& m) {
             return false;
         w.document_file.close_fd();
     } else {
-        head = codes_prefix(m.document) + codes_name_record(m.kind, m.names);
+        head = codes_prefix(m.document) + codes_name_record(m.code_kind, m.names);
     }
     return create_work_file(w.data_file, w.data) && write_work_bytes(w.data_file, head);
 }
 
-// One contact's record in the data file.
-bool write_contact(Merge& m, const WalkedRecord& r) {
+// One contact's record in the data file; the walk's progress line when
+// the contact comes from a walk.
+bool write_contact(Merge& m, unsigned char* contact, const WalkedRecord* r) {
     LetterStepState& s = m.s;
     ++s.letter_count;
-    build_address_block(s.address, s.table, s.dictionary, r.record, s.address_title, s.codes.handle,
+    build_address_block(s.address, s.table, s.dictionary, contact, s.address_title, s.codes.handle,
                         kContactCountryOffset);
-    show_letter_progress(s, r);
+    if (r != nullptr) show_letter_progress(s, *r);
     std::vector<std::string> values;
     values.reserve(m.names.names.size());
     const MergeMember member = member_of(m.kind, m.step);
@@ -150,7 +167,8 @@ bool write_contact(Merge& m, const WalkedRecord& r) {
         format_word_processor_field(member, name.c_str(), s.dictionary, s.table, text);
         values.emplace_back(text);
     }
-    const std::string record = codes_kind(m.kind) ? codes_contact_record(m.kind, values) : quoted_values_line(values);
+    const std::string record =
+        codes_kind(m.kind) ? codes_contact_record(m.code_kind, values) : quoted_values_line(values);
     return write_work_bytes(m.work.data_file, record);
 }
 
@@ -165,10 +183,10 @@ bool prepare_batch(Merge& m, const std::vector<std::string>& fax_lines = {}) {
     if (ok && codes_kind(m.kind)) {
         std::string macro;
         std::vector<std::string> paths;
-        if (m.step == MergeStep::kFax) paths.push_back(w.fax_document.path());
+        if (fax_step(m.step)) paths.push_back(m.fax_path);
         paths.push_back(m.letter_path);
         paths.push_back(w.data_named);
-        ok = fill_macro_template(m.step == MergeStep::kFax ? kFaxTemplate : kRunTemplate, paths, &macro) &&
+        ok = fill_macro_template(fax_step(m.step) ? kFaxTemplate : kRunTemplate, paths, &macro) &&
              create_work_file(w.macro_file, w.macro) && write_work_bytes(w.macro_file, macro);
         w.macro_file.close_fd();
     }
@@ -179,7 +197,7 @@ bool prepare_batch(Merge& m, const std::vector<std::string>& fax_lines = {}) {
 // The prepared batch run, then every work file removed. false when it did
 // not run: what it should have merged was not.
 bool run_prepared_batch(Merge& m) {
-    const bool ran = run_merge_batch(m.work);
+    const bool ran = run_merge_batch(m.work, desk_step(m.step) ? FaxRunner::kCompdesk : FaxRunner::kTaskrun);
     if (!ran) letter_note(("The word processor's batch did not run: " + m.work.batch).c_str());
     m.work.remove_all();
     return ran;
@@ -201,6 +219,7 @@ bool read_merge_letter(Merge& m, int letters, const char* code, int missing) {
 // work-file names, the field table.
 bool start_merge(Merge& m, StepCall& call, MergeStep step, int message) {
     m.kind = outside_word_processor();
+    m.code_kind = m.kind;
     m.step = step;
     if (!start_letter_step(m.s, message)) return false;
     return read_program(m) && name_merge_work(m.work, codes_kind(m.kind) && step != MergeStep::kAuto) &&
@@ -250,7 +269,7 @@ StepOutcome letter_merge(Merge& m, StepCall& call) {
     if (m.kind == '1' || m.kind == '4') show_letter_title(*m.s.letter);
     show_message_at(19, 10, run_settings().prompt_colour, kMsgPressToInterrupt);
     const StepOutcome walked = walk_contacts(call, merge_walk(), m, [&](WalkedRecord& r) {
-        if (write_contact(m, r)) return RecordWork::kLeft;
+        if (write_contact(m, r.record, &r)) return RecordWork::kLeft;
         m.failed = true;
         return RecordWork::kStop;
     });
@@ -431,7 +450,7 @@ RecordWork auto_contact(AutoMerge& a, WalkedRecord& r) {
             return ran ? RecordWork::kChanged : RecordWork::kLeft;
         }
     }
-    if (!write_contact(m, r)) {
+    if (!write_contact(m, r.record, &r)) {
         m.failed = true;
         return RecordWork::kStop;
     }
@@ -471,6 +490,16 @@ StepOutcome auto_merge(AutoMerge& a) {
 
 // ---- FAX LETTER, kinds 2, 3, 5 ----
 
+// The fax document's unique name, the file made empty for the word processor.
+bool make_fax_document(WorkFile& document) {
+    if (document.create_unique("FF") < 0) {
+        letter_note("A fax document cannot be made in the current directory");
+        return false;
+    }
+    document.close_fd();
+    return true;
+}
+
 RecordWork fax_contact(Merge& m, const FaxSettings& settings, WalkedRecord& r) {
     const ContactRecord& c = *reinterpret_cast<const ContactRecord*>(r.record);
     const std::string number(c.record_number, strnlen(c.record_number, sizeof c.record_number));
@@ -480,19 +509,18 @@ RecordWork fax_contact(Merge& m, const FaxSettings& settings, WalkedRecord& r) {
         return RecordWork::kLeft;
     }
     // The document is read again for each contact: one that went away ends the step.
-    if (!scan_letter_document(m) || !open_merge_files(m) || !write_contact(m, r)) {
+    if (!scan_letter_document(m) || !open_merge_files(m) || !write_contact(m, r.record, &r)) {
         m.work.remove_all();
         m.failed = true;
         return RecordWork::kStop;
     }
     MergeWork& w = m.work;
-    if (w.fax_document.create_unique("FF") < 0) {
-        letter_note("A fax document cannot be made in the current directory");
+    if (!make_fax_document(w.fax_document)) {
         w.remove_all();
         m.failed = true;
         return RecordWork::kStop;
     }
-    w.fax_document.close_fd();
+    m.fax_path = w.fax_document.path();
     std::vector<std::string> lines;
     const std::string name = fax_name(c);
     for (const auto& line : settings.command_lines) {
@@ -540,7 +568,81 @@ StepOutcome fax_merge(Merge& m, StepCall& call) {
     return merge_outcome(walked, m.failed);
 }
 
+// ---- the desk's merges of one contact ----
+
+// The copies of the desk's letter and contact, the field table over them.
+bool start_desk_merge(Merge& m, const DeskMerge& d, MergeStep step) {
+    m.step = step;
+    m.kind = d.letter.word_processor_kind;
+    // The merge codes are the system's word processor's.
+    const char system = outside_word_processor();
+    m.code_kind = codes_kind(m.kind) && codes_kind(system) ? system : m.kind;
+    m.parm_handle = d.parm_handle;
+    LetterStepState& s = m.s;
+    s.letter.reset(new (std::nothrow) LetterDefinition(d.letter));
+    s.contact.reset(new (std::nothrow) ContactRecord(d.contact));
+    if (!s.letter || !s.contact) {
+        letter_message(kMsgNoMemory);
+        return false;
+    }
+    s.address_title = d.letter.address_title == 'Y';
+    return bind_letter_fields(s, d.dictionary, ReferenceSyntax::kLetter, d.code_handle);
+}
+
+// The merge of the one contact up to its batch: names, files, record,
+// the word processor, the batch and its macro. esc_flag stays set until
+// the name line is written.
+bool prepare_desk_merge(Merge& m) {
+    RunSettings& rs = run_settings();
+    rs.esc_flag = 1;
+    if (!name_merge_work(m.work, codes_kind(m.kind)) || !scan_letter_document(m) || !open_merge_files(m))
+        return false;
+    rs.esc_flag = 0;
+    return write_contact(m, reinterpret_cast<unsigned char*>(m.s.contact.get()), nullptr) && read_program(m) &&
+           prepare_batch(m);
+}
+
 }  // namespace
+
+bool merge_letter_for_contact(const DeskMerge& desk) {
+    Merge m;
+    bool ran = false;
+    if (start_desk_merge(m, desk, desk.fax ? MergeStep::kDeskFax : MergeStep::kDeskPrint) && prepare_desk_merge(m))
+        ran = run_prepared_batch(m);
+    m.work.remove_all();
+    close_letter_files(m.s);
+    return ran;
+}
+
+bool fax_merge_for_contact(const DeskMerge& desk) {
+    RunSettings& rs = run_settings();
+    clear_area(4, 1, 20, 78);
+    show_message_at(10, 10, rs.prompt_colour, kMsgPrintingLetters);
+    FaxSettings settings{};
+    if (check_file_error("read", desk.parm_handle, read_fax_settings(desk.parm_handle, settings)) != 0) return false;
+    Merge m;
+    WorkFile document;
+    bool handed = false;
+    if (start_desk_merge(m, desk, MergeStep::kDeskFax)) {
+        // Only a plain number reaches the fax program's command line.
+        const std::string dial = field_is_blank(desk.contact.fax) ? std::string()
+                                                                  : build_fax_dial_string(desk.contact, m.s.codes.handle);
+        if (dial.empty()) {
+            letter_note("The contact has no fax number that can be dialled: nothing is faxed");
+        } else if (make_fax_document(document)) {
+            m.fax_path = document.path();
+            // A merge that did not run leaves nothing to fax.
+            if (prepare_desk_merge(m) && run_prepared_batch(m))
+                handed = write_fax_batch(document.path(), dial, fax_name(desk.contact), settings, FaxRunner::kCompdesk) ==
+                             kFaxBatchRan &&
+                         rs.dos_commands_allowed;
+        }
+    }
+    m.work.remove_all();
+    document.remove();
+    close_letter_files(m.s);
+    return handed;
+}
 
 char outside_word_processor() {
     const char kind = run_settings().word_processor_kind;

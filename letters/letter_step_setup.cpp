@@ -87,11 +87,14 @@ bool read_step_letter(LetterStepState& s, const char* code, int missing) {
     return letter_margins_usable(s.letter->code, s.letter->left_margin, s.letter->right_margin);
 }
 
-bool bind_letter_fields(LetterStepState& s, const FieldDictionary& contacts, ReferenceSyntax syntax) {
+bool bind_letter_fields(LetterStepState& s, const FieldDictionary& contacts, ReferenceSyntax syntax,
+                        int code_handle) {
     const RunSettings& rs = run_settings();
     std::memcpy(&s.dictionary, &contacts, sizeof s.dictionary);
-    if (!open_step_file(s.dictionary_file, rs.data_dir, kContactDictionaryFile, kModeReadOnly, "open ddb") ||
-        !open_step_file(s.codes, rs.data_dir, "P3.DAT", kModeReadOnly, "open p3.dat"))
+    if (!open_step_file(s.dictionary_file, rs.data_dir, kContactDictionaryFile, kModeReadOnly, "open ddb"))
+        return false;
+    if (code_handle != 0) s.codes = StepFile{code_handle, false};
+    else if (!open_step_file(s.codes, rs.data_dir, "P3.DAT", kModeReadOnly, "open p3.dat"))
         return false;
     build_letter_field_table(s.table, s.dictionary, reinterpret_cast<unsigned char*>(s.contact.get()), s.address);
     set_today_field(s.table, s.dictionary, s.today);

@@ -64,9 +64,11 @@ void show_letter_title(const LetterDefinition& letter);
 // when its margins give no line the formatter can print.
 bool read_step_letter(LetterStepState& s, const char* code, int missing);
 
-// DDB.SYS and P3.DAT opened read-only; the field table bound over the
-// contact buffer and the address block, field 1 today, field 3 the count.
-bool bind_letter_fields(LetterStepState& s, const FieldDictionary& contacts, ReferenceSyntax syntax);
+// DDB.SYS and P3.DAT opened read-only (the caller's P3.DAT when
+// `code_handle` names one); the field table bound over the contact buffer
+// and the address block, field 1 today, field 3 the count.
+bool bind_letter_fields(LetterStepState& s, const FieldDictionary& contacts, ReferenceSyntax syntax,
+                        int code_handle = 0);
 
 // The output settings of the run from the step's parameter record; the
 // printer dialog when none is chosen (after F9 the step's message is shown

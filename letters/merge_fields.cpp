@@ -1,4 +1,4 @@
-// The seven merge-field members as one table and one procedure: the name
+// The eight merge-field members as one table and one procedure: the name
 // read, the rep column, a code's description, the value by its type, the
 // company name continued by field 23.
 #include "letters/merge_fields.h"
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "lib/records/record_text.h"
@@ -23,8 +24,10 @@ struct MemberForm {
 
 constexpr MemberForm kForms[] = {
     {"F", 'S', false, 6},  {"F", 'S', true, 8},   {"FLD", '.', true, 6}, {"FLD", '.', true, 8},
-    {"FLD", '.', true, 6}, {"FLD", 'S', true, 6}, {"FLD", 'S', true, 8},
+    {"FLD", '.', true, 6}, {"FLD", 'S', true, 6}, {"FLD", 'S', true, 8}, {"F", 'S', true, 6},
 };
+
+static_assert(std::size(kForms) == static_cast<size_t>(MergeMember::kDeskDoc) + 1);
 
 constexpr int kFirstCodedField = 11;
 

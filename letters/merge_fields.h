@@ -1,7 +1,7 @@
 // The values of the word processors' merge fields: a name found in a
 // letter document ("F%d%c" for kind 1, "FLD%d%c" for kinds 2 to 5) turned
 // into the text of that field for the current contact, through the letter
-// field module. Seven members, one per step and merge method, differ in
+// field module. Eight members, one per step and merge method, differ in
 // the name's form, the rep-column letter, the 'G' date style and when a
 // date counts as blank; one table holds what each member is.
 #pragma once
@@ -17,6 +17,7 @@ enum class MergeMember {
     kFaxCodes,    // FAX LETTER, kinds 2, 3, 5
     kDot,         // LETTER and FAX LETTER, kind 4
     kAutoDot,     // AUTO LTR, kind 4
+    kDeskDoc,     // the desk's print of one contact, kind 1: AUTO LTR's, a date blank by 6
 };
 
 // The value (or an error text) of the name into out; the name is not

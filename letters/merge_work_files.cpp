@@ -164,13 +164,15 @@ bool fill_macro_template(const char* template_name, const std::vector<std::strin
     return true;
 }
 
-bool run_merge_batch(const MergeWork& work) {
+bool run_merge_batch(const MergeWork& work, FaxRunner runner) {
     // Nothing would run: the letters would count as merged without being so.
     if (!run_settings().dos_commands_allowed) {
         note("DOS commands are not allowed: the word processor's batch is not run");
         return false;
     }
-    return run_dos_command(batch_word(work.batch).c_str(), "") == kDosCommandDone;
+    const std::string command = batch_word(work.batch);
+    if (runner == FaxRunner::kCompdesk) return run_dos_command(command.c_str(), "", 0) == kDosCommandDone;
+    return run_dos_command(command.c_str(), "") == kDosCommandDone;
 }
 
 bool read_whole_file(const std::string& dos_path, std::string* bytes) {

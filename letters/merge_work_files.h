@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "letters/fax_batch.h"
 #include "letters/work_files.h"
 
 // Which lines a batch has.
@@ -67,10 +68,11 @@ bool fill_macro_template(const char* template_name, const std::vector<std::strin
 // The same over the template's bytes.
 std::string fill_macro_line(const std::string& template_bytes, const std::vector<std::string>& paths);
 
-// Runs the batch through the DOS-command runner. false when DOS commands
+// Runs the batch through the DOS-command runner (taskrun's form, or the
+// desk's with the record manager left running). false when DOS commands
 // are not allowed, or it could not be started or a program of it could
 // not be found: what it should have merged was not.
-bool run_merge_batch(const MergeWork& work);
+bool run_merge_batch(const MergeWork& work, FaxRunner runner = FaxRunner::kTaskrun);
 
 // A whole file of the current directory or a letter's document, read as
 // bytes; false when it cannot be read.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desk/comm_file.h"
+#include "desk/desk_services.h"
 #include "desk/runner/desk_task_runner.h"
 #include "desk/macro_file.h"
 #include "lib/files/file_table.h"
@@ -43,6 +44,7 @@ int compdesk_main(int argc, char** argv, const DeskProgram& program) {
         free_form_block();
         return kExitDatabaseInUse;
     }
+    call_desk_reports_start();
     load_macro_file(kMacroFileName);
     refresh_date_time();
     const int run = run_desk_task_list(rs.task_list_name, program.steps);

@@ -201,3 +201,9 @@ constexpr int kMsgCounterInUse = 574;          // no new number was given
 constexpr int kMsgCounterFull = 575;           // (prefix) no room for more numbers after it
 constexpr int kMsgCompanyHeldNotDeleted = 580; // (company number) nothing was deleted
 constexpr int kMsgContactHeldNotSaved = 581;   // (contact number) the company's change was not written
+
+// The letter viewer.
+constexpr int kMsgViewWorkFileNotMade = 534;   // (path)
+constexpr int kMsgViewDocumentNotOpened = 650;
+constexpr int kMsgViewLineNotWritten = 651;
+constexpr int kMsgViewFormatUnknown = 652;

@@ -502,14 +502,22 @@ TEST_F(ActivityDesk, AnActivityHeldAtAnotherStationIsReportedNotOverwritten) {
 
 TEST_F(ActivityDesk, ALetterActivityOpensTheLetterViewerOnAltV) {
     // Contact 1's letter of 10 October: Alt-V in the listing and on the
-    // screen reach the letter viewer, which is not in this build yet; a
-    // call is not a letter and Alt-V does nothing there.
-    const RunResult r = contact_screen("1", "Tab Alt-V \"x\" Enter Alt-V \"x\" F10 PgDn Alt-V F10 F10");
+    // screen show its pages from the start marker on; the window's hints
+    // sit on rows 22 and 23 and the screen comes back afterwards. A call
+    // is not a letter and Alt-V does nothing there.
+    const RunResult r = contact_screen("1", "Tab Alt-V Esc Enter Alt-V F10 F10 PgDn Alt-V F10 F10");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
-    int told = 0;
+    int shown_letters = 0;
     for (const ScreenDump& s : r.screens)
-        if (s.row(22).find("The letter viewer is not available in this build") != std::string::npos) ++told;
-    EXPECT_EQ(told, 2) << r.describe();
+        if (s.row(4).find("Start of Letter INTRO1") != std::string::npos) {
+            ++shown_letters;
+            EXPECT_NE(s.row(5).find(" [1]"), std::string::npos) << s.text();
+            EXPECT_NE(s.row(22).find("<PgUp> - Prior Screen, <PgDn> - Next Screen, or Arrow Keys to Scroll"),
+                      std::string::npos);
+            EXPECT_NE(s.row(23).find("<Esc> or <F10> to Continue"), std::string::npos);
+        }
+    EXPECT_EQ(shown_letters, 2) << r.describe();
+    EXPECT_FALSE(std::filesystem::exists(tmp_.file("db/DEMO/VIEW-LTR.ANN")));
 }
 
 TEST_F(ActivityDesk, TheCompanyListingOpensAContactOrANewListing) {

@@ -4,7 +4,7 @@
 //   activity_desk COMMFILE contact NUMBER   the activity screen of a contact,
 //                                           the contact written back after it
 //   activity_desk COMMFILE company NUMBER   the company activity listing
-// Prints what the screen returned ("key=0x.... flag=N", or the listing's
+// Alt-V there opens the letter viewer. Prints what the screen returned ("key=0x.... flag=N", or the listing's
 // key and contact number) on standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "desk/contact_name.h"
 #include "desk/desk_frame.h"
 #include "desk/desk_handles.h"
+#include "desk/letters/letter_viewer.h"
 #include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
@@ -84,7 +85,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: activity_desk COMMFILE contact|company NUMBER\n");
         return 1;
     }
-    if (!start_desk_program(DeskProgram{.start = ProgramStart{.end = end_process}})) return 5;
+    // The letter viewer is the desk's own.
+    if (!start_desk_program(DeskProgram{.reports = DeskReportServices{.view_letter = view_letter},
+                                        .start = ProgramStart{.end = end_process}}))
+        return 5;
     if (int rc = read_comm_file(argv[1])) return rc;
     DeskHandles handles;
     open_desk_handles(handles);
