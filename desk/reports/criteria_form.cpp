@@ -65,7 +65,7 @@ struct CriteriaForm {
     // The criterion editor in place of the form's next field.
     uint16_t conditions() {
         settings_to_record();
-        const uint16_t key = edit_report_criterion(c, dictionary, kDeskCriteriaFieldLimit, CriterionEditorForm{});
+        const uint16_t key = edit_report_criterion(c, dictionary, kDeskCriteriaFieldLimit);
         std::memcpy(buffer.settings, settings_of(c), sizeof buffer.settings);
         return key;
     }
