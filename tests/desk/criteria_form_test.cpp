@@ -131,16 +131,19 @@ std::vector<uint16_t> after_form(std::initializer_list<uint16_t> keys) {
 
 TEST_F(CriterionEditorTest, F7ListsTheActivityFieldsAndTheCodesOfACodedField) {
     ReportCriteria c{};
-    // Condition B: F7 lists fields 12 to 20 (D is 15, the follow-up code),
-    // its test EQ, then F7 lists the follow-up codes (E is "Visit").
-    ASSERT_EQ(edit_typed(after_form({keys::kDown, keys::kDown, keys::kDown, keys::kF7, 'D', 'E', 'Q', keys::kF7, 'E',
-                                     keys::kF10}),
+    // Condition A's value: F7 lists the activity codes (D is FXS, through
+    // the dictionary's own record of the field). Condition B: F7 lists fields 12 to 20 (D is 15, the
+    // follow-up code), its test EQ, then F7 lists the follow-up codes (E
+    // is "Visit").
+    ASSERT_EQ(edit_typed(after_form({keys::kDown, keys::kDown, keys::kEnter, keys::kEnter, keys::kF7, 'D', keys::kF7,
+                                     'D', 'E', 'Q', keys::kF7, 'E', keys::kF10}),
                          c),
               0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(c.conditions[0].value), "FXS");
     EXPECT_EQ(c.conditions[1].field_number, 15);
     EXPECT_EQ(std::string(c.conditions[1].test, 2), "EQ");
     EXPECT_STREQ(reinterpret_cast<const char*>(c.conditions[1].value), "VIS");
-    EXPECT_EQ(c.conditions[0].field_number, 13);   // A as it was
+    EXPECT_EQ(c.conditions[0].field_number, 13);
     EXPECT_EQ(std::string(c.expression, 2), "A ");
     EXPECT_TRUE(shown_at(11, 6, "B   15 Follow-up Code  EQ    VIS")) << seen_screens().back()[11];
     // The F7 label says List on a field number and a test only, and is
