@@ -89,6 +89,17 @@ TEST_F(CriteriaFormTest, AnExpressionThatFailsItsCheckIsNotStored) {
         << seen_screens().back()[22];
 }
 
+TEST_F(CriteriaFormTest, DateConditionsStayRelativeOrTakeAnyYear) {
+    ReportCriteria c{};
+    // B: a week before the day the report runs; C: Christmas of any year.
+    ASSERT_EQ(edit("Enter Enter Enter Enter Enter Down Down Down \"12\" Enter \"GE\" \"~~\" \"-7\" \"~~~~\" "
+                   "\"12\" Enter \"EQ\" \"12\" \"25\" \"?\" Enter F10",
+                   c),
+              0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.conditions[1].value), 8), "~~~~~~-7");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.conditions[2].value), 8), "????1225");
+}
+
 // The user types only when the program asks (each key after a macro WAIT,
 // so no key waits while a list is drawn); the screen is taken at every wait.
 void user_looks(int64_t) { remember_screen(); }
