@@ -65,7 +65,7 @@ struct CriteriaForm {
     // The criterion editor in place of the form's next field.
     uint16_t conditions() {
         settings_to_record();
-        const uint16_t key = edit_report_criterion(c, dictionary, kDeskCriteriaFieldLimit, CriterionEditorForm{});
+        const uint16_t key = edit_report_criterion(c, dictionary, kDeskCriteriaFieldLimit);
         std::memcpy(buffer.settings, settings_of(c), sizeof buffer.settings);
         return key;
     }
@@ -88,6 +88,8 @@ struct CriteriaForm {
         std::memcpy(buffer.settings, settings_of(c), sizeof buffer.settings);
         clear_form_fields(kOrderField);
         paint_form_values(kOrderField, kCopiesField, records);
+        // The blank expression shown, so the screen does not keep the old one.
+        show_report_criteria(c.expression, c.conditions, 0, dictionary);
         field = kOrderField;
         return KeyResult::kStay;
     }
@@ -177,7 +179,7 @@ void edit_report_criteria(int control_handle, int parm_handle, const SystemParam
     char code[7] = {};
     std::memcpy(code, header.code, 6);
     check_file_error("read 1", p6, read_report_criteria(p6, code, criteria));
-    if (read_dialog_form(control_handle, "OPFM39") != 0) {
+    if (read_dialog_form(control_handle, "OPFM39", "read 2") != 0) {
         close_file(p6);
         return;
     }

@@ -5,6 +5,7 @@
 #include "desk/reports/criterion_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,19 @@
 
 #include "desk/field_picker.h"
 #include "lib/dates/display_formats.h"
+#include "lib/dos/path_building.h"
+#include "lib/fatal/file_error.h"
+#include "lib/files/file_statuses.h"
+#include "lib/files/file_table.h"
+#include "lib/forms/dialog_form.h"
+#include "lib/forms/form_layout.h"
 #include "lib/dates/value_editors.h"
 #include "lib/dictionary/field_types.h"
 #include "lib/edit/line_editor.h"
 #include "lib/keyboard/key_table.h"
 #include "lib/messages/messages.h"
+#include "lib/picklist/pick_list.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
@@ -32,9 +41,15 @@ constexpr int kNumberColumn = 9;
 constexpr int kTestColumn = 29;
 constexpr int kValueColumn = 35;
 constexpr int kValueWidth = 24;
-constexpr int kFirstActivityField = 12;
 constexpr int kPages = 3;
+constexpr int kF7Label = 6;
+constexpr char kListLabel[] = "List        ";
 constexpr int kRowText = kValueColumn - kNumberColumn + kValueWidth;
+
+// The entry of a field the conditions may use (12 to limit - 1), or nullptr.
+const FieldEntry* allowed_field(const FieldDictionary& dictionary, int n, int limit) {
+    return n >= kFirstActivityField && n < limit ? dictionary.field(n) : nullptr;
+}
 
 bool number_type(int type) { return type == kInteger || type == kNumeric || type == kDollar || type == kPercent; }
 
@@ -68,10 +83,10 @@ void show_condition_row(const ConditionLine& line, int index, int row, const Fie
     char letter[2] = {static_cast<char>('A' + index), 0};
     write_text_at(row, kLetterColumn, rs.prompt_colour, letter, 0);
     std::string text(kRowText, ' ');
-    const FieldEntry* entry = dictionary.field(line.field_number);
+    const FieldEntry* entry = allowed_field(dictionary, line.field_number, limit);
     if (line.field_number != 0) {
         char head[40];
-        const bool valid = entry != nullptr && line.field_number >= kFirstActivityField && line.field_number < limit;
+        const bool valid = entry != nullptr;
         std::snprintf(head, sizeof head, "%3d %-15.15s %2.2s    ", line.field_number,
                       valid ? entry->name : "Invalid Field #", line.test[0] != 0 ? line.test : "  ");
         text.replace(0, std::strlen(head), head);
@@ -102,12 +117,23 @@ void show_page(const ReportCriteria& c, int first, const FieldDictionary& dictio
     }
 }
 
+// The coded mark of a field's own record, and the description a list of
+// its code file shows: 20 characters at +12, or 30 at +9 in P5.DAT.
+bool definition_coded(const FieldDefinition& d) { return d.coded == 'F' || d.coded == 'f'; }
+
+ListDescriptor code_list_of(const FieldDefinition& d) {
+    const std::string file(field_text(d.code_file));
+    const std::string prefix(field_text(d.code_prefix));
+    const bool definitions = file == "P5.DAT";
+    return make_list_descriptor(file.c_str(), prefix.c_str(), definitions ? 9 : 12, definitions ? 30 : 20);
+}
+
 // The editor's state and its keys.
 struct CriterionEditor {
     ReportCriteria& c;
     const FieldDictionary& dictionary;
     int limit;
-    CriterionEditorForm form;
+    int ddb = 0;                // DDB.SYS, for the coded mark of a field
     int page = 0;
     int position = 0;
     bool backward = false;      // the last move went back
@@ -175,28 +201,76 @@ struct CriterionEditor {
         redraw();
         return KeyResult::kStay;
     }
-    KeyResult list(uint16_t&) {
-        if (position < 2) return KeyResult::kStay;
-        if (part() == 0) {
-            const int n = pick_dictionary_field(dictionary, kFirstActivityField, std::min(limit, kFirstActivityField + 9), 0,
-                                                "DDB.SYS", false);
-            redraw();
-            if (n != 0 && n != line().field_number) {
-                std::memset(&line(), 0, sizeof(ConditionLine));
-                line().field_number = static_cast<int16_t>(n);
-                redraw_row();
-                move_to(position + 1);
-            }
+    // The fields F7 offers: the activity fields, or with a limit above
+    // them the answer to message 396 chooses them or the contact fields.
+    // False when the answer was neither.
+    bool listed_fields(int& first, int& end) const {
+        first = kFirstActivityField;
+        end = std::min(limit, kFirstStoredField);
+        if (limit <= kFirstStoredField) return true;
+        const int answer = std::toupper(show_message_box(kMsgFieldListQuestion) & 0xff);
+        if (answer == 'A') return true;
+        if (answer != 'C') return false;
+        first = kFirstStoredField;
+        end = std::min<int>(limit, dictionary.field_count);
+        return true;
+    }
+    KeyResult list_fields() {
+        int first = 0, end = 0;
+        if (!listed_fields(first, end)) return KeyResult::kStay;
+        const int n = pick_dictionary_field(dictionary, first, end, 0, kContactDictionaryFile, false);
+        redraw();
+        if (n != 0 && n != line().field_number) {
+            std::memset(&line(), 0, sizeof(ConditionLine));
+            line().field_number = static_cast<int16_t>(n);
+            redraw_row();
+            move_to(position + 1);
         }
         return KeyResult::kStay;
     }
+    // The codes of a coded field's code file; the cursor then moves on.
+    KeyResult list_codes() {
+        const FieldEntry* entry = dictionary.field(line().field_number);
+        if (entry == nullptr || ddb == 0) return KeyResult::kStay;
+        FieldDefinition definition{};
+        const int16_t st = read_field_definition(ddb, entry->name, sizeof entry->name, definition);
+        if (check_file_error("read", ddb, st) != 0 || !definition_coded(definition)) return KeyResult::kStay;
+        const ListDescriptor d = code_list_of(definition);
+        const int width = std::min<int>(entry->length, kValueWidth);
+        char value[kValueWidth + 1] = {};
+        std::memcpy(value, line().value, static_cast<size_t>(width));
+        for (int i = 0; i < width; ++i)
+            if (value[i] == '\0') value[i] = ' ';
+        char title[sizeof entry->name + 1] = {};
+        std::memcpy(title, entry->name, sizeof entry->name);
+        uint16_t key = 0;
+        pick_from_list(&d, value, &key, width, title);
+        if (key == keys::kEnter) {
+            std::memset(line().value, 0, sizeof line().value);
+            std::memcpy(line().value, value, static_cast<size_t>(width));
+        }
+        redraw();
+        move_to(position + 1);
+        return KeyResult::kStay;
+    }
+    KeyResult list(uint16_t&) {
+        if (position < 2) return KeyResult::kStay;
+        if (part() == 0) return list_fields();
+        if (part() == 2) return list_codes();
+        return KeyResult::kStay;
+    }
     KeyResult finish(uint16_t& key) {
-        if (key == keys::kF5 && !form.f5_labelled) return KeyResult::kStay;
-        if (key == keys::kHome && form.home_to_expression) {
+        const FormDefinition* form = current_form();
+        if (key == keys::kF5 && (form == nullptr || field_is_blank(form->key_labels[4], kFormLabelWidth)))
+            return KeyResult::kStay;
+        if (key == keys::kHome && form != nullptr &&
+            (std::strncmp(form->form_id, "OPFM31", 6) == 0 || std::strncmp(form->form_id, "OPFMDC", 6) == 0)) {
             position = 0;
             return KeyResult::kStay;
         }
-        return criteria_expression_accepted(c) ? KeyResult::kLeave : KeyResult::kStay;
+        if (!criteria_expression_accepted(c)) return KeyResult::kStay;
+        if (key == keys::kF3) key = keys::kF10;
+        return KeyResult::kLeave;
     }
     KeyResult leave(uint16_t&) { return KeyResult::kLeave; }
 };
@@ -292,8 +366,18 @@ uint16_t edit_value(CriterionEditor& e, const FieldEntry& entry) {
     if (entry.type == kDate) {
         char date[9] = {};
         std::memcpy(date, line.value, 8);
-        key = edit_date(date, row, kValueColumn);
+        key = edit_condition_date(date, row, kValueColumn);
         std::memcpy(line.value, date, 8);
+    } else if (entry.type == kLogical) {
+        char text[2] = {line.value[0] == 0 ? ' ' : static_cast<char>(line.value[0]), 0};
+        key = edit_line(text, row, kValueColumn, 1, 1, 'C', "YN", 1);
+        std::memset(line.value, 0, sizeof line.value);
+        line.value[0] = static_cast<unsigned char>(text[0]);
+    } else if (entry.type == kPhone) {
+        char phone[kConditionValueSize] = {};
+        std::memcpy(phone, line.value, 20);
+        key = edit_phone(phone, row, kValueColumn);
+        std::memcpy(line.value, phone, 20);
     } else if (number_type(entry.type) || entry.type == kTinyInteger) {
         double v = 0;
         std::memcpy(&v, line.value, sizeof v);
@@ -302,7 +386,7 @@ uint16_t edit_value(CriterionEditor& e, const FieldEntry& entry) {
     } else if (entry.type == kTime) {
         key = edit_time(reinterpret_cast<char*>(line.value), row, kValueColumn);
     } else {
-        const int width = std::min<int>(entry.length, kValueWidth);
+        const int width = entry.type == kInternationalPhone ? 20 : std::min<int>(entry.length, kValueWidth);
         char text[kValueWidth + 1] = {};
         std::memcpy(text, line.value, width);
         for (int i = 0; i < width; ++i)
@@ -319,9 +403,8 @@ uint16_t edit_position(CriterionEditor& e) {
     if (e.position < 2) return edit_expression(e);
     if (e.part() == 0) return edit_field_number(e);
     const ConditionLine& line = e.line();
-    const FieldEntry* entry = e.dictionary.field(line.field_number);
-    const bool valid = entry != nullptr && line.field_number >= kFirstActivityField && line.field_number < e.limit;
-    if (!valid) {
+    const FieldEntry* entry = allowed_field(e.dictionary, line.field_number, e.limit);
+    if (entry == nullptr) {
         // A field that is not allowed keeps the cursor on its number.
         if (line.field_number != 0 || e.backward) e.position -= e.part();
         else e.move_to(e.position + 3 - e.part());
@@ -346,14 +429,35 @@ void show_report_criteria(const char* expression, const ConditionLine* condition
     show_page(c, first, dictionary, kDeskCriteriaFieldLimit);
 }
 
-uint16_t edit_report_criterion(ReportCriteria& criteria, const FieldDictionary& dictionary, int limit,
-                               const CriterionEditorForm& form) {
-    CriterionEditor e{.c = criteria, .dictionary = dictionary, .limit = limit, .form = form};
+uint16_t edit_report_criterion(ReportCriteria& criteria, const FieldDictionary& dictionary, int limit) {
+    CriterionEditor e{.c = criteria, .dictionary = dictionary, .limit = limit};
     e.redraw();
+    const int16_t st = open_file(&e.ddb, join_path(run_settings().data_dir, kContactDictionaryFile), kModeReadOnly);
+    const bool opened_here = check_file_error("open ddb", e.ddb, st) == 0;
+    if (st != 0 && st != kAlreadyOpen) e.ddb = 0;
+    FormDefinition* form = current_form();
+    char form_label[kFormLabelWidth] = {};
+    if (form != nullptr) std::memcpy(form_label, form->key_labels[kF7Label], kFormLabelWidth);
+    uint16_t key = 0;
     for (;;) {
-        uint16_t key = edit_position(e);
+        // The field number and the test list on F7; the other places show no label.
+        if (form != nullptr) {
+            const bool listing = e.position >= 2 && e.part() < 2;
+            std::memcpy(form->key_labels[kF7Label], listing ? kListLabel : "            ", kFormLabelWidth);
+            draw_key_bar();
+        }
+        key = edit_position(e);
         if (key == 0) continue;
-        const KeyResult r = dispatch_key<CriterionEditor>(e, kCriterionKeys, key);
-        if (r == KeyResult::kLeave) return key;
+        if (is_shift_function_key(key)) {
+            show_form_key_help(key);
+            continue;
+        }
+        if (dispatch_key<CriterionEditor>(e, kCriterionKeys, key) == KeyResult::kLeave) break;
     }
+    if (form != nullptr) {
+        std::memcpy(form->key_labels[kF7Label], form_label, kFormLabelWidth);
+        draw_key_bar();
+    }
+    if (opened_here) close_file(e.ddb);
+    return key;
 }

@@ -17,14 +17,10 @@ constexpr int kDeskCriteriaFieldLimit = 21;
 void show_report_criteria(const char* expression, const ConditionLine* conditions, int first,
                           const FieldDictionary& dictionary);
 
-// How the form that opens the editor ends it.
-struct CriterionEditorForm {
-    bool f5_labelled = false;     // F5 checks and ends it as F10 does
-    bool home_to_expression = false;   // Home goes to the expression instead of ending
-};
-
-// Edits the expression and conditions of `criteria`; returns the key that
-// ended it: Esc at once, or F10 (F3, a labelled F5) or Home once the
-// expression has passed its check. Fields from 12 to limit - 1 are allowed.
-uint16_t edit_report_criterion(ReportCriteria& criteria, const FieldDictionary& dictionary, int limit,
-                               const CriterionEditorForm& form);
+// Edits the expression and conditions of `criteria` on the current form;
+// returns the key that ended it: Esc at once, or F10 (also for F3), F5
+// when the form labels it, or Home once the expression has passed its
+// check (on "OPFM31" and "OPFMDC" Home goes to the expression instead).
+// Fields from 12 to limit - 1 are allowed; F7 on a field number asks
+// (message 396) for activity or contact fields when the limit is above 21.
+uint16_t edit_report_criterion(ReportCriteria& criteria, const FieldDictionary& dictionary, int limit);

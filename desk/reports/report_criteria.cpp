@@ -20,7 +20,8 @@ constexpr size_t kDeviceToFileEnd = offsetof(ReportCriteria, copies) - offsetof(
 bool is_separator(char c) { return c == ' ' || c == '\0' || c == '(' || c == ')'; }
 bool allowed_character(char c) { return (c >= 'A' && c <= 'Z') || c == '&' || c == '|' || is_separator(c); }
 
-// The faults of one word (no separator in it).
+// The faults of one word (no separator in it): each character that is not
+// allowed, then the word itself ("A7" shows both).
 int check_word(const std::string& word, const ConditionLine* conditions) {
     int faults = 0;
     for (char c : word) {
@@ -28,15 +29,15 @@ int check_word(const std::string& word, const ConditionLine* conditions) {
         show_message_box(kMsgExpressionCharacter, c);
         ++faults;
     }
-    if (faults != 0) return faults;
-    if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') {
-        if (conditions[word[0] - 'A'].field_number != 0) return 0;
-        show_message_box(kMsgConditionWithoutField, word[0]);
-        return 1;
+    if (word.size() == 1) {
+        const char c = word[0];
+        if (c < 'A' || c > 'Z' || conditions[c - 'A'].field_number != 0) return faults;
+        show_message_box(kMsgConditionWithoutField, c);
+        return faults + 1;
     }
-    if (word == "&" || word == "AND" || word == "|" || word == "OR") return 0;
+    if (word == "AND" || word == "OR") return faults;
     show_message_box(kMsgExpressionWord, word.c_str());
-    return 1;
+    return faults + 1;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint16_t kTodayKey = kF5;
 constexpr char kDateChars[] = "0123456789~- ";
+// A condition's year may be '?': the year does not count.
+constexpr char kAnyYearChars[] = "0123456789~-? ";
 constexpr int kMessageRow = 22;
 
 struct DatePart {
@@ -48,12 +50,13 @@ void show_date(const char* date, int row, int column) {
 }
 
 // Types the three parts; returns the ending key (Enter after F5).
-uint16_t type_parts(char* date, int row, int column) {
+uint16_t type_parts(char* date, int row, int column, bool any_year) {
     const bool day_first = eurodate_set();
     int index = 0;
     for (;;) {
         DatePart p = part_of(index, day_first);
-        uint16_t key = edit_field(date + p.offset, row, column + p.column, p.length, 'C', kDateChars, 1);
+        const char* allowed = any_year && index == 2 ? kAnyYearChars : kDateChars;
+        uint16_t key = edit_field(date + p.offset, row, column + p.column, p.length, 'C', allowed, 1);
         if (key == kTodayKey) {
             char text[9];
             today_text(text);
@@ -67,18 +70,28 @@ uint16_t type_parts(char* date, int row, int column) {
     }
 }
 
-// A relative date stays one, each part written as its number or tildes.
+// A relative date stays one, each part written as its number or tildes;
+// a year without a number that holds a '?' becomes "????".
 void normalise_relative(char* date) {
     int16_t offsets[3];
     relative_date_offsets(date, offsets);
     char text[16];
-    if (offsets[0] == 0) std::memcpy(date, "~~~~", 4);
+    if (offsets[0] == 0) std::memcpy(date, std::memchr(date, '?', 4) != nullptr ? "????" : "~~~~", 4);
     else std::snprintf(text, sizeof text, "%04d", offsets[0]), std::memcpy(date, text, 4);
     for (int i = 1; i < 3; ++i) {
         char* part = date + 4 + 2 * (i - 1);
         if (offsets[i] == 0) std::memcpy(part, "~~", 2);
         else std::snprintf(text, sizeof text, "%02d", offsets[i]), std::memcpy(part, text, 2);
     }
+}
+
+// A date of any year ("????MMDD", no '~' left) needs a month 1 to 12 and a
+// day 1 to 31; a relative date is not checked.
+bool any_year_date_fits(const char* date) {
+    if (std::memcmp(date, "????", 4) != 0 || is_relative_date(date)) return true;
+    const int month = read_signed_part(date + kMonth.offset, kMonth.length);
+    const int day = read_signed_part(date + kDay.offset, kDay.length);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 // Takes the typed parts as a date, a blank or offsets from today; false
@@ -104,9 +117,7 @@ bool take_typed_date(char* date) {
     return true;
 }
 
-}  // namespace
-
-uint16_t edit_date(char* date, int row, int column) {
+uint16_t edit_date_parts(char* date, int row, int column, bool any_year) {
     uint16_t* saved = nullptr;
     save_screen_area(&saved, 0, kMessageRow, 2, 80);
     write_text_at(kMessageRow, 65, run_settings().frame_colour, "Today's Date", 0);
@@ -114,10 +125,14 @@ uint16_t edit_date(char* date, int row, int column) {
     for (;;) {
         if (is_blank(date, kDateSize)) std::memcpy(date, "YYYYMMDD", kDateSize);
         show_date(date, row, column);
-        key = type_parts(date, row, column);
-        if (is_relative_date(date)) {
+        key = type_parts(date, row, column, any_year);
+        // A '?' year is kept as a relative date is, also when the date was
+        // shown with it already ("????1225" passed over stays as it is).
+        if (is_relative_date(date) || (any_year && std::memchr(date, '?', 4) != nullptr)) {
             normalise_relative(date);
-            break;
+            if (any_year_date_fits(date)) break;
+            report_message(kMsgWrongDate);
+            continue;
         }
         if (take_typed_date(date)) break;
         report_message(kMsgWrongDate);
@@ -126,3 +141,9 @@ uint16_t edit_date(char* date, int row, int column) {
     restore_screen_area(saved);
     return key;
 }
+
+}  // namespace
+
+uint16_t edit_date(char* date, int row, int column) { return edit_date_parts(date, row, column, false); }
+
+uint16_t edit_condition_date(char* date, int row, int column) { return edit_date_parts(date, row, column, true); }

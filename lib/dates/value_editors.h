@@ -9,6 +9,10 @@
 // F5 stores today and ends as Enter. A wrong date shows message 38 and is
 // typed again, whatever key ended it.
 uint16_t edit_date(char* date, int row, int column);
+// The same for the value of an activity condition: the year also takes
+// '?', and a relative date whose year holds one without a number stores
+// the year as "????" (so "12/25/?~" is Christmas of any year).
+uint16_t edit_condition_date(char* date, int row, int column);
 // 4-character time HHMM; hour 0 to 24 (24 only as 24:00), minutes 0 to 59,
 // else message 39 and typed again.
 uint16_t edit_time(char* time, int row, int column);

@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +113,14 @@ int16_t arrange_field_dictionary(FieldDictionary& dictionary, bool contact) {
         e.decimals = f.decimals;
     }
     return 0;
+}
+
+int16_t read_field_definition(int handle, const char* name, size_t width, FieldDefinition& out) {
+    char key[kDictionaryKeyLength + 1] = {};
+    std::snprintf(key, sizeof key, "F%-15.15s", std::string(name, strnlen(name, width)).c_str());
+    for (char* p = key; *p != '\0'; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    std::memset(&out, 0, sizeof out);
+    return read_record(handle, key, &out, sizeof out);
 }
 
 int16_t load_field_dictionary(FieldDictionary& dictionary, const char* file_name, FileErrorCheck check) {

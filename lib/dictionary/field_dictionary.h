@@ -104,6 +104,11 @@ struct FieldRef {
     int16_t width;
 };
 
+// The field's own record "F" + its name (the first `width` characters,
+// upper-cased) from an open DDB.SYS or DCB.SYS into `out` (zeroed first);
+// the read's status.
+int16_t read_field_definition(int handle, const char* name, size_t width, FieldDefinition& out);
+
 // A dictionary whose field count or field offsets do not fit.
 constexpr int16_t kDictionaryDamaged = kDamagedRecord;
 

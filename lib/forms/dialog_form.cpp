@@ -11,10 +11,10 @@
 #include "lib/messages/messages.h"
 #include "platform/keyboard/key_codes.h"
 
-int16_t read_dialog_form(int control_handle, const char* form_id) {
+int16_t read_dialog_form(int control_handle, const char* form_id, const char* operation) {
     const int16_t st = read_form(control_handle, form_id);
     // A damaged form is not drawn; the dialog goes on without it.
-    return st == kDamagedRecord ? st : check_file_error("read", control_handle, st);
+    return st == kDamagedRecord ? st : check_file_error(operation, control_handle, st);
 }
 
 void show_form_key_help(uint16_t key) {

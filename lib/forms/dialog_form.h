@@ -8,7 +8,8 @@
 // Reads a dialog form of CONTROL.SYS into the form block; 0 when read. A
 // damaged form gives its status (300); other statuses go through the
 // fatal report.
-int16_t read_dialog_form(int control_handle, const char* form_id);
+// `operation` names the read in that report.
+int16_t read_dialog_form(int control_handle, const char* form_id, const char* operation = "read");
 
 // Shift-F1 to Shift-F10: the current form's help for that key, when the
 // key has a label.

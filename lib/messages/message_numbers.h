@@ -45,6 +45,7 @@ constexpr int kMsgExpressionWord = 76;         // (word) not a condition letter 
 constexpr int kMsgConditionWithoutField = 77;  // (letter)
 constexpr int kMsgExpressionCharacter = 78;    // (character)
 constexpr int kMsgExpressionParentheses = 79;
+constexpr int kMsgFieldListQuestion = 396;     // 'A' activity fields, 'C' contact fields
 
 // The task-list runner, the selection and the steps.
 constexpr int kMsgRunningTaskList = 104;

@@ -105,6 +105,7 @@ TEST_F(ReportCriteriaTest, EachFaultOfTheExpressionIsShown) {
         {"A & 7", {"The character 7 is not allowed in the expression"}},
         {"A & D", {"Condition D has no field"}},
         {"AB & (C", {"AB is not allowed in the expression", "The parentheses of the expression do not match"}},
+        {"A7 | B", {"The character 7 is not allowed in the expression", "A7 is not allowed in the expression"}},
     };
     ReportCriteria c{};
     preset_report_criteria(c, "WEEKLY");

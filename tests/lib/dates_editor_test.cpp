@@ -58,11 +58,12 @@ protected:
         unsetenv("EUROPHON");
     }
     static void keys_are(const char* script) { ASSERT_TRUE(keyboard_use_script(script)) << script; }
-    static std::string date_after(const char* start, const char* script, uint16_t* key = nullptr) {
+    static std::string date_after(const char* start, const char* script, uint16_t* key = nullptr,
+                                  uint16_t (*editor)(char*, int, int) = edit_date) {
         keys_are(script);
         char date[9] = {};
         std::memcpy(date, start, 8);
-        uint16_t k = edit_date(date, 5, 10);
+        uint16_t k = editor(date, 5, 10);
         if (key) *key = k;
         EXPECT_EQ(keyboard_keys_left(), 0) << script;
         return date;
@@ -100,6 +101,28 @@ TEST_F(ValueEditors, RelativeDatesStayRelative) {
     EXPECT_EQ(date_after("        ", "\"-1\" Enter \"~~~~\""), "~~~~-1~~");
     EXPECT_EQ(date_after("        ", "Enter Enter \"-1~~\""), "-001~~~~");
     EXPECT_EQ(date_after("        ", "Enter Enter \"-1\" Enter"), "19920305");   // no tilde: a year back, as typed
+}
+
+TEST_F(ValueEditors, AConditionDateTakesAQuestionMarkForAnyYear) {
+    struct Case {
+        const char* start;
+        const char* script;
+        const char* stored;
+    } cases[] = {
+        {"        ", "\"12\" \"25\" \"?~\" Enter", "????1225"},
+        {"        ", "\"12\" \"25\" \"?\" Enter", "????1225"},
+        {"        ", "\"~~\" \"~~\" \"?\" Enter", "????~~~~"},
+        {"        ", "\"~~\" \"-7\" \"~~~~\"", "~~~~~~-7"},
+        {"????1225", "Enter Enter Enter", "????1225"},      // passed over, kept
+        {"        ", "\"07\" \"04\" \"95\" Enter", "19950704"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(date_after(c.start, c.script, nullptr, edit_condition_date), c.stored) << c.script;
+    EXPECT_TRUE(g_shown.empty());
+    // A month that no year has is typed again.
+    EXPECT_EQ(date_after("        ", "\"13\" \"25\" \"?\" Enter \"12\" Enter Enter", nullptr, edit_condition_date),
+              "????1225");
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].number, kMsgWrongDate);
 }
 
 TEST_F(ValueEditors, F5StoresTodayAndEndsAsEnter) {

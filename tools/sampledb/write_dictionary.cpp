@@ -11,6 +11,8 @@
 //           - {name: Industry, type: A, length: 3, code_table: I}
 //           - {name: Budget, type: N, width: 10}   # numbers: 8-byte reals
 //           - {name: Spare, type: a, length: 4, at: 900}  # at: offset from byte 0
+//         definitions:              # field records alone, for fields the list
+//           - {name: Activity Code, length: 3, code_table: "0"}   # does not hold
 #include <cctype>
 #include <cstring>
 
@@ -71,7 +73,20 @@ void write_one(const YAML::Node& section, bool contact, const DatabaseDirs& db, 
     const int handle = ctx.open(path);
     if (handle == 0) return;
     if (ctx.put(handle, key, &list, path + " field list")) {
-        for (const DictField& f : fields) {
+        std::vector<DictField> all = fields;
+        // The activity fields (12 to 20) are not in the list; a coded one
+        // needs its own record for the lists that offer its codes.
+        for (const YAML::Node& n : part["definitions"]) {
+            DictField f;
+            f.name = text(n, "name").substr(0, 15);
+            f.type = kUpperAlpha;
+            f.length = static_cast<uint8_t>(number(n, "length", 3));
+            f.width = f.length;
+            const std::string table = text(n, "code_table");
+            f.code_table = table.empty() ? 0 : table[0];
+            all.push_back(f);
+        }
+        for (const DictField& f : all) {
             const FieldDefinition d = definition_of(f);
             if (!ctx.put(handle, std::string(d.key, 16), &d, path + " field " + f.name)) break;
         }
