@@ -37,7 +37,7 @@ protected:
 TEST_F(CompanyDeskReportTest, TheCompanysActivitiesOfTwoCodesAndTheRangeKeptForTheNextReport) {
     const std::string expected =
         "Harbourside Office Supply - Companies and their contacts          Page     1\r\n"
-        "\r\n"
+        "Fri 03/03/1995\r\n"
         "==============================================================================\r\n"
         "Casco Bay Marine Supply                 Portland              (207) 555-0187\r\n"
         " Mr. Daniel R. Okafor                (207) 555-0187 Purchasing Manager\r\n"

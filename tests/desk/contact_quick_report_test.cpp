@@ -58,9 +58,9 @@ const char* const kHead =
     "Harbourside Office Supply - Contact history                        Page     1\r\n"
     "Mr. Daniel R Okafor\r\n"
     "Casco Bay Marine Supply\r\n";
-const char* const kCall = "    10/03/94    CAL   follow-up                             0.00\r\n";
-const char* const kLetter = "    10/10/94    LTS   follow-up                             0.00\r\n";
-const char* const kQuote = "    10/24/94    QUO   follow-up 11/07/94   CAL          4,375.50\r\n";
+const char* const kCall = "    10/03/94    CAL   follow-up                          0.00\r\n";
+const char* const kLetter = "    10/10/94    LTS   follow-up                          0.00\r\n";
+const char* const kQuote = "    10/24/94    QUO   follow-up 11/07/94   CAL       4,375.50\r\n";
 
 TEST_F(QuickReportTest, TheContactsActivitiesPrintInTheCriteriasOrder) {
     struct Case {
