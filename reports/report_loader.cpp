@@ -74,7 +74,10 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
         return stop(0);
     const KeyText key = KeyText().add_byte(kReportKind).add_padded(request.code, 6);
     int16_t st = read_record(files.header.handle, key.c_str(), &run.header, sizeof run.header);
-    if (check_file_error("read", files.header.handle, st) != 0) return stop(kMsgReportMissing);
+    // The desk's company report goes on without its header: its blank form
+    // code then finds no paper form.
+    if (check_file_error("read", files.header.handle, st) != 0 && run.variant.header_required)
+        return stop(kMsgReportMissing);
     show_loading(run, true);
     std::unique_ptr<ReportLayout> layout(new (std::nothrow) ReportLayout());
     if (!layout) return stop(kMsgNoMemory);
@@ -92,7 +95,7 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
     target.header = &run.header;
     target.bands = run.kind == ReportKind::kContact ? &kContactBands : &kCompanyBands;
     target.company_report = run.kind != ReportKind::kContact;
-    target.prompts = run.kind != ReportKind::kListing;
+    target.prompts = run.kind != ReportKind::kListing || run.variant.listing_prompts;
     target.allowed_bands = request.allowed_bands;
     target.variant = run.variant;
     if (compile_report_layout(run.layout, *layout, target) == 0) return stop(0);
@@ -105,8 +108,12 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
 }
 
 // The paper form: page length, labels across, width, sheet pauses.
+bool open_parm(LoadFiles& files) {
+    return files.parm.handle != 0 || open_step_file(files.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys");
+}
+
 bool read_paper_form(ReportRun& run, LoadFiles& files, FormRecord& form) {
-    if (!open_step_file(files.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return stop(0);
+    if (!open_parm(files)) return stop(0);
     const KeyText key = KeyText().add_byte(kFormKeyLetter).add_padded(std::string_view(run.header.form_code, 6), 6);
     std::memset(&form, 0, sizeof form);
     const int16_t st = read_record(files.parm.handle, key.c_str(), &form, sizeof form);
@@ -144,6 +151,7 @@ bool choose_output(ReportRun& run, const ReportRequest& request, LoadFiles& file
     out.destination = request.output.device;
     std::memcpy(out.printer_code, request.output.printer_code, strnlen(request.output.printer_code, 6));
     std::memcpy(out.file_name, request.output.file_name, strnlen(request.output.file_name, sizeof out.file_name));
+    if (!open_parm(files)) return stop(0);
     if (static_cast<unsigned char>(out.destination) < '$') {
         if (printer_setup_dialog(run.variant.output_kind) != keys::kF9) return stop(0);
         clear_area(4, 1, 20, 78);
@@ -201,8 +209,10 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     show_label_at(10, 10, rs.prompt_colour, kMsgReportLoading);
     LoadFiles files;
     FormRecord form{};
-    if (!read_definition(run, request, files) || !read_paper_form(run, files, form) ||
-        !choose_output(run, request, files))
+    // The desk's reports choose their output before the layout is read.
+    const bool output_first = run.variant.output_first;
+    if ((output_first && !choose_output(run, request, files)) || !read_definition(run, request, files) ||
+        !read_paper_form(run, files, form) || (!output_first && !choose_output(run, request, files)))
         return false;
     run.printer_strings = run.header.printer_strings == 'Y';
     run.keep_field_37 = run.header.keep_field_37 == 'Y' && run.kind == ReportKind::kContact;

@@ -17,6 +17,9 @@ struct ReportVariant {
     bool step_notice = true;          // message 197 on row 19 once loaded; off: the caller tells its own
     bool record_count_field = true;   // field 3 the record count; off: the integer 1
     bool named_address_lines = false; // fields 4 to 11 named "Address Block %d"
+    bool output_first = false;        // the output chosen before the layout is read
+    bool header_required = true;      // a missing header stops with message 150
+    bool listing_prompts = false;     // Pn items in the CONTACTS listing's layout
     int output_kind = 0;              // the printer set-up's kind of output
 };
 
@@ -37,5 +40,8 @@ inline constexpr ReportVariant kDeskReport{
     .step_notice = false,
     .record_count_field = false,
     .named_address_lines = true,
+    .output_first = true,
+    .header_required = false,
+    .listing_prompts = true,
     .output_kind = 1,
 };

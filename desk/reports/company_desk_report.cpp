@@ -17,6 +17,7 @@
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
+#include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "reports/band_code.h"
@@ -112,6 +113,7 @@ void print_company_report(const CompanyRecord& company, int code_handle) {
     std::memcpy(params->printer_code, criteria.printer_code, sizeof params->printer_code);
     std::memcpy(params->output_file, criteria.output_file, sizeof params->output_file);
     params->copies = 1;
+    clear_area(4, 1, 20, 78);
     DeskListing desk{.allowed_bands = kCompanyReportBands, .variant = kDeskReport, .code_handle = code_handle};
     desk.variant.compile_notice = false;
     print_company_listing(company, *companies, *params, desk);

@@ -101,6 +101,7 @@ struct ReportChoice {
     DefinitionHeader header{};
     bool shown = false;         // a report's title is on the form
     bool go = false;
+    std::string place = "R";    // where PgDn and PgUp go on from: the last code typed or found
 
     void show_title() {
         char title[40];
@@ -110,6 +111,7 @@ struct ReportChoice {
     // The code typed: its report read and its title shown, or the code cleared.
     void take_code() {
         if (blank_or_zero(code, sizeof code)) return;
+        place = "R" + std::string(code, 6);
         const int16_t st = check_file_error("read 8", files.p5,
                                             read_definition_header(files.p5, 'R', std::string_view(code, 6), header));
         shown = st == 0;
@@ -120,8 +122,9 @@ struct ReportChoice {
     // The next (or previous) report in key order after the current place.
     KeyResult neighbour(uint16_t& key) {
         const bool forward = key == keys::kPgDn;
-        std::string here = "R" + std::string(code, 6);
-        if (blank_or_zero(code, sizeof code)) here = "R";
+        // A code typed but not yet taken is the place too.
+        if (!blank_or_zero(code, sizeof code)) place = "R" + std::string(code, 6);
+        const std::string& here = place;
         DefinitionHeader h{};
         std::string found;
         DefinitionHeader best{};
@@ -139,6 +142,7 @@ struct ReportChoice {
             return KeyResult::kStay;
         }
         header = best;
+        place = found;
         std::memcpy(code, best.code, sizeof code);
         shown = true;
         paint_form_values(0, 0, records);
