@@ -12,6 +12,7 @@
 #include <string>
 
 #include "desk/reports/company_desk_report.h"
+#include "desk/reports/report_criteria.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
 #include "reports/report_records.h"
@@ -127,6 +128,27 @@ TEST_F(CompanyDeskReportTest, ALayoutWithABandItCannotPrintIsRefused) {
     print_company_report(abroad(), 0);
     EXPECT_TRUE(shown_on_row(22, "TOTAL")) << seen_screens().back()[22];
     EXPECT_FALSE(std::ifstream("COMPANY.TXT").good());
+}
+
+TEST_F(CompanyDeskReportTest, AnOutputThatCannotBeWrittenEndsWithTheOutputsMessage) {
+    std::filesystem::create_symlink("/dev/full", "FULL.TXT");
+    int cp6 = 0;
+    ASSERT_EQ(open_file(&cp6, "DEMO\\CP6.DAT", kModeNormal), 0);
+    ReportCriteria c{};
+    preset_report_criteria(c, "MASTER");
+    c.output_device = 'F';
+    std::memcpy(c.printer_code, "TEXT  ", 6);
+    std::memset(c.output_file, ' ', sizeof c.output_file);
+    std::memcpy(c.output_file, "FULL.TXT", 8);
+    ASSERT_EQ(store_report_criteria(cp6, c), 0);
+    close_file(cp6);
+    // Every waiting key while it prints asks whether to stop ("x" goes on);
+    // one of them closes the disk-full box.
+    std::string keys = "F9";
+    for (int i = 0; i < 100; ++i) keys += " Break \"x\"";
+    ASSERT_TRUE(keyboard_use_script(keys.c_str()));
+    print_company_report(company_, 0);
+    EXPECT_TRUE(shown_on_row(22, "The disk is full"));
 }
 
 }  // namespace
