@@ -74,7 +74,10 @@ int emit_line(ReportRun& run, Line& line) {
 int top_of_page(ReportRun& run) {
     PageState& p = run.page;
     if (check_printer_ready() == 27) return stopped();
-    if (p.line_count != kNoPageYet && (p.labels_across <= 1 || p.label_column >= p.labels_across)) {
+    // Without collected labels a sheet of several across has no page end.
+    const bool row_done = run.variant.labels_across ? p.labels_across <= 1 || p.label_column >= p.labels_across
+                                                    : p.labels_across < 2;
+    if (p.line_count != kNoPageYet && row_done) {
         if (flush_labels(run) != 0) return stopped();
         if (p.printed) send_printer_string(kStringPageEnd);
         if (report_output_stopped()) return stopped();

@@ -17,6 +17,7 @@
 #include "lib/messages/messages.h"
 #include "lib/records/record_io.h"
 #include "lib/settings/run_settings.h"
+#include "lib/screen/screen_output.h"
 #include "lib/screen/text_helpers.h"
 #include "lib/settings/settings_records.h"
 #include "reports/band_interpreter.h"
@@ -174,8 +175,9 @@ int print_activities(Listing& l, const char* number) {
     return 0;
 }
 
-// One company; 1 when a band or the output stopped.
-int print_company(Listing& l, const CompanyAddressView& address) {
+// One company; 1 when a band or the output stopped. The desk's report goes
+// on to the contacts whatever its company band did.
+int print_company(Listing& l, const CompanyAddressView& address, bool company_band_stops = true) {
     ReportRun& run = l.run;
     run.copy_printed = true;
     char number[kRecordIdSize + 1] = {};
@@ -184,14 +186,16 @@ int print_company(Listing& l, const CompanyAddressView& address) {
         build_company_address_block(run.values.address, address, run.own.record, l.code_file.handle);
     run.values.record_count += 1;
     if (run.layout.no_break && run.page.line_count > run.page.lines_per_page && run_header(run) != 0) return 1;
-    if (has_band(run, kBandDetail) && run_band(run, kBandDetail) != 0) return 1;
+    if (has_band(run, kBandDetail) && run_band(run, kBandDetail) != 0 && company_band_stops) return 1;
     if (print_contacts(l, number) != 0) return 1;
     return print_activities(l, number);
 }
 
-bool open_files(Listing& l) {
+// The code file is the caller's when it hands one over.
+bool open_files(Listing& l, int code_handle = 0) {
     const RunSettings& rs = run_settings();
-    if (!open_step_file(l.code_file, rs.data_dir, "P3.DAT", kModeReadOnly, "open p3.dat") ||
+    if (code_handle != 0) l.code_file = StepFile{.handle = code_handle, .owned = false};
+    if ((code_handle == 0 && !open_step_file(l.code_file, rs.data_dir, "P3.DAT", kModeReadOnly, "open p3.dat")) ||
         !open_step_file(l.contacts, rs.data_dir, "P1.DAT", kModeReadOnly, "open p1.dat") ||
         !open_step_file(l.activities, rs.activity_dir, "P4.DAT", kModeReadOnly, "open p4.dat"))
         return false;
@@ -263,7 +267,7 @@ StepOutcome run_company_activity_listing(StepCall& call) {
 }
 
 bool print_company_listing(const CompanyRecord& company, const FieldDictionary& companies,
-                           const ContactsStepParams& params, uint32_t allowed_bands) {
+                           const ContactsStepParams& params, const DeskListing& desk) {
     std::unique_ptr<ReportRun> run(new (std::nothrow) ReportRun());
     std::unique_ptr<CompanyAddressView> address(new (std::nothrow) CompanyAddressView());
     if (!run || !address) {
@@ -272,7 +276,10 @@ bool print_company_listing(const CompanyRecord& company, const FieldDictionary& 
     }
     Listing l(*run, params);
     prepare_listing(l, companies);
+    bind_short_integers(run->own.refs, run->own.dictionary.fields);
+    run->variant = desk.variant;
     run->attended = true;
+    build_today_text(run->values.today);
     char printer[7] = {};
     char file[31] = {};
     std::memcpy(printer, params.printer_code, sizeof params.printer_code);
@@ -280,16 +287,19 @@ bool print_company_listing(const CompanyRecord& company, const FieldDictionary& 
     const ReportRequest request{.code = kListingReportCode,
                                 .output = OutputChoice{.device = params.output_device, .printer_code = printer,
                                                        .file_name = file},
-                                .allowed_bands = allowed_bands};
+                                .allowed_bands = desk.allowed_bands};
     if (!load_report_definition(*run, request)) return false;
-    if (!open_files(l)) {
+    if (!open_files(l, desk.code_handle)) {
         end_report_output(*run);
         return false;
     }
-    build_company_address_view(*address, run->own, kListingFields);
+    build_company_address_view(*address, run->own, desk.address_fields);
     prepare_printing(*run);
+    const RunSettings& rs = run_settings();
+    clear_area(4, 1, 20, 78);
+    if (rs.output.destination != kToScreen) show_message_at(10, 10, rs.prompt_colour, kMsgPrinting);
     std::memcpy(&run->company_record, &company, sizeof run->company_record);
-    const bool stopped = print_company(l, *address) != 0;
+    const bool stopped = print_company(l, *address, false) != 0;
     end_report_output(*run);
     return !stopped;
 }

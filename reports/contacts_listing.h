@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "lib/records/contact_record.h"
+#include "reports/company_address.h"
 #include "reports/empty_report_output.h"
 #include "tasks/step_type.h"
 #include "tasks/records/task_list_records.h"
@@ -52,11 +54,21 @@ std::string format_listing_contact_name(const ContactRecord& contact);
 // names the company it stopped at).
 StepOutcome run_company_activity_listing(StepCall& call);
 
+// How the desk's company report runs the listing: the bands its layout
+// may hold, the engine's variant, the code file the desk holds (0: the
+// listing opens its own) and the address templates' field numbers.
+struct DeskListing {
+    uint32_t allowed_bands = ~0u;
+    ReportVariant variant = kDeskReport;
+    int code_handle = 0;
+    std::span<const FieldTranslation> address_fields = kCompanyReportFields;
+};
+
 // The listing of one company (the desk's company report) with the output,
-// date range and codes of `params`, its layout held to `allowed_bands`.
-// False when it did not start or was stopped.
+// date range and codes of `params`. False when it did not start or was
+// stopped.
 bool print_company_listing(const CompanyRecord& company, const FieldDictionary& companies,
-                           const ContactsStepParams& params, uint32_t allowed_bands);
+                           const ContactsStepParams& params, const DeskListing& desk);
 
 inline constexpr StepType kContactsListingStep{
     .name = "CONTACTS",

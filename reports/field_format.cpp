@@ -67,9 +67,10 @@ RecordFields& record_of(ReportRun& run, const unsigned char* op) {
     return op[0] > kCompanyOpShift ? run.company : run.own;
 }
 
-// The national phone display serves blank, US and CN records.
+// The national phone display serves blank, US and CN records (the
+// listing's fields all, unless its variant goes by the country).
 bool national_phone(const ReportRun& run, const RecordFields& rf) {
-    if (run.kind == ReportKind::kListing || rf.record == nullptr) return true;
+    if ((run.kind == ReportKind::kListing && run.variant.listing_phone_display) || rf.record == nullptr) return true;
     const char* country = reinterpret_cast<const char*>(rf.record + rf.country_offset);
     return field_is_blank(country, 2) || std::memcmp(country, "US", 2) == 0 || std::memcmp(country, "CN", 2) == 0;
 }
@@ -114,7 +115,8 @@ size_t by_type(ReportRun& run, const RecordFields& rf, const FieldEntry& e, cons
     case kDate: {
         char date[9] = {};
         std::memcpy(date, value, 8);
-        format_report_date(date, static_cast<char>(op[kOperandFlag]), run.kind == ReportKind::kListing, out);
+        format_report_date(date, static_cast<char>(op[kOperandFlag]), run.kind == ReportKind::kListing, out,
+                           run.variant);
         return std::strlen(out);
     }
     case kPhone: {
@@ -159,9 +161,10 @@ bool read_description(ReportRun& run, int handle, const KeyText& key, size_t off
 
 }  // namespace
 
-void format_report_date(const char* date, char style, bool listing, char out[kFieldTextSize]) {
+void format_report_date(const char* date, char style, bool listing, char out[kFieldTextSize],
+                        const ReportVariant& variant) {
     out[0] = '\0';
-    if (field_is_blank(date, 6)) return;
+    if (field_is_blank(date, variant.dates_blank_by_six ? 6 : 8)) return;
     int year = 0, month = 0, day = 0;
     char digits[9] = {};
     std::memcpy(digits, date, 8);
@@ -172,7 +175,10 @@ void format_report_date(const char* date, char style, bool listing, char out[kFi
     const char* weekday = readable ? weekday_name(day_of_week(year, month, day)) : "";
     switch (style) {
     case 'A': std::snprintf(out, kFieldTextSize, "%s %d, %4d", month_name(month), day, year); return;
-    case 'B': std::snprintf(out, kFieldTextSize, "%s, %s %d, %4d", weekday, month_name(month), day, year); return;
+    case 'B':
+        std::snprintf(out, kFieldTextSize, variant.weekday_comma ? "%s, %s %d, %4d" : "%s %s %d, %4d", weekday,
+                      month_name(month), day, year);
+        return;
     case 'C': std::snprintf(out, kFieldTextSize, "%s", weekday); return;
     case 'D': std::snprintf(out, kFieldTextSize, "%s %4d", month_name(month), year); return;
     case 'E': std::snprintf(out, kFieldTextSize, "%4d", year); return;

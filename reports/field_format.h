@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "reports/report_variant.h"
+
 struct ReportRun;
 
 constexpr size_t kFieldTextSize = 256;
@@ -20,5 +22,7 @@ void code_description(ReportRun& run, const unsigned char* op, char out[kFieldTe
 void rep_column(ReportRun& run, int column, const char* rep, char out[kFieldTextSize]);
 
 // A stored date by report date style: A to G (the listing: A to E), or the
-// short display form. Empty when its first six characters are blank.
-void format_report_date(const char* date, char style, bool listing, char out[kFieldTextSize]);
+// short display form. Empty when its first six characters are blank (the
+// desk's variant: all eight).
+void format_report_date(const char* date, char style, bool listing, char out[kFieldTextSize],
+                        const ReportVariant& variant = kStepReport);

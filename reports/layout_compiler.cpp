@@ -186,7 +186,7 @@ private:
         while (!text.empty() && text.back() == ' ') text.pop_back();
         if (text.empty()) return 0;
         if (text.size() >= 8 && upper(text.substr(0, 8)) == "NO BREAK") {
-            out_.no_break = true;
+            out_.no_break = target_.variant.no_break;
             return 0;
         }
         text = upper(text);
@@ -206,9 +206,11 @@ private:
             return 0;
         }
         if (band >= 0) return start_band(band, second);
+        const ReportVariant& v = target_.variant;
         if (first == "PAGE" || text == "FF") emit({kOpNewPage});
-        else if (first == "PAGE=1") emit({kOpNewPageNumbered});
-        else if (first[0] == 'T') calc_item(first, text, column);
+        else if (first == "PAGE=1") emit({v.page_one_renumbers ? kOpNewPageNumbered : kOpNewPage});
+        else if (!v.calc_fields && !second.empty() && second[0] == 'T') return 0;
+        else if (first[0] == 'T' && v.calc_fields) calc_item(first, text, column);
         else if (first[0] == 'P' && target_.prompts) prompt_item(first, text, column);
         else if (first[0] == 'P') report_message(kMsgFieldNotInDictionary, text.c_str());
         else field_item(first, text, column, company_item);
@@ -409,6 +411,6 @@ private:
 }  // namespace
 
 int compile_report_layout(CompiledLayout& out, const ReportLayout& layout, const LayoutTarget& target) {
-    show_message_at(12, 10, run_settings().prompt_colour, kMsgCompiling);
+    if (target.variant.compile_notice) show_message_at(12, 10, run_settings().prompt_colour, kMsgCompiling);
     return LayoutCompiler(out, target).compile(layout);
 }

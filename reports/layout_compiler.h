@@ -10,6 +10,7 @@
 #include "reports/band_code.h"
 #include "reports/report_fields.h"
 #include "reports/report_records.h"
+#include "reports/report_variant.h"
 
 // The columns a printed line is assembled in.
 constexpr int kLineBufferSize = 220;
@@ -25,6 +26,7 @@ struct LayoutTarget {
     bool company_report = false;                 // D items from DCB.SYS; date breaks at most 6
     bool prompts = true;                         // Pn items (not in the CONTACTS listing)
     uint32_t allowed_bands = ~0u;                // bit per BandIndex; another band fails with message 535
+    ReportVariant variant{};                     // NO BREAK, PAGE=1, Tn items, message 183
 };
 
 struct CompiledLayout {
@@ -35,5 +37,6 @@ struct CompiledLayout {
 };
 
 // 1 when the layout compiled, 0 when it failed (message 160, a band the
-// target does not allow, or band code that does not fit its block). Message 183 stands at row 12 meanwhile.
+// target does not allow, or band code that does not fit its block). Message 183 stands at row 12
+// meanwhile, unless the target's variant leaves it out.
 int compile_report_layout(CompiledLayout& out, const ReportLayout& layout, const LayoutTarget& target);

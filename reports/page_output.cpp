@@ -19,9 +19,11 @@ constexpr int kLabelRowText = kLabelRowSize - 1;
 
 bool report_output_stopped() { return run_settings().output_aborted; }
 
+bool collects_labels(const ReportRun& run) { return run.variant.labels_across && run.page.labels_across > 1; }
+
 bool allocate_labels(ReportRun& run) {
     run.labels.clear();
-    if (run.page.labels_across <= 1) return true;
+    if (!collects_labels(run)) return true;
     try {
         run.labels.assign(static_cast<size_t>(run.page.lines_per_page) * kLabelRowSize, ' ');
     } catch (const std::bad_alloc&) {
@@ -32,7 +34,7 @@ bool allocate_labels(ReportRun& run) {
 
 int put_report_line(ReportRun& run, const char* line) {
     PageState& p = run.page;
-    if (p.labels_across <= 1) {
+    if (!collects_labels(run)) {
         output_line(line);
         p.printed = true;
         return report_output_stopped() ? 1 : 0;
@@ -53,7 +55,7 @@ int put_report_line(ReportRun& run, const char* line) {
 
 int flush_labels(ReportRun& run) {
     PageState& p = run.page;
-    if (p.labels_across <= 1) return 0;
+    if (!collects_labels(run)) return 0;
     const size_t used = static_cast<size_t>(std::clamp(p.labels_across * p.width, 0, kLabelRowText));
     for (int row = 0; row < p.lines_per_page; ++row) {
         char* at = run.labels.data() + static_cast<size_t>(row) * kLabelRowSize;

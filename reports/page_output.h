@@ -13,5 +13,7 @@ int flush_labels(ReportRun& run);
 // Sets up the label buffer for the form: lines-per-page rows of 201.
 // False when there is no memory for it.
 bool allocate_labels(ReportRun& run);
+// True when lines go into labels: several across, and the run collects them.
+bool collects_labels(const ReportRun& run);
 // True once the report output stopped on a failed write.
 bool report_output_stopped();

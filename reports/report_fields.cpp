@@ -2,6 +2,7 @@
 // references, and compiling and evaluating the calculated fields.
 #include "reports/report_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +49,7 @@ void build_today_text(char out[kTodayTextSize]) {
 
 int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemValues& values,
                           const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended,
-                          bool compile) {
+                          bool compile, const ReportVariant& variant) {
     FieldEntry* e = dictionary.fields.entries;
     e[kFieldToday] = entry_of(kAlpha, kTodayTextSize - 1, 0);
     e[kFieldPageNumber] = entry_of(kInteger, 5, 0);
@@ -56,8 +57,18 @@ int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemVa
     refs[kFieldToday] = {reinterpret_cast<unsigned char*>(values.today), kTodayTextSize - 1};
     refs[kFieldPageNumber] = {reinterpret_cast<unsigned char*>(&values.page_number), sizeof values.page_number};
     refs[kFieldRecordCount] = {reinterpret_cast<unsigned char*>(&values.record_count), 8};
+    if (!variant.record_count_field) {
+        values.one = 1;
+        e[kFieldRecordCount] = entry_of(kInteger, 5, 0);
+        refs[kFieldRecordCount] = {reinterpret_cast<unsigned char*>(&values.one), sizeof values.one};
+    }
     for (int line = 0; line < kAddressBlockLines; ++line) {
         e[kFirstAddressLineField + line] = entry_of(kAlpha, kAddressLineWidth, 0);
+        if (variant.named_address_lines) {
+            char name[sizeof e->name + 1];
+            std::snprintf(name, sizeof name, "Address Block %d", line + 1);
+            std::memcpy(e[kFirstAddressLineField + line].name, name, sizeof e->name);
+        }
         refs[kFirstAddressLineField + line] = {
             reinterpret_cast<unsigned char*>(values.address + line * kAddressLineWidth), kAddressLineWidth};
     }
@@ -78,6 +89,12 @@ int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemVa
         if (compile_formula(header.calc[slot].formula, calcs[slot].formula, dictionary, attended) != 0) return 1;
     }
     return 0;
+}
+
+void bind_short_integers(FieldRef* refs, const FieldDictionary& dictionary) {
+    const int count = std::min<int>(dictionary.field_count, kDictionarySlots);
+    for (int n = kFirstStoredField; n < count; ++n)
+        if (dictionary.entries[n].type == kInteger) refs[n].width = 2;
 }
 
 void evaluate_calc_fields(CalcState calcs[kCalcFields], const ReportDictionary& dictionary, const FieldRef* refs) {

@@ -12,6 +12,7 @@
 #include "reports/calc_formula.h"
 #include "reports/report_dictionary.h"
 #include "reports/report_records.h"
+#include "reports/report_variant.h"
 
 constexpr size_t kTodayTextSize = 17;     // "%3.3s %02d/%02d/%04d"
 
@@ -29,6 +30,7 @@ struct SystemValues {
     char today[kTodayTextSize] = {};
     int32_t page_number = 0;   // wider than the stored integers: long reports pass page 32,767
     double record_count = 0;
+    int16_t one = 1;           // field 3 of the desk's reports
     char address[kAddressBlockSize] = {};
 };
 
@@ -42,10 +44,15 @@ void build_today_text(char out[kTodayTextSize]);
 // Sets fields 1 to 11 and T1 to T9 (entries and references) and compiles
 // the formula of every defined slot in order (unless `compile` is false:
 // the fields then keep the value 0); 0, or nonzero when one fails (its
-// message has been shown, or it left groups open).
+// message has been shown, or it left groups open). The variant chooses
+// what field 3 is and whether the address lines have names.
 int prepare_report_fields(ReportDictionary& dictionary, FieldRef* refs, SystemValues& values,
                           const ReportDefinition& header, CalcState calcs[kCalcFields], bool attended,
-                          bool compile = true);
+                          bool compile = true, const ReportVariant& variant = kStepReport);
+
+// Integer fields of the stored record read as 16-bit values (the desk's
+// reports bind them so).
+void bind_short_integers(FieldRef* refs, const FieldDictionary& dictionary);
 
 // Evaluates the defined slots T1 to T9 in order, each stored at once.
 void evaluate_calc_fields(CalcState calcs[kCalcFields], const ReportDictionary& dictionary, const FieldRef* refs);

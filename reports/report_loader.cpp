@@ -74,7 +74,10 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
         return stop(0);
     const KeyText key = KeyText().add_byte(kReportKind).add_padded(request.code, 6);
     int16_t st = read_record(files.header.handle, key.c_str(), &run.header, sizeof run.header);
-    if (check_file_error("read", files.header.handle, st) != 0) return stop(kMsgReportMissing);
+    // The desk's company report goes on without its header: its blank form
+    // code then finds no paper form.
+    if (check_file_error("read", files.header.handle, st) != 0 && run.variant.header_required)
+        return stop(kMsgReportMissing);
     show_loading(run, true);
     std::unique_ptr<ReportLayout> layout(new (std::nothrow) ReportLayout());
     if (!layout) return stop(kMsgNoMemory);
@@ -84,7 +87,7 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
 
     // The listing's calculated fields only decide whether a Tn item compiles.
     if (prepare_report_fields(run.own.dictionary, run.own.refs, run.values, run.header, run.calcs, run.attended,
-                              run.kind != ReportKind::kListing) != 0)
+                              run.kind != ReportKind::kListing && run.variant.calc_fields, run.variant) != 0)
         return stop(0);
     LayoutTarget target;
     target.own = &run.own.dictionary;
@@ -92,11 +95,12 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
     target.header = &run.header;
     target.bands = run.kind == ReportKind::kContact ? &kContactBands : &kCompanyBands;
     target.company_report = run.kind != ReportKind::kContact;
-    target.prompts = run.kind != ReportKind::kListing;
+    target.prompts = run.kind != ReportKind::kListing || run.variant.listing_prompts;
     target.allowed_bands = request.allowed_bands;
+    target.variant = run.variant;
     if (compile_report_layout(run.layout, *layout, target) == 0) return stop(0);
     if (run.layout.prompts.any()) {
-        edit_prompts(run.layout.prompts, run.header.code);
+        edit_prompts(run.layout.prompts, run.header.code, run.variant.prompt_help);
         clear_area(4, 1, 20, 78);
         show_loading(run);
     }
@@ -104,8 +108,12 @@ bool read_definition(ReportRun& run, const ReportRequest& request, LoadFiles& fi
 }
 
 // The paper form: page length, labels across, width, sheet pauses.
+bool open_parm(LoadFiles& files) {
+    return files.parm.handle != 0 || open_step_file(files.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys");
+}
+
 bool read_paper_form(ReportRun& run, LoadFiles& files, FormRecord& form) {
-    if (!open_step_file(files.parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return stop(0);
+    if (!open_parm(files)) return stop(0);
     const KeyText key = KeyText().add_byte(kFormKeyLetter).add_padded(std::string_view(run.header.form_code, 6), 6);
     std::memset(&form, 0, sizeof form);
     const int16_t st = read_record(files.parm.handle, key.c_str(), &form, sizeof form);
@@ -116,10 +124,13 @@ bool read_paper_form(ReportRun& run, LoadFiles& files, FormRecord& form) {
         return stop(0);
     }
     PageState& p = run.page;
-    p.labels_across = form.labels_across >= 1 && form.labels_across <= kMaxLabelsAcross ? form.labels_across : 1;
+    // A run that collects no labels keeps the count as stored: it only
+    // decides whether pages end.
+    if (!run.variant.labels_across) p.labels_across = form.labels_across;
+    else p.labels_across = form.labels_across >= 1 && form.labels_across <= kMaxLabelsAcross ? form.labels_across : 1;
     // A row of labels is one line of at most 200 characters: labels that
     // do not fit it would be lost without a word.
-    if (p.labels_across > 1 && (form.width < 1 || p.labels_across * form.width > kLabelRowSize - 1)) {
+    if (collects_labels(run) && (form.width < 1 || p.labels_across * form.width > kLabelRowSize - 1)) {
         const std::string why = "The labels of form " + std::string(field_text(run.header.form_code, 6)) + " (" +
                                 std::to_string(p.labels_across) + " across, " + std::to_string(form.width) +
                                 " wide) do not fit a line of " + std::to_string(kLabelRowSize - 1) + " characters";
@@ -140,8 +151,9 @@ bool choose_output(ReportRun& run, const ReportRequest& request, LoadFiles& file
     out.destination = request.output.device;
     std::memcpy(out.printer_code, request.output.printer_code, strnlen(request.output.printer_code, 6));
     std::memcpy(out.file_name, request.output.file_name, strnlen(request.output.file_name, sizeof out.file_name));
+    if (!open_parm(files)) return stop(0);
     if (static_cast<unsigned char>(out.destination) < '$') {
-        if (printer_setup_dialog(kReportOutputKind) != keys::kF9) return stop(0);
+        if (printer_setup_dialog(run.variant.output_kind) != keys::kF9) return stop(0);
         clear_area(4, 1, 20, 78);
         show_loading(run);
     }
@@ -168,14 +180,17 @@ bool alignment_test(ReportRun& run, const FormRecord& form) {
     if (!to_printer(rs.output.destination)) return true;
     const std::string code(run.header.form_code, 6);
     if (std::memcmp(rs.printer_form, run.header.form_code, 6) == 0 && form.check_form != 'Y') return true;
-    if (run.attended && report_message(kMsgLoadForm, code.c_str()) == keys::kEsc) return stop(0);
+    // The desk's reports take no answer from the load-form question, and
+    // only 'Y' counts at the alignment question.
+    const bool stops = run.variant.form_questions_stop;
+    if (run.attended && report_message(kMsgLoadForm, code.c_str()) == keys::kEsc && stops) return stop(0);
     std::memcpy(rs.printer_form, run.header.form_code, 6);
     rs.printer_form[6] = '\0';
     for (;;) {
         uint16_t answer = 'N';
         if (run.attended) {
             answer = report_message(kMsgAlignmentTest);
-            if (answer == keys::kEsc) return stop(0);
+            if (answer == keys::kEsc && stops) return stop(0);
         }
         if (std::toupper(answer & 0xFF) != 'Y') return true;
         const std::string edge(static_cast<size_t>(std::max(form.width, int16_t{0})), 'X');
@@ -194,8 +209,10 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     show_label_at(10, 10, rs.prompt_colour, kMsgReportLoading);
     LoadFiles files;
     FormRecord form{};
-    if (!read_definition(run, request, files) || !read_paper_form(run, files, form) ||
-        !choose_output(run, request, files))
+    // The desk's reports choose their output before the layout is read.
+    const bool output_first = run.variant.output_first;
+    if ((output_first && !choose_output(run, request, files)) || !read_definition(run, request, files) ||
+        !read_paper_form(run, files, form) || (!output_first && !choose_output(run, request, files)))
         return false;
     run.printer_strings = run.header.printer_strings == 'Y';
     run.keep_field_37 = run.header.keep_field_37 == 'Y' && run.kind == ReportKind::kContact;
@@ -216,7 +233,8 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request) {
     files.output_open = false;
     // A report's lines go out in blocks; the output's close writes the rest.
     hold_report_output(true);
-    if (rs.output.destination != kToScreen) show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
+    if (rs.output.destination != kToScreen && run.variant.step_notice)
+        show_message_at(19, 10, rs.prompt_colour, kMsgPressToInterrupt);
     rs.esc_flag = 0;
     return true;
 }

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "lib/messages/message_numbers.h"
+#include "lib/settings/run_settings.h"
 #include "reports/report_run.h"
-
-constexpr int kReportOutputKind = 0;      // the printer set-up's kind for reports
 
 // Where a step wants its output: the fields of its parameter record.
 struct OutputChoice {
@@ -33,3 +32,13 @@ bool load_report_definition(ReportRun& run, const ReportRequest& request);
 // The end of every printing: control string 25 when the header asks for
 // it, then the output closed.
 void end_report_output(ReportRun& run);
+
+// A report that no task list runs (the desk's) puts esc_flag back when it
+// ends, so a stop while it printed is not taken for an interrupted step.
+struct EscFlagKept {
+    int16_t was = run_settings().esc_flag;
+    EscFlagKept() = default;
+    EscFlagKept(const EscFlagKept&) = delete;
+    EscFlagKept& operator=(const EscFlagKept&) = delete;
+    ~EscFlagKept() { run_settings().esc_flag = was; }
+};

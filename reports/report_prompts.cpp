@@ -26,7 +26,7 @@ bool goes_back(uint16_t key) { return key == keys::kShiftTab || key == keys::kUp
 
 }  // namespace
 
-void edit_prompts(PromptTable& prompts, const char* report_code) {
+void edit_prompts(PromptTable& prompts, const char* report_code, bool help) {
     const RunSettings& rs = run_settings();
     int control = 0;
     const int16_t opened = open_file(&control, "control.sys", kModeReadOnly);
@@ -60,7 +60,7 @@ void edit_prompts(PromptTable& prompts, const char* report_code) {
             prompts.slots[n - 1].value[kValueWidth] = '\0';
         }
         if (key == keys::kEsc || key == keys::kF9 || key == keys::kF10) break;
-        if (key == keys::kF1) {
+        if (key == keys::kF1 && help) {
             show_help(kPromptHelp);
             continue;
         }

@@ -8,5 +8,6 @@ constexpr char kPromptForm[] = "OPFM43";
 constexpr char kPromptHelp[] = "OF-136";
 
 // Shows the form and lets the user type the values; Esc, F9 and F10 end
-// it and keep what was typed. The values lose their trailing blanks.
-void edit_prompts(PromptTable& prompts, const char* report_code);
+// it and keep what was typed; F1 shows the form's help when `help` is set.
+// The values lose their trailing blanks.
+void edit_prompts(PromptTable& prompts, const char* report_code, bool help = true);

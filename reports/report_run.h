@@ -16,6 +16,7 @@
 #include "reports/code_files.h"
 #include "reports/layout_compiler.h"
 #include "reports/report_fields.h"
+#include "reports/report_variant.h"
 #include "tasks/steps/kept_state.h"
 
 enum class ReportKind {
@@ -110,6 +111,7 @@ struct KeptPlace {
 
 struct ReportRun {
     ReportKind kind = ReportKind::kContact;
+    ReportVariant variant{};           // the desk's reports differ from the steps'
     bool attended = false;
     ReportDefinition header{};
     CompiledLayout layout{};

@@ -17,10 +17,12 @@
 #include "lib/forms/dialog_form.h"
 #include "lib/forms/form_engine.h"
 #include "lib/messages/messages.h"
+#include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
 #include "reports/band_code.h"
 #include "reports/contacts_listing.h"
+#include "reports/report_loader.h"
 
 namespace {
 
@@ -74,7 +76,9 @@ bool ask_range() {
 
 }  // namespace
 
-void print_company_report(const CompanyRecord& company, int) {
+void print_company_report(const CompanyRecord& company, int code_handle) {
+    // Esc while it prints stops the report, not a task list.
+    const EscFlagKept kept;
     const RunSettings& rs = run_settings();
     std::unique_ptr<FieldDictionary> companies(new (std::nothrow) FieldDictionary());
     std::unique_ptr<ContactsStepParams> params(new (std::nothrow) ContactsStepParams());
@@ -109,5 +113,8 @@ void print_company_report(const CompanyRecord& company, int) {
     std::memcpy(params->printer_code, criteria.printer_code, sizeof params->printer_code);
     std::memcpy(params->output_file, criteria.output_file, sizeof params->output_file);
     params->copies = 1;
-    print_company_listing(company, *companies, *params, kCompanyReportBands);
+    clear_area(4, 1, 20, 78);
+    DeskListing desk{.allowed_bands = kCompanyReportBands, .variant = kDeskReport, .code_handle = code_handle};
+    desk.variant.compile_notice = false;
+    print_company_listing(company, *companies, *params, desk);
 }

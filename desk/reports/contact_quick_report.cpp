@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,6 +45,34 @@ constexpr int kMsgNoFurtherReport = 353;
 constexpr uint32_t kQuickReportBands =
     (1u << kBandEnd) | (1u << kBandHeader) | (1u << kBandDetail) | (1u << kBandActivity);
 
+// Fields 12 to 20, the current activity, as the quick report (and the
+// criteria it edits) name them.
+struct ActivityFieldEntry {
+    const char* name;
+    uint8_t type;
+    uint8_t length;
+    uint8_t decimals;
+};
+constexpr ActivityFieldEntry kActivityFields[] = {
+    {"Activity Date  ", kDate, 8, 0},   {"Activity Code  ", kUpperAlpha, 3, 0}, {"Follow-up Date ", kDate, 8, 0},
+    {"Follow-up Code ", kUpperAlpha, 3, 0}, {"Amount         ", kDollar, 6, 2}, {"Comment Lines  ", kAlpha, 78, 0},
+    {"Account Rep    ", kUpperAlpha, 3, 0}, {"Completed On   ", kDate, 8, 0}, {"Completed By   ", kUpperAlpha, 3, 0},
+};
+constexpr int kFirstActivityField = 12;
+static_assert(std::size(kActivityFields) == 9);
+
+void set_activity_entries(FieldDictionary& dictionary) {
+    int n = kFirstActivityField;
+    for (const ActivityFieldEntry& a : kActivityFields) {
+        FieldEntry& e = dictionary.entries[n++];
+        e = FieldEntry{};
+        std::memcpy(e.name, a.name, sizeof e.name);
+        e.type = a.type;
+        e.length = a.length;
+        e.decimals = a.decimals;
+    }
+}
+
 // The files the form holds open, closed when it ends: only those it
 // opened itself (the desk's own CONTROL.SYS stays open for the desk).
 struct ChoiceFiles {
@@ -78,6 +107,7 @@ struct ReportChoice {
     DefinitionHeader header{};
     bool shown = false;         // a report's title is on the form
     bool go = false;
+    std::string place = "R";    // where PgDn and PgUp go on from: the last code typed or found
 
     void show_title() {
         char title[40];
@@ -87,6 +117,7 @@ struct ReportChoice {
     // The code typed: its report read and its title shown, or the code cleared.
     void take_code() {
         if (blank_or_zero(code, sizeof code)) return;
+        place = "R" + std::string(code, 6);
         const int16_t st = check_file_error("read 8", files.p5,
                                             read_definition_header(files.p5, 'R', std::string_view(code, 6), header));
         shown = st == 0;
@@ -97,8 +128,9 @@ struct ReportChoice {
     // The next (or previous) report in key order after the current place.
     KeyResult neighbour(uint16_t& key) {
         const bool forward = key == keys::kPgDn;
-        std::string here = "R" + std::string(code, 6);
-        if (blank_or_zero(code, sizeof code)) here = "R";
+        // A code typed but not yet taken is the place too.
+        if (!blank_or_zero(code, sizeof code)) place = "R" + std::string(code, 6);
+        const std::string& here = place;
         DefinitionHeader h{};
         std::string found;
         DefinitionHeader best{};
@@ -116,6 +148,7 @@ struct ReportChoice {
             return KeyResult::kStay;
         }
         header = best;
+        place = found;
         std::memcpy(code, best.code, sizeof code);
         shown = true;
         paint_form_values(0, 0, records);
@@ -208,6 +241,8 @@ void print_copies(QuickReport& q, int copies) {
 }  // namespace
 
 void print_contact_report(const ContactRecord& contact, int code_handle, int activity_handle) {
+    // Esc while it prints stops the report, not a task list.
+    const EscFlagKept kept;
     const RunSettings& rs = run_settings();
     std::unique_ptr<FieldDictionary> contacts(new (std::nothrow) FieldDictionary());
     std::unique_ptr<ReportRun> run(new (std::nothrow) ReportRun());
@@ -216,6 +251,7 @@ void print_contact_report(const ContactRecord& contact, int code_handle, int act
         return;
     }
     if (load_field_dictionary(*contacts, "DDB.SYS", check_file_error) == kDictionaryDamaged) return;
+    set_activity_entries(*contacts);
     char code[7] = {};
     if (!choose_report(*contacts, code)) return;
 
@@ -234,13 +270,16 @@ void print_contact_report(const ContactRecord& contact, int code_handle, int act
 
     ReportRun& r = *run;
     r.kind = ReportKind::kContact;
+    r.variant = kDeskReport;
     r.attended = true;
+    build_today_text(r.values.today);
     load_report_dictionary(r.own.dictionary, *contacts);
     bind_no_values(r.own.refs, r.own.none);
     std::memcpy(&r.contact, &contact, sizeof r.contact);
     r.own.record = reinterpret_cast<unsigned char*>(&r.contact);
     r.own.country_offset = offsetof(ContactRecord, country);
     bind_contact_fields(r.own.refs, r.own.dictionary.fields, r.own.record, &r.activity);
+    bind_short_integers(r.own.refs, r.own.dictionary.fields);
     r.files.p3 = CodeFile{code_handle, false, true};
 
     char printer[7] = {};
@@ -255,7 +294,7 @@ void print_contact_report(const ContactRecord& contact, int code_handle, int act
     // The activity conditions: dates made concrete, the expression compiled.
     q.formula.code[0] = kCodeEnd;
     if (!blank_or_zero(criteria.expression, sizeof criteria.expression)) {
-        prompt_date_conditions(q.params.conditions, *contacts, "Print activity records if");
+        prompt_date_conditions(q.params.conditions, *contacts, "Print activity records if", false);
         run_settings().esc_flag = 0;
         char text[kFormulaSize + 1] = {};
         std::memcpy(text, q.params.activity_formula, kFormulaSize);

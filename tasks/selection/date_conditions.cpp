@@ -37,7 +37,8 @@ void resolve_date_value(char* value, const char* prompt) {
 }
 
 void prompt_selection_date_conditions(ConditionLine lines[kConditionLines], const FieldDictionary& contacts,
-                                      const FieldDictionary* companies, const char* line_files, const char* prefix) {
+                                      const FieldDictionary* companies, const char* line_files, const char* prefix,
+                                      bool esc_stops) {
     for (int i = 0; i < kConditionLines; ++i) {
         ConditionLine& line = lines[i];
         if (line.field_number == 0) continue;
@@ -47,11 +48,12 @@ void prompt_selection_date_conditions(ConditionLine lines[kConditionLines], cons
         char prompt[80];
         std::snprintf(prompt, sizeof prompt, "%s %-15.15s %2.2s", prefix, entry->name, line.test);
         resolve_date_value(reinterpret_cast<char*>(line.value), prompt);
+        if (!esc_stops) run_settings().esc_flag = 0;
         if (run_settings().esc_flag) return;
     }
 }
 
 void prompt_date_conditions(ConditionLine lines[kConditionLines], const FieldDictionary& dictionary,
-                            const char* prefix) {
-    prompt_selection_date_conditions(lines, dictionary, nullptr, nullptr, prefix);
+                            const char* prefix, bool esc_stops) {
+    prompt_selection_date_conditions(lines, dictionary, nullptr, nullptr, prefix, esc_stops);
 }

@@ -3,7 +3,9 @@
 // print refused with its message, and an output that cannot be written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "desk/reports/report_criteria.h"
 #include "lib/files/file_table.h"
 #include "lib/records/record_io.h"
+#include "reports/report_records.h"
 #include "platform/clock/clock.h"
 #include "tests/desk/demo_desk_fixture.h"
 
@@ -33,7 +36,7 @@ protected:
         set_epoch_source(nullptr);
         ScreenFixture::TearDown();
     }
-    void store_criteria(const char* code, char order, const char* file) {
+    void store_criteria(const char* code, char order, const char* file, uint16_t copies = 1) {
         int p6 = 0;
         ASSERT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeNormal), 0);
         ReportCriteria c{};
@@ -43,12 +46,25 @@ protected:
         std::memcpy(c.printer_code, "TEXT  ", 6);
         std::memset(c.output_file, ' ', sizeof c.output_file);
         std::memcpy(c.output_file, file, std::strlen(file));
+        c.copies = copies;
         ASSERT_EQ(store_report_criteria(p6, c), 0);
         close_file(p6);
     }
     void run(const char* keys) {
         ASSERT_TRUE(keyboard_use_script(keys));
         print_contact_report(contact_, p3_, p4_);
+    }
+    // HISTRY's layout replaced by these lines, on the paper form `form`.
+    static void store_histry(const std::string& text, const char* form) {
+        store_layout("DEMO\\P6.DAT", "RHISTRY01", text);
+        int file = 0;
+        ASSERT_EQ(open_file(&file, "DEMO\\P5.DAT", kModeNormal), 0);
+        ReportDefinition header{};
+        ASSERT_EQ(read_record(file, "RHISTRY", &header, sizeof header), 0);
+        std::memset(header.form_code, ' ', sizeof header.form_code);
+        std::memcpy(header.form_code, form, std::strlen(form));
+        EXPECT_EQ(write_record(file, "RHISTRY", &header), 0);
+        close_file(file);
     }
     ContactRecord contact_{};
     int p1_ = 0, p3_ = 0, p4_ = 0;
@@ -58,9 +74,9 @@ const char* const kHead =
     "Harbourside Office Supply - Contact history                        Page     1\r\n"
     "Mr. Daniel R Okafor\r\n"
     "Casco Bay Marine Supply\r\n";
-const char* const kCall = "    10/03/94    CAL   follow-up                             0.00\r\n";
-const char* const kLetter = "    10/10/94    LTS   follow-up                             0.00\r\n";
-const char* const kQuote = "    10/24/94    QUO   follow-up 11/07/94   CAL          4,375.50\r\n";
+const char* const kCall = "    10/03/94    CAL   follow-up                          0.00\r\n";
+const char* const kLetter = "    10/10/94    LTS   follow-up                          0.00\r\n";
+const char* const kQuote = "    10/24/94    QUO   follow-up 11/07/94   CAL       4,375.50\r\n";
 
 TEST_F(QuickReportTest, TheContactsActivitiesPrintInTheCriteriasOrder) {
     struct Case {
@@ -107,6 +123,38 @@ TEST_F(QuickReportTest, AnOutputThatCannotBeWrittenEndsWithTheOutputsMessage) {
     bool told = false;
     for (const auto& rows : seen_screens()) told = told || rows[22].find("The disk is full") != std::string::npos;
     EXPECT_TRUE(told);
+}
+
+TEST_F(QuickReportTest, PagesCopiesDatesAndLabelFormsOfTheDeskVariant) {
+    // PAGE=1 only starts a page; field 3 is the integer 1; style B has no
+    // comma after the weekday; a label form collects no labels and ends
+    // no pages.
+    const std::string layout =
+        "[HEADER]\nPage [2]\n[3]\n[CONTACT]\n[22]\n[ACTIVITY]\n[12B]\n[PAGE=1]\n[END]";
+    const std::string copy_plain =
+        "Page     1\r\n    1\r\nCasco Bay Marine Supply\r\nMonday October 3, 1994\r\n"
+        "\fPage     2\r\n    1\r\nMonday October 10, 1994\r\n"
+        "\fPage     3\r\n    1\r\nMonday October 24, 1994\r\n"
+        "\fPage     4\r\n    1\r\n";
+    const std::string copy_labels =
+        "Page     1\r\n    1\r\nCasco Bay Marine Supply\r\nMonday October 3, 1994\r\n"
+        "Page     2\r\n    1\r\nMonday October 10, 1994\r\n"
+        "Page     3\r\n    1\r\nMonday October 24, 1994\r\n"
+        "Page     4\r\n    1\r\n";
+    const struct {
+        const char* form;
+        std::string expected;
+    } cases[] = {
+        {"PLAIN", copy_plain + "\f" + copy_plain + "\f"},
+        {"ADDR3", copy_labels + "\f" + copy_labels + "\f"},
+    };
+    for (const auto& c : cases) {
+        store_histry(layout, c.form);
+        store_criteria("HISTRY", 'A', "Q.TXT", 2);
+        std::filesystem::remove("Q.TXT");
+        run("\"HISTRY\" F9");
+        EXPECT_EQ(file_text("Q.TXT"), c.expected) << c.form;
+    }
 }
 
 }  // namespace

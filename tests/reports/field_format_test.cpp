@@ -31,6 +31,15 @@ TEST(ReportDates, EachStyleHasItsForm) {
     };
     for (const auto& c : cases) EXPECT_EQ(styled("19910105", c.style, c.listing), c.text) << c.style << c.listing;
     EXPECT_EQ(styled("      05", 'A'), "");
+    // The desk's reports: no comma after the weekday, empty only when all
+    // eight characters are blank.
+    char out[kFieldTextSize];
+    format_report_date("19910105", 'B', false, out, kDeskReport);
+    EXPECT_STREQ(out, "Saturday January 5, 1991");
+    format_report_date("      05", 0, false, out, kDeskReport);
+    EXPECT_STRNE(out, "");
+    format_report_date("        ", 0, false, out, kDeskReport);
+    EXPECT_STREQ(out, "");
     EXPECT_EQ(styled("19911305", 'A'), "13/05/91");   // no month name to give: the short form
     setenv("EURODATE", "1", 1);
     EXPECT_EQ(styled("19910105", 0), "05/01/91");

@@ -32,7 +32,7 @@ protected:
     }
 
     // Compiles the lines (joined with zero bytes) and returns 1 or 0.
-    int compile(const std::string& text, bool company_items = false) {
+    int compile(const std::string& text, bool company_items = false, const ReportVariant& variant = kStepReport) {
         layout_ = std::make_unique<ReportLayout>();
         std::string bytes = text;
         std::replace(bytes.begin(), bytes.end(), '\n', '\0');
@@ -44,6 +44,7 @@ protected:
         target.own = &own_;
         target.company = company_items ? &company_ : nullptr;
         target.header = &header_;
+        target.variant = variant;
         return compile_report_layout(out_, *layout_, target);
     }
     // The code bytes from offset 30 up to its length, in hex.
@@ -169,6 +170,35 @@ TEST_F(LayoutCompile, BadItemsAreDroppedWithTheirMessage) {
         // The rest of the line still prints.
         EXPECT_NE(code().find(hex("after")), std::string::npos) << r.layout;
     }
+}
+
+TEST_F(LayoutCompile, TheDesksVariantHasNoCalculatedFieldsNoBreakOrPageNumberReset) {
+    struct DeskCase {
+        const char* layout;
+        std::string code;
+        std::vector<int> messages;
+    };
+    const DeskCase cases[] = {
+        {"[PAGE=1]", "0f02ff", {}},
+        {"[T1] after", "010508" + hex("after") + "02ff", {kMsgFieldNotInDictionary}},
+        {"[22 TOTAL] after", "010b08" + hex("after") + "02ff", {}},
+        {"[P1:REGION]", "0d0100001e0002ff", {}},
+    };
+    for (const DeskCase& c : cases) {
+        g_shown.clear();
+        ASSERT_EQ(compile(c.layout, false, kDeskReport), 1) << c.layout;
+        EXPECT_EQ(code(), c.code) << c.layout;
+        EXPECT_EQ(shown_numbers(), c.messages) << c.layout;
+        if (!c.messages.empty() && !g_shown.empty() && !g_shown[0].args.empty()) {
+            EXPECT_EQ(g_shown[0].args[0], "T1");
+        }
+    }
+    ASSERT_EQ(compile("[NO BREAK]\n[CONTACT]\n[22]", false, kDeskReport), 1);
+    EXPECT_FALSE(out_.no_break);
+    EXPECT_EQ(out_.prompts.used[0], false);
+    ASSERT_EQ(compile("[P1:REGION]", false, kDeskReport), 1);
+    EXPECT_TRUE(out_.prompts.used[0]);
+    EXPECT_EQ(std::string(out_.prompts.slots[0].label, 10), "REGION    ");
 }
 
 TEST_F(LayoutCompile, AnItemOpenAtTheLineEndFailsTheCompile) {
