@@ -137,7 +137,7 @@ protected:
         const std::vector<std::string> activities = records(reference, "P4.DAT");
         const unsigned seed = std::random_device{}();
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> moment(10, longest_ms);
+        int longest = longest_ms;
         int kills = 0;
         const size_t before = records(tmp_.file("base"), "P4.DAT").size();
         // A loaded machine ends more runs before their kill: trials go on until enough were killed.
@@ -146,9 +146,14 @@ protected:
             std::string moments;
             RunResult last;
             for (int k = 0; k < per_trial; ++k) {
-                const int ms = moment(random);
+                const int ms = std::uniform_int_distribution<int>(10, longest)(random);
                 last = chain(dir, ms);
-                if (!last.timed_out) break;   // it ran to its end first
+                if (!last.timed_out) {
+                    // A whole run ended before its kill: the reference ran
+                    // slower than runs do now, so the kills come earlier.
+                    if (k == 0) longest = std::max(20, ms - 1);
+                    break;
+                }
                 ++kills;
                 moments += " " + std::to_string(ms);
                 // Killed after its last restart record went: the chain was done.
