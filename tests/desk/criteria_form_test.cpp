@@ -70,6 +70,16 @@ TEST_F(CriteriaFormTest, TheScreenSkipsPrinterAndFileAndTheRecordIsStored) {
     EXPECT_EQ(c.conditions[0].field_number, 0);
 }
 
+TEST_F(CriteriaFormTest, GoingBackOverAClearedPrinterCodeDoesNotHoldTheCursor) {
+    ReportCriteria c{};
+    // Device S opens the conditions; Home there goes back to the order.
+    // From the copies, Shift-Tab passes the file and the cleared printer
+    // code to the device, where E goes to the conditions again.
+    ASSERT_EQ(edit("Enter \"S\" Home End Shift-Tab Shift-Tab \"E\" F10", c), 0);
+    EXPECT_EQ(c.output_device, 'E');
+    EXPECT_EQ(std::string(c.printer_code, 6), "      ");
+}
+
 TEST_F(CriteriaFormTest, DefaultsDeleteTheStoredRecord) {
     ReportCriteria c{};
     ASSERT_EQ(edit("Esc", c), 0);
