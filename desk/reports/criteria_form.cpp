@@ -133,7 +133,10 @@ bool device_left(CriteriaForm& f) {
     return true;
 }
 
+// A device that prints nothing (blank, S, E) clears the code as it is left,
+// so the cursor that came back to it on the way up is not held there.
 bool printer_known(CriteriaForm& f) {
+    if (no_printer_device(f.device())) return true;
     char key[8] = {kPrinterKeyLetter};
     std::memcpy(key + 1, f.printer_code(), 6);
     return parm_has(f.parm, "read 4", key);

@@ -440,7 +440,7 @@ uint16_t edit_report_criterion(ReportCriteria& criteria, const FieldDictionary& 
     if (form != nullptr) std::memcpy(form_label, form->key_labels[kF7Label], kFormLabelWidth);
     uint16_t key = 0;
     for (;;) {
-        // The field number and the test list on F7; the other places show no label.
+        // The F7 label: "List" on a field number and a test, blank elsewhere.
         if (form != nullptr) {
             const bool listing = e.position >= 2 && e.part() < 2;
             std::memcpy(form->key_labels[kF7Label], listing ? kListLabel : "            ", kFormLabelWidth);

@@ -70,6 +70,16 @@ TEST_F(CriteriaFormTest, TheScreenSkipsPrinterAndFileAndTheRecordIsStored) {
     EXPECT_EQ(c.conditions[0].field_number, 0);
 }
 
+TEST_F(CriteriaFormTest, GoingBackOverAClearedPrinterCodeDoesNotHoldTheCursor) {
+    ReportCriteria c{};
+    // Device S opens the conditions; Home there goes back to the order.
+    // From the copies, Shift-Tab passes the file and the cleared printer
+    // code to the device, where E goes to the conditions again.
+    ASSERT_EQ(edit("Enter \"S\" Home End Shift-Tab Shift-Tab \"E\" F10", c), 0);
+    EXPECT_EQ(c.output_device, 'E');
+    EXPECT_EQ(std::string(c.printer_code, 6), "      ");
+}
+
 TEST_F(CriteriaFormTest, DefaultsDeleteTheStoredRecord) {
     ReportCriteria c{};
     ASSERT_EQ(edit("Esc", c), 0);
@@ -142,10 +152,10 @@ std::vector<uint16_t> after_form(std::initializer_list<uint16_t> keys) {
 
 TEST_F(CriterionEditorTest, F7ListsTheActivityFieldsAndTheCodesOfACodedField) {
     ReportCriteria c{};
-    // Condition A's value: F7 lists the activity codes (D is FXS, through
-    // the dictionary's own record of the field). Condition B: F7 lists fields 12 to 20 (D is 15, the
-    // follow-up code), its test EQ, then F7 lists the follow-up codes (E
-    // is "Visit").
+    // Condition A's value: F7 lists the activity codes in code order (D is
+    // FXS), found through the dictionary's own record of the field.
+    // Condition B: F7 lists fields 12 to 20 (D is 15, the follow-up code),
+    // its test EQ, then F7 lists the follow-up codes (E is VIS).
     ASSERT_EQ(edit_typed(after_form({keys::kDown, keys::kDown, keys::kEnter, keys::kEnter, keys::kF7, 'D', keys::kF7,
                                      'D', 'E', 'Q', keys::kF7, 'E', keys::kF10}),
                          c),
@@ -180,7 +190,7 @@ TEST_F(CriterionEditorTest, AboveTheActivityFieldsMessage396ChoosesContactFields
     ReportCriteria c{};
     preset_report_criteria(c, "HISTRY");
     // X answers nothing; C lists the contact fields from 21, where G is 27
-    // (State, coded): EQ, and F7 lists the states (A is the first by name).
+    // (State, coded): EQ, and F7 lists the states (A is the first code, CT).
     typed_.type({keys::kDown, keys::kDown, keys::kF7, 'X', keys::kF7, 'C', 'G', 'E', 'Q', keys::kF7, 'A', keys::kEsc});
     EXPECT_EQ(edit_report_criterion(c, dictionary_, 60), keys::kEsc);
     EXPECT_EQ(c.conditions[0].field_number, 27);
