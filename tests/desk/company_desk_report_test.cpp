@@ -184,4 +184,15 @@ TEST_F(CompanyDeskReportTest, WithoutCriteriaThePrinterSetUpOfReportKindOneChoos
     EXPECT_EQ(choices.choices[0][0], 'S');
 }
 
+TEST_F(CompanyDeskReportTest, WithoutItsHeaderTheReportStopsAtTheMissingForm) {
+    int cp5 = 0;
+    ASSERT_EQ(open_file(&cp5, "DEMO\\CP5.DAT", kModeNormal), 0);
+    ASSERT_EQ(delete_record(cp5, "RMASTER"), 0);
+    close_file(cp5);
+    ASSERT_TRUE(keyboard_use_script("F9 Break \"x\""));
+    print_company_report(company_, 0);
+    EXPECT_TRUE(shown_on_row(22, "The form record is missing")) << seen_screens().back()[22];
+    EXPECT_FALSE(std::ifstream("COMPANY.TXT").good());
+}
+
 }  // namespace

@@ -182,4 +182,13 @@ TEST_F(QuickReportTest, BlankDateConditionsAreAskedAndEscKeepsTheDateTyped) {
     EXPECT_EQ(file_text("Q.TXT"), std::string(kHead) + kLetter + "\f");
 }
 
+TEST_F(QuickReportTest, EscWhilePrintingStopsTheReportAndInterruptsNoTaskList) {
+    store_criteria("HISTRY", 'A', "Q.TXT");
+    run_settings().esc_flag = 0;
+    // A key typed while it prints, and Esc at the question it brings.
+    run("\"HISTRY\" F9 \"x\" Esc");
+    EXPECT_EQ(file_text("Q.TXT"), "\f");
+    EXPECT_EQ(run_settings().esc_flag, 0);
+}
+
 }  // namespace
