@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "desk/reports/company_desk_report.h"
 #include "desk/reports/report_criteria.h"
 #include "lib/files/file_table.h"
+#include "lib/records/output_records.h"
 #include "lib/records/record_io.h"
 #include "reports/report_records.h"
 #include "platform/clock/clock.h"
@@ -149,6 +151,48 @@ TEST_F(CompanyDeskReportTest, AnOutputThatCannotBeWrittenEndsWithTheOutputsMessa
     ASSERT_TRUE(keyboard_use_script(keys.c_str()));
     print_company_report(company_, 0);
     EXPECT_TRUE(shown_on_row(22, "The disk is full"));
+}
+
+TEST_F(CompanyDeskReportTest, WithoutCriteriaThePrinterSetUpOfReportKindOneChoosesTheOutput) {
+    int cp6 = 0;
+    ASSERT_EQ(open_file(&cp6, "DEMO\\CP6.DAT", kModeNormal), 0);
+    ASSERT_EQ(delete_record(cp6, "RMASTER02"), 0);
+    close_file(cp6);
+    // Both kinds' saved choices the screen.
+    int parm = 0;
+    ASSERT_EQ(open_file(&parm, "PARM.SYS", kModeNormal), 0);
+    PrinterChoiceRecord choices{};
+    ASSERT_EQ(read_record(parm, "pANNxxx", &choices, sizeof choices), 0);
+    for (int kind : {0, 1}) {
+        std::memset(choices.choices[kind], ' ', sizeof choices.choices[kind]);
+        choices.choices[kind][0] = 'S';
+    }
+    ASSERT_EQ(write_record(parm, "pANNxxx", &choices), 0);
+    close_file(parm);
+    // LPT1 with its default printer; the form is loaded (any key) and no
+    // alignment test is wanted.
+    setenv("PELLMARK_LPT1", "LPT1.OUT", 1);
+    ASSERT_TRUE(keyboard_use_script("F9 Break \"1\" Enter F9 \"x\" \"n\""));
+    print_company_report(abroad(), 0);
+    unsetenv("PELLMARK_LPT1");
+    EXPECT_NE(file_text("LPT1.OUT").find("Casco Bay Marine Supply"), std::string::npos);
+    // The choice is kept for report kind 1, not for the REPORT steps' kind 0.
+    ASSERT_EQ(open_file(&parm, "PARM.SYS", kModeReadOnly), 0);
+    ASSERT_EQ(read_record(parm, "pANNxxx", &choices, sizeof choices), 0);
+    close_file(parm);
+    EXPECT_EQ(choices.choices[1][0], '1');
+    EXPECT_EQ(choices.choices[0][0], 'S');
+}
+
+TEST_F(CompanyDeskReportTest, WithoutItsHeaderTheReportStopsAtTheMissingForm) {
+    int cp5 = 0;
+    ASSERT_EQ(open_file(&cp5, "DEMO\\CP5.DAT", kModeNormal), 0);
+    ASSERT_EQ(delete_record(cp5, "RMASTER"), 0);
+    close_file(cp5);
+    ASSERT_TRUE(keyboard_use_script("F9 Break \"x\""));
+    print_company_report(company_, 0);
+    EXPECT_TRUE(shown_on_row(22, "The form record is missing")) << seen_screens().back()[22];
+    EXPECT_FALSE(std::ifstream("COMPANY.TXT").good());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +37,8 @@ protected:
         set_epoch_source(nullptr);
         ScreenFixture::TearDown();
     }
-    void store_criteria(const char* code, char order, const char* file, uint16_t copies = 1) {
+    void store_criteria(const char* code, char order, const char* file, uint16_t copies = 1,
+                        const std::function<void(ReportCriteria&)>& more = nullptr) {
         int p6 = 0;
         ASSERT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeNormal), 0);
         ReportCriteria c{};
@@ -47,6 +49,7 @@ protected:
         std::memset(c.output_file, ' ', sizeof c.output_file);
         std::memcpy(c.output_file, file, std::strlen(file));
         c.copies = copies;
+        if (more) more(c);
         ASSERT_EQ(store_report_criteria(p6, c), 0);
         close_file(p6);
     }
@@ -155,6 +158,37 @@ TEST_F(QuickReportTest, PagesCopiesDatesAndLabelFormsOfTheDeskVariant) {
         run("\"HISTRY\" F9");
         EXPECT_EQ(file_text("Q.TXT"), c.expected) << c.form;
     }
+}
+
+TEST_F(QuickReportTest, BlankDateConditionsAreAskedAndEscKeepsTheDateTyped) {
+    fix_time_of_day(1994, 11, 1);
+    store_criteria("HISTRY", 'A', "Q.TXT", 1, [](ReportCriteria& c) {
+        std::memset(c.expression, ' ', sizeof c.expression);
+        std::memcpy(c.expression, "A & B", 5);
+        const char* tests[] = {"GE", "LE"};
+        for (int i = 0; i < 2; ++i) {
+            c.conditions[i].field_number = 12;
+            std::memcpy(c.conditions[i].test, tests[i], 2);
+            std::memset(c.conditions[i].value, ' ', 8);
+        }
+    });
+    // Both dates start from today; Esc keeps the month and day typed, and
+    // the second date is still asked.
+    run("\"HISTRY\" F9 Break \"10\" \"05\" Esc \"10\" \"15\" Esc");
+    ASSERT_FALSE(seen_screens().empty());
+    EXPECT_NE(seen_screens()[0][22].find("Print activity records if Activity Date   GE 11/01/1994"),
+              std::string::npos)
+        << seen_screens()[0][22];
+    EXPECT_EQ(file_text("Q.TXT"), std::string(kHead) + kLetter + "\f");
+}
+
+TEST_F(QuickReportTest, EscWhilePrintingStopsTheReportAndInterruptsNoTaskList) {
+    store_criteria("HISTRY", 'A', "Q.TXT");
+    run_settings().esc_flag = 0;
+    // A key typed while it prints, and Esc at the question it brings.
+    run("\"HISTRY\" F9 \"x\" Esc");
+    EXPECT_EQ(file_text("Q.TXT"), "\f");
+    EXPECT_EQ(run_settings().esc_flag, 0);
 }
 
 }  // namespace

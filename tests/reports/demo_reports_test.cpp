@@ -2,11 +2,14 @@
 // with a subtotal per state and the total, and the labels three across.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/records/contact_record.h"
+#include "lib/settings/run_settings.h"
 #include "tests/reports/report_fixture.h"
 
 namespace report_test {
@@ -70,6 +73,22 @@ TEST_F(DemoReports, LabelsPrintThreeAcrossInRowsOfSix) {
     ASSERT_EQ(printed.size(), (contacts + 2) / 3 * 6 + 1);   // the last line is the closing form feed
     for (const std::string& l : printed) EXPECT_LE(l.size(), 78u) << l;
     EXPECT_GT(printed[0].size(), 52u);   // three names on the first row
+}
+
+// The printer set-up writes PARM.SYS while the step reads it.
+TEST_F(DemoReports, AStepWithoutAnOutputPrintsWhereThePrinterSetUpSays) {
+    const std::string port = dir_.file("LPT1.OUT");
+    setenv("PELLMARK_LPT1", port.c_str(), 1);
+    Print how;
+    how.device = ' ';
+    std::vector<unsigned char> form_block(kFormBlockSize);
+    run_settings().form_block = form_block.data();
+    ASSERT_TRUE(keyboard_use_script("\"1\" Enter F9"));
+    print("STATES", how);
+    run_settings().form_block = nullptr;
+    unsetenv("PELLMARK_LPT1");
+    EXPECT_EQ(outcome_, StepOutcome::kDone);
+    EXPECT_NE(read_file(port).find("All contacts"), std::string::npos);
 }
 
 }  // namespace
