@@ -45,33 +45,12 @@ constexpr int kMsgNoFurtherReport = 353;
 constexpr uint32_t kQuickReportBands =
     (1u << kBandEnd) | (1u << kBandHeader) | (1u << kBandDetail) | (1u << kBandActivity);
 
-// Fields 12 to 20, the current activity, as the quick report (and the
-// criteria it edits) name them.
-struct ActivityFieldEntry {
-    const char* name;
-    uint8_t type;
-    uint8_t length;
-    uint8_t decimals;
-};
-constexpr ActivityFieldEntry kActivityFields[] = {
-    {"Activity Date  ", kDate, 8, 0},   {"Activity Code  ", kUpperAlpha, 3, 0}, {"Follow-up Date ", kDate, 8, 0},
-    {"Follow-up Code ", kUpperAlpha, 3, 0}, {"Amount         ", kDollar, 6, 2}, {"Comment Lines  ", kAlpha, 78, 0},
-    {"Account Rep    ", kUpperAlpha, 3, 0}, {"Completed On   ", kDate, 8, 0}, {"Completed By   ", kUpperAlpha, 3, 0},
-};
-constexpr int kFirstActivityField = 12;
-static_assert(std::size(kActivityFields) == 9);
+// The contact dictionary brings fields 12 to 20, the current activity;
+// the quick report (and the criteria it edits) takes its Amount six wide.
+constexpr int kAmountField = 16;
+constexpr uint8_t kQuickAmountLength = 6;
 
-void set_activity_entries(FieldDictionary& dictionary) {
-    int n = kFirstActivityField;
-    for (const ActivityFieldEntry& a : kActivityFields) {
-        FieldEntry& e = dictionary.entries[n++];
-        e = FieldEntry{};
-        std::memcpy(e.name, a.name, sizeof e.name);
-        e.type = a.type;
-        e.length = a.length;
-        e.decimals = a.decimals;
-    }
-}
+void set_activity_entries(FieldDictionary& dictionary) { dictionary.entries[kAmountField].length = kQuickAmountLength; }
 
 // The files the form holds open, closed when it ends: only those it
 // opened itself (the desk's own CONTROL.SYS stays open for the desk).
