@@ -125,8 +125,8 @@ bool fax_letter_builtin(const ContactRecord& contact, const LetterDefinition& le
     LetterStepState s;
     WorkFile document;
     bool handed = false;
-    if (start_desk_letter(s, contact, letter, dictionary, p3_handle) && load_letter_form(s, parm_handle) &&
-        load_fax_output(s, settings, parm_handle)) {
+    // The fax output reads the letter's form (152) and the fax printer (49).
+    if (start_desk_letter(s, contact, letter, dictionary, p3_handle) && load_fax_output(s, settings, parm_handle)) {
         // Only a plain number reaches the fax program's command line.
         const std::string dial = field_is_blank(contact.fax) ? std::string() : build_fax_dial_string(contact, p3_handle);
         if (dial.empty()) {

@@ -54,6 +54,7 @@ TEST_F(MergeFields, NamesOfEachFormGiveTheFieldsValues) {
         {MergeMember::kDoc, "F43S9", ""},
         {MergeMember::kDoc, "F62G", "01/05/91"},
         {MergeMember::kAutoDoc, "F62G", "01/05"},
+        {MergeMember::kDeskDoc, "F62G", "01/05"},
         {MergeMember::kFaxCodes, "FLD62G", "01/05"},
         {MergeMember::kAutoDot, "FLD62A", "January 5, 1991"},
         {MergeMember::kDot, "FLD60", "$2,150,000.00"},
@@ -62,12 +63,13 @@ TEST_F(MergeFields, NamesOfEachFormGiveTheFieldsValues) {
     for (const auto& c : cases) EXPECT_EQ(value(c.member, c.name), c.text) << c.name << " " << static_cast<int>(c.member);
 }
 
-// A date with blanks in its first six characters is empty for LETTER and
-// FAX LETTER; AUTO LTR looks at all eight.
+// A date with blanks in its first six characters is empty for LETTER,
+// FAX LETTER and the desk's kind-1 print; AUTO LTR looks at all eight.
 TEST_F(MergeFields, ADateIsBlankByTheMembersWidth) {
     std::memcpy(table_[kSince].value, "      05", 8);
     EXPECT_EQ(value(MergeMember::kDoc, "F62"), "");
     EXPECT_EQ(value(MergeMember::kCodes, "FLD62"), "");
+    EXPECT_EQ(value(MergeMember::kDeskDoc, "F62"), "");
     EXPECT_NE(value(MergeMember::kAutoDoc, "F62"), "");
     EXPECT_NE(value(MergeMember::kAutoCodes, "FLD62"), "");
 }
