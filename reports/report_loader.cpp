@@ -151,15 +151,12 @@ bool choose_output(ReportRun& run, const ReportRequest& request, LoadFiles& file
     out.destination = request.output.device;
     std::memcpy(out.printer_code, request.output.printer_code, strnlen(request.output.printer_code, 6));
     std::memcpy(out.file_name, request.output.file_name, strnlen(request.output.file_name, sizeof out.file_name));
+    if (!open_parm(files)) return stop(0);
     if (static_cast<unsigned char>(out.destination) < '$') {
-        // The set-up writes PARM.SYS: it opens the file for writing and
-        // closes it again, so the loading's read-only handle goes first.
-        close_step_file(files.parm);
         if (printer_setup_dialog(run.variant.output_kind) != keys::kF9) return stop(0);
         clear_area(4, 1, 20, 78);
         show_loading(run);
     }
-    if (!open_parm(files)) return stop(0);
     if (out.destination == kToScreen || out.destination == kToMail) {
         use_dos_page_and_line_ends(out);
         return true;

@@ -16,7 +16,6 @@
 #include "letters/letter_step_setup.h"
 #include "letters/work_files.h"
 #include "lib/fatal/file_error.h"
-#include "lib/files/closed_file.h"
 #include "lib/files/file_table.h"
 #include "lib/messages/messages.h"
 #include "lib/output/printer_setup.h"
@@ -43,17 +42,6 @@ private:
     int16_t saved_;
 };
 
-// The printer dialog stores the user's choice in PARM.SYS, which it
-// opens writable: the caller's read-only PARM.SYS is closed around it and
-// put back into its slot, so the caller's handle stays valid.
-uint16_t printer_dialog_keeping(int parm_handle) {
-    ClosedFile parm;
-    const FileControlBlock* block = file_block(parm_handle);
-    const bool closed = block != nullptr && block->open_mode == kModeReadOnly && close_noting(parm_handle, &parm);
-    const uint16_t key = printer_setup_dialog(kDeskLetterOutputKind);
-    if (closed) check_file_error("open", parm_handle, reopen_closed_file(parm));
-    return key;
-}
 
 // Rows 4 to 20 cleared with message 172; the letter and contact copied,
 // P6.DAT open, the field table bound in the desk's syntax, the layout
@@ -103,7 +91,7 @@ bool print_on_output(LetterStepState& s) {
 
 bool print_letter_builtin(const ContactRecord& contact, const LetterDefinition& letter, FieldDictionary& dictionary,
                           int p3_handle, int parm_handle) {
-    if (printer_dialog_keeping(parm_handle) != keys::kF9) return false;
+    if (printer_setup_dialog(kDeskLetterOutputKind) != keys::kF9) return false;
     LetterStepState s;
     bool printed = false;
     if (start_desk_letter(s, contact, letter, dictionary, p3_handle)) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "lib/fatal/file_error.h"
 #include "lib/files/file_table.h"
 #include "lib/forms/form_engine.h"
 #include "lib/screen/screen_area.h"
@@ -22,18 +23,19 @@ SavedDialog::~SavedDialog() {
     restore_screen_area(screen_);
 }
 
-int open_for_dialog(const char* name, bool writable, bool* opened_here) {
-    int handle = 0;
+DialogFile::DialogFile(const char* name, bool writable) {
     const int16_t mode = writable ? kModeNormal : kModeReadOnly;
-    int16_t status = open_file(&handle, name, mode);
-    *opened_here = status == 0;
+    int16_t status = open_file(&handle_, name, mode);
     if (status == kAlreadyOpen && writable) {
-        const FileControlBlock* block = file_block(handle);
-        if (block != nullptr && block->open_mode == kModeReadOnly) {
-            close_file(handle);
-            status = open_file(&handle, name, mode);
-            *opened_here = status == 0;
-        }
+        const FileControlBlock* block = file_block(handle_);
+        if (block != nullptr && block->open_mode == kModeReadOnly && close_noting(handle_, &callers_))
+            status = open_file(&handle_, name, mode);
     }
-    return status == 0 || status == kAlreadyOpen ? handle : 0;
+    opened_here_ = status == 0;
+    if (status != 0 && status != kAlreadyOpen) handle_ = 0;
+}
+
+DialogFile::~DialogFile() {
+    if (opened_here_) close_file(handle_);
+    if (callers_.slot != 0) check_file_error("open", callers_.slot, reopen_closed_file(callers_));
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/files/closed_file.h"
+
 class SavedDialog {
 public:
     SavedDialog();
@@ -18,7 +20,20 @@ private:
     int active_key_ = -1;
 };
 
-// Opens a file of the installation directory unless it is open already:
-// the handle (0 when it does not open) and whether this call opened it.
-// With `writable`, a file open read-only is closed and opened again.
-int open_for_dialog(const char* name, bool writable, bool* opened_here);
+// A file of the installation directory for a dialog's time: opened unless
+// it is open already (then that handle is used). Writable, a file the
+// caller holds read-only is closed and opened for writing, and at the end
+// opened read-only again in the caller's slot, so the caller's handle
+// still works after the dialog.
+class DialogFile {
+public:
+    DialogFile(const char* name, bool writable);
+    ~DialogFile();
+    DialogFile(const DialogFile&) = delete;
+    DialogFile& operator=(const DialogFile&) = delete;
+    int handle() const { return handle_; }   // 0 when it does not open
+private:
+    int handle_ = 0;
+    bool opened_here_ = false;
+    ClosedFile callers_ = {};
+};

@@ -15,10 +15,9 @@ constexpr int kF9Index = 8;
 
 uint16_t edit_mail_header_form(MailHeaderRecord& header) {
     const SavedDialog saved;
-    bool control_here = false;
-    const int control = open_for_dialog("CONTROL.SYS", false, &control_here);
+    const DialogFile control("CONTROL.SYS", false);
     uint16_t key = keys::kEsc;
-    if (control != 0 && read_form(control, "EMAIL ") == 0) {
+    if (control.handle() != 0 && read_form(control.handle(), "EMAIL ") == 0) {
         set_form_active_key(kF9Index);
         draw_form();
         unsigned char* records[kFormRecords] = {reinterpret_cast<unsigned char*>(&header), nullptr, nullptr, nullptr};
@@ -36,6 +35,5 @@ uint16_t edit_mail_header_form(MailHeaderRecord& header) {
             }
         }
     }
-    if (control_here) close_file(control);
     return key;
 }

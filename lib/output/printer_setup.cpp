@@ -186,13 +186,9 @@ uint16_t run_form(int parm, int kind) {
 
 uint16_t printer_setup_dialog(int kind) {
     const SavedDialog saved;
-    bool control_here = false, parm_here = false;
-    const int control = open_for_dialog("CONTROL.SYS", false, &control_here);
-    const int parm = open_for_dialog("PARM.SYS", true, &parm_here);
-    uint16_t key = keys::kEsc;
-    if (control != 0 && parm != 0 && read_form(control, "PRINTR") == 0)
-        key = run_form(parm, kind);
-    if (control_here) close_file(control);
-    if (parm_here) close_file(parm);
-    return key;
+    const DialogFile control("CONTROL.SYS", false);
+    const DialogFile parm("PARM.SYS", true);
+    if (control.handle() != 0 && parm.handle() != 0 && read_form(control.handle(), "PRINTR") == 0)
+        return run_form(parm.handle(), kind);
+    return keys::kEsc;
 }

@@ -115,3 +115,16 @@ TEST_F(OutputDialog, MailFormShowsTheLastHeaderAndEscAborts) {
 }
 
 }  // namespace
+
+TEST_F(OutputDialog, ACallersReadOnlyParmStaysUsableInItsSlotAfterTheDialog) {
+    int parm = 0;
+    ASSERT_EQ(open_file(&parm, "PARM.SYS", kModeReadOnly), 0);
+    with_keys("\"S\" Enter F9", [] { EXPECT_EQ(printer_setup_dialog(3), keys::kF9); });
+    const FileControlBlock* block = file_block(parm);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->open_mode, kModeReadOnly);
+    PrinterChoiceRecord r{};
+    EXPECT_EQ(read_stored(parm, KeyText("pANNxxx"), &r, sizeof r), 0);
+    EXPECT_EQ(r.choices[3][0], 'S');
+    EXPECT_EQ(close_file(parm), 0);
+}
