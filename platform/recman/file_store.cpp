@@ -83,7 +83,16 @@ void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const void* data = sqlite3_value_blob(argv[2]);
     int n = sqlite3_value_bytes(argv[2]);
-    if (run->decoded != nullptr) {
+    const StepFilter& f = *run->filter;
+    size_t into = kDecodeRefused;
+    if (run->decoded != nullptr && f.buffer != nullptr)
+        into = decode_record_into(static_cast<const uint8_t*>(data), static_cast<size_t>(n),
+                                  static_cast<uint8_t*>(f.buffer), f.buffer_size);
+    if (into != kDecodeRefused) {
+        data = f.buffer;
+        n = static_cast<int>(into);
+    } else if (run->decoded != nullptr) {
+        // Too long for the buffer, or damaged: decode_record tells which.
         if (!decode_record(static_cast<const uint8_t*>(data), static_cast<size_t>(n), *run->decoded)) {
             run->stop = run->damaged = true;
             sqlite3_result_int(ctx, 1);
@@ -92,8 +101,8 @@ void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
         data = run->decoded->data();
         n = static_cast<int>(run->decoded->size());
     }
-    const int verdict = run->filter->accept(run->filter->context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])),
-                                            data, static_cast<uint16_t>(std::min(n, 0xFFFF)));
+    const int verdict = f.accept(f.context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])), data,
+                                 static_cast<uint16_t>(std::min(n, 0xFFFF)));
     if (verdict == kFilterTakeAndStop) run->stop = true;
     sqlite3_result_int(ctx, verdict != kFilterPass);
 }
