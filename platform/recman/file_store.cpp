@@ -404,10 +404,10 @@ void FileStore::relax_durability(bool relaxed) {
     exec(db_, relaxed ? "PRAGMA cache_size=-4096" : "PRAGMA cache_size=-2000");
 }
 
-int FileStore::commit_batch() {
+int FileStore::commit_batch(bool closing) {
     int status = kOk;
     if (db_ && !bulk_.empty()) {
-        if (int s = write_held_back(); s != kOk) status = s;
+        if (int s = write_held_back(!closing); s != kOk) status = s;
     }
     if (db_ && !sqlite3_get_autocommit(db_)) {
         // Not a kept read: the batch's writes. A station that read between
@@ -778,7 +778,7 @@ int FileStore::hold_back(const uint8_t* data, size_t length) {
 
 // Writes the batch in key order, in one statement inside the open batch; a
 // failure takes the whole batch back.
-int FileStore::write_held_back() {
+int FileStore::write_held_back(bool remember) {
     if (bulk_.empty()) return kOk;
     int s = begin_batch();
     if (s == kOk) {
@@ -792,7 +792,8 @@ int FileStore::write_held_back() {
         }
         counter_.bump();
         note_own_change();
-        if (s == kOk) bulk_.remember_batch();
+        if (s == kOk && remember) bulk_.remember_batch();
+        if (!remember) bulk_.set_covers_stored(false);
     }
     bulk_.clear();
     if (s != kOk) {
