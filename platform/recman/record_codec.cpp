@@ -176,9 +176,18 @@ size_t decode_pieces(const uint8_t* data, size_t length, uint8_t* out, size_t ca
 
 }  // namespace
 
-// Two passes: the first checks the pieces and measures them, so the second
-// writes each byte once, without a check.
+// Into the room the string already has (most records are about as long as
+// the one before): one checked pass. Otherwise two: the first checks the
+// pieces and measures them, so the second writes each byte once.
 bool decode_record(const uint8_t* data, size_t length, std::string& out) {
+    if (out.capacity() >= length) {
+        out.resize(out.capacity());
+        const size_t n = decode_pieces<true>(data, length, reinterpret_cast<uint8_t*>(out.data()), out.size());
+        if (n != kDecodeRefused) {
+            out.resize(n);
+            return true;
+        }
+    }
     const size_t total = decoded_length(data, length);
     if (total > kMaxRecordLength) return false;
     out.resize(total);

@@ -27,6 +27,9 @@ std::string round_trip(const std::string& record) {
                                                         stored.size(), into.data(), into.size());
     EXPECT_EQ(std::string(into.begin(), into.begin() + static_cast<long>(std::min(n, record.size()))), back);
     EXPECT_EQ(n, back.size());
+    std::string roomy(record.size() + 40, '?');   // decoded in the room it has
+    EXPECT_TRUE(decode_record(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), roomy));
+    EXPECT_EQ(roomy, back);
     return back;
 }
 
