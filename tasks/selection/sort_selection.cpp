@@ -268,14 +268,14 @@ int take_if_selectable(void* context, uint32_t address, const void* record, uint
     SelectionRun& s = *static_cast<SelectionRun*>(context);
     const auto* bytes = static_cast<const unsigned char*>(record);
     const uint16_t word = length >= 2 ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+    unsigned char* probe = s.probe.get();
+    // Only the record's own bytes count; the rest of the buffer is zeros
+    // past probe_bytes, which covers what the record manager wrote there.
+    if (bytes == probe) s.probe_bytes = std::max<size_t>(s.probe_bytes, length);
     // A damaged record goes across, where the file layer reports it.
     if (word < 2 || word > length || word > kRecordBufferSize) return recman::kFilterTake;
-    unsigned char* probe = s.probe.get();
-    // Only the record's own bytes count; the rest of the buffer is zeros.
-    size_t written = s.probe_bytes;
-    if (bytes == probe) written = std::max<size_t>(written, length);
-    else std::memcpy(probe, bytes, word);
-    if (written > word) std::memset(probe + word, 0, written - word);
+    if (bytes != probe) std::memcpy(probe, bytes, word);
+    if (s.probe_bytes > word) std::memset(probe + word, 0, s.probe_bytes - word);
     s.probe_bytes = std::max<size_t>(word, s.condition_extent);
     const bool visible = may_view_record(reinterpret_cast<const char*>(probe) + owner_offset(s));
     if (visible && address > s.counted_up_to) {
