@@ -139,8 +139,11 @@ int run_ours(const std::string& dir, const char* code) {
     put(params->output_file, sizeof params->output_file, "OURS.TXT");
     params->copies = 1;
     std::memset(params->activity_formula, ' ', sizeof params->activity_formula);
+    // The compiler reads the whole width of a stored formula.
+    char blank[kFormulaSize];
+    std::memset(blank, ' ', sizeof blank);
     CompiledCondition formula{};
-    compile_selection_formula("", formula);
+    compile_selection_formula(blank, formula);
     BenchStepCall s("REPORT", code, tasks, path, dictionary.get(), &h, params.get(), &formula);
     const StepOutcome outcome = run_contact_report(s.call);
     close_all_files();

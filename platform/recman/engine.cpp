@@ -133,7 +133,7 @@ int close_block(size_t index) {
     if (b->accelerated) --f->accelerated_users;
     int status = kOk;
     if (f->users == 0) {
-        status = f->store.commit_batch();
+        status = f->store.commit_batch(true);
         e.files.erase(f->path);
     } else {
         f->store.relax_durability(f->users == f->accelerated_users);

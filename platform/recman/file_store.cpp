@@ -83,7 +83,16 @@ void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const void* data = sqlite3_value_blob(argv[2]);
     int n = sqlite3_value_bytes(argv[2]);
-    if (run->decoded != nullptr) {
+    const StepFilter& f = *run->filter;
+    size_t into = kDecodeRefused;
+    if (run->decoded != nullptr && f.buffer != nullptr)
+        into = decode_record_into(static_cast<const uint8_t*>(data), static_cast<size_t>(n),
+                                  static_cast<uint8_t*>(f.buffer), f.buffer_size);
+    if (into != kDecodeRefused) {
+        data = f.buffer;
+        n = static_cast<int>(into);
+    } else if (run->decoded != nullptr) {
+        // Too long for the buffer, or damaged: decode_record tells which.
         if (!decode_record(static_cast<const uint8_t*>(data), static_cast<size_t>(n), *run->decoded)) {
             run->stop = run->damaged = true;
             sqlite3_result_int(ctx, 1);
@@ -92,8 +101,8 @@ void accept_row(sqlite3_context* ctx, int, sqlite3_value** argv) {
         data = run->decoded->data();
         n = static_cast<int>(run->decoded->size());
     }
-    const int verdict = run->filter->accept(run->filter->context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])),
-                                            data, static_cast<uint16_t>(std::min(n, 0xFFFF)));
+    const int verdict = f.accept(f.context, static_cast<uint32_t>(sqlite3_value_int64(argv[1])), data,
+                                 static_cast<uint16_t>(std::min(n, 0xFFFF)));
     if (verdict == kFilterTakeAndStop) run->stop = true;
     sqlite3_result_int(ctx, verdict != kFilterPass);
 }
@@ -395,10 +404,10 @@ void FileStore::relax_durability(bool relaxed) {
     exec(db_, relaxed ? "PRAGMA cache_size=-4096" : "PRAGMA cache_size=-2000");
 }
 
-int FileStore::commit_batch() {
+int FileStore::commit_batch(bool closing) {
     int status = kOk;
     if (db_ && !bulk_.empty()) {
-        if (int s = write_held_back(); s != kOk) status = s;
+        if (int s = write_held_back(!closing); s != kOk) status = s;
     }
     if (db_ && !sqlite3_get_autocommit(db_)) {
         // Not a kept read: the batch's writes. A station that read between
@@ -769,7 +778,7 @@ int FileStore::hold_back(const uint8_t* data, size_t length) {
 
 // Writes the batch in key order, in one statement inside the open batch; a
 // failure takes the whole batch back.
-int FileStore::write_held_back() {
+int FileStore::write_held_back(bool remember) {
     if (bulk_.empty()) return kOk;
     int s = begin_batch();
     if (s == kOk) {
@@ -783,7 +792,8 @@ int FileStore::write_held_back() {
         }
         counter_.bump();
         note_own_change();
-        if (s == kOk) bulk_.remember_batch();
+        if (s == kOk && remember) bulk_.remember_batch();
+        if (!remember) bulk_.set_covers_stored(false);
     }
     bulk_.clear();
     if (s != kOk) {

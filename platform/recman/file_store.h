@@ -78,8 +78,9 @@ public:
     template <typename Lock>
     int insert_placeholder(const uint8_t* data, size_t length, Lock lock, uint32_t& address);
     // Writes what is held back and ends the batch's transaction: done before
-    // other kinds of open join and at close. Answers the first failure.
-    int commit_batch();
+    // other kinds of open join and at close (closing: nothing more comes, so
+    // the keys written need not be remembered). Answers the first failure.
+    int commit_batch(bool closing = false);
     int count_records(uint32_t& count);
     int count_keys(int path, uint32_t& count);
 
@@ -130,7 +131,7 @@ private:
     int insert_now(const uint8_t* data, size_t length, uint32_t& address, bool placeholder);
     bool loads_in_bulk() const;
     int hold_back(const uint8_t* data, size_t length);
-    int write_held_back();
+    int write_held_back(bool remember = true);
     int begin_batch();
     void note_own_change() { counter_seen_ = counter_.value(); }
     void begin_read();

@@ -106,10 +106,14 @@ enum Operation : uint16_t {
 // another station changed the file. It answers 0 to pass over the record,
 // 1 to stop there, 2 to stop there and read no further ahead (a caller who
 // must be told at once, of a key waiting, say). It must not call the record
-// manager for the file being stepped through.
+// manager for the file being stepped through. Where the file keeps its
+// records in a stored form, a record that fits is rebuilt straight into
+// `buffer` (when given) and handed over there, where accept may change it.
 struct StepFilter {
     int (*accept)(void* context, uint32_t address, const void* record, uint16_t length);
     void* context;
+    void* buffer = nullptr;
+    uint16_t buffer_size = 0;
 };
 constexpr int kFilterPass = 0;
 constexpr int kFilterTake = 1;

@@ -97,32 +97,106 @@ size_t decoded_length(const uint8_t* data, size_t length) {
 
 }  // namespace
 
-// Two passes: the first checks the pieces and measures them, so the second
-// writes each byte once, without a check.
-bool decode_record(const uint8_t* data, size_t length, std::string& out) {
-    const size_t total = decoded_length(data, length);
-    if (total > kMaxRecordLength) return false;
-    out.resize(total);
-    char* to = out.data();
+namespace {
+
+// Copies and fills of the few bytes a piece holds, without a call each:
+// fixed-size moves, the last one overlapping the one before it.
+inline void copy_piece(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 16) {
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        to[0] = from[0];
+        to[n - 1] = from[n - 1];
+        to[n / 2] = from[n / 2];
+    }
+}
+
+inline void fill_piece(uint8_t* to, uint8_t byte, size_t n) {
+    if (n > 128) {
+        std::memset(to, byte, n);
+        return;
+    }
+    const uint64_t eight = 0x0101010101010101ull * byte;
+    if (n >= 16) {
+        uint8_t sixteen[16];
+        std::memcpy(sixteen, &eight, 8);
+        std::memcpy(sixteen + 8, &eight, 8);
+        for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, sixteen, 16);
+        std::memcpy(to + n - 16, sixteen, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, &eight, 8);
+        std::memcpy(to + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, &eight, 4);
+        std::memcpy(to + n - 4, &eight, 4);
+    } else if (n > 0) {   // only a counted run can be this short
+        to[0] = to[n - 1] = to[n / 2] = byte;
+    }
+}
+
+// The pieces into [out, out + capacity): the length they stand for, or
+// kDecodeRefused. Checked: the pieces are whole and fit; unchecked, the
+// caller measured them first.
+template <bool kChecked>
+size_t decode_pieces(const uint8_t* data, size_t length, uint8_t* out, size_t capacity) {
+    uint8_t* to = out;
+    size_t room = capacity;
     size_t at = 0;
     while (at < length) {
         const uint8_t c = data[at++];
+        size_t n;
         if (c < kBlankRun) {
-            const size_t n = size_t{c} + 1;
-            std::memcpy(to, data + at, n);
-            to += n;
+            n = size_t{c} + 1;
+            if (kChecked && (n > length - at || n > room)) return kDecodeRefused;
+            copy_piece(to, data + at, n);
             at += n;
-            continue;
+        } else {
+            n = (c & kLongRun) + kMinRun;
+            if ((c & kLongRun) == kLongRun) {
+                if (kChecked && length - at < 2) return kDecodeRefused;
+                n = size_t{data[at]} | size_t{data[at + 1]} << 8;
+                at += 2;
+            }
+            if (kChecked && n > room) return kDecodeRefused;
+            fill_piece(to, c < kZeroRun ? ' ' : '\0', n);
         }
-        size_t n = (c & kLongRun) + kMinRun;
-        if ((c & kLongRun) == kLongRun) {
-            n = size_t{data[at]} | size_t{data[at + 1]} << 8;
-            at += 2;
-        }
-        std::memset(to, c < kZeroRun ? ' ' : '\0', n);
         to += n;
+        room -= n;
     }
+    const size_t total = capacity - room;
+    return kChecked && total > kMaxRecordLength ? kDecodeRefused : total;
+}
+
+}  // namespace
+
+// Into the room the string already has (most records are about as long as
+// the one before): one checked pass. Otherwise two: the first checks the
+// pieces and measures them, so the second writes each byte once.
+bool decode_record(const uint8_t* data, size_t length, std::string& out) {
+    if (out.capacity() >= length) {
+        out.resize(out.capacity());
+        const size_t n = decode_pieces<true>(data, length, reinterpret_cast<uint8_t*>(out.data()), out.size());
+        if (n != kDecodeRefused) {
+            out.resize(n);
+            return true;
+        }
+    }
+    const size_t total = decoded_length(data, length);
+    if (total > kMaxRecordLength) return false;
+    out.resize(total);
+    decode_pieces<false>(data, length, reinterpret_cast<uint8_t*>(out.data()), total);
     return true;
+}
+
+size_t decode_record_into(const uint8_t* data, size_t length, uint8_t* out, size_t capacity) {
+    return decode_pieces<true>(data, length, out, capacity);
 }
 
 }  // namespace recman::detail

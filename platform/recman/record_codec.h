@@ -20,4 +20,10 @@ void encode_record(const uint8_t* data, size_t length, std::string& out);
 // more than kMaxRecordLength bytes.
 bool decode_record(const uint8_t* data, size_t length, std::string& out);
 
+// The same into `capacity` bytes at `out`, in one pass: the length it
+// stands for, or kDecodeRefused when the bytes are not a whole encoded
+// record or stand for more than `capacity` (out then unspecified).
+constexpr size_t kDecodeRefused = SIZE_MAX;
+size_t decode_record_into(const uint8_t* data, size_t length, uint8_t* out, size_t capacity);
+
 }  // namespace recman::detail

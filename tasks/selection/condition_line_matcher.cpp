@@ -30,6 +30,7 @@ void fill_blank(unsigned char* bytes, size_t n) {
 }
 
 int compare_bytes(const FieldView& f, const unsigned char* value, size_t from, size_t n) {
+    if (from + n <= f.size) return sign(std::memcmp(f.bytes + from, value + from, n));
     unsigned char padded[kConditionValueSize];
     std::memset(padded, ' ', sizeof padded);
     if (from < f.size) std::memcpy(padded, f.bytes + from, std::min(n, f.size - from));
@@ -53,19 +54,18 @@ bool found_in_field(const FieldView& f, int field_number, const unsigned char* n
 }
 
 // Prepares a text value as the test wants it; returns its length.
+// The value is trimmed and filled in place.
 size_t prepare_text(ConditionLine& line, int sum, const FieldView& f, size_t n) {
-    char v[kConditionValueSize + 1] = {};
-    std::memcpy(v, line.value, kConditionValueSize);
+    char* v = reinterpret_cast<char*>(line.value);
     size_t len = strnlen(v, kConditionValueSize);
     if (sum != kTestEQ && sum != kTestNE)
-        while (len > 0 && static_cast<unsigned char>(v[len - 1]) <= ' ') v[--len] = '\0';
+        while (len > 0 && static_cast<unsigned char>(v[len - 1]) <= ' ') --len;
     fill_blank(f.bytes, f.width);
-    if (is_blank(v, static_cast<int>(n))) {
+    if (is_blank(v, static_cast<int>(std::min(n, len)))) {
         std::memset(v, ' ', n);
         len = std::max(len, n);
     }
-    std::memset(line.value, 0, kConditionValueSize);
-    std::memcpy(line.value, v, len);
+    std::memset(v + len, 0, kConditionValueSize - len);
     return len;
 }
 

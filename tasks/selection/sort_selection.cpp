@@ -258,18 +258,23 @@ void count_record_read(SelectionRun& s) {
 }
 
 // The record manager's filter of a walk in file order, over each record
-// where it lies, in a copy of its own: the record is counted as the walk
-// along the start key would count it (once, however often the record
-// manager reads it), and handed over only when it may be selected, or when
-// a key waits. What is handed over is tested again in full.
+// in the filter's own buffer, where the record manager rebuilds a stored
+// record (a record it hands over where it lies is copied there, as the
+// tests clean fields in place): the record is counted as the walk along
+// the start key would count it (once, however often the record manager
+// reads it), and handed over only when it may be selected, or when a key
+// waits. What is handed over is tested again in full.
 int take_if_selectable(void* context, uint32_t address, const void* record, uint16_t length) {
     SelectionRun& s = *static_cast<SelectionRun*>(context);
     const auto* bytes = static_cast<const unsigned char*>(record);
     const uint16_t word = length >= 2 ? static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)) : 0;
+    unsigned char* probe = s.probe.get();
+    // Only the record's own bytes count; the rest of the buffer is zeros
+    // past probe_bytes, which covers what the record manager wrote there.
+    if (bytes == probe) s.probe_bytes = std::max<size_t>(s.probe_bytes, length);
     // A damaged record goes across, where the file layer reports it.
     if (word < 2 || word > length || word > kRecordBufferSize) return recman::kFilterTake;
-    unsigned char* probe = s.probe.get();
-    std::memcpy(probe, bytes, word);
+    if (bytes != probe) std::memcpy(probe, bytes, word);
     if (s.probe_bytes > word) std::memset(probe + word, 0, s.probe_bytes - word);
     s.probe_bytes = std::max<size_t>(word, s.condition_extent);
     const bool visible = may_view_record(reinterpret_cast<const char*>(probe) + owner_offset(s));
@@ -379,7 +384,7 @@ int select_records(SelectionRun& s, int task_handle) {
     s.sort_extent = sort_field_extent(s);
     s.activity_extent = activity_field_extent(s);
     if (may_walk_in_file_order(s) && prepare_probe(s))
-        start_file_order_walk(s, recman::StepFilter{take_if_selectable, &s});
+        start_file_order_walk(s, recman::StepFilter{take_if_selectable, &s, s.probe.get(), kRecordBufferSize});
     const bool file_order = s.file_order;
     const int broken_off = scan(s, interval, sample_start);
     end_file_order_walk(s);

@@ -636,6 +636,37 @@ TEST_F(RecmanTest, AStepFilterPassesOverRecordsWhereTheyLie) {
     EXPECT_EQ(h.call(kSetStepFilter, &r, 3, 0), kDataBufferTooShort);
 }
 
+// A filter with a buffer of its own is shown each stored record rebuilt
+// there and may change it; a record too long for the buffer comes where it
+// lies. Either way the records a step takes come back as they are stored.
+struct ScribblingFilter {
+    unsigned char buffer[sizeof(Rec)];
+    int in_buffer = 0, elsewhere = 0;
+    static int accept(void* context, uint32_t, const void* record, uint16_t length) {
+        auto& f = *static_cast<ScribblingFilter*>(context);
+        if (record == f.buffer) {
+            ++f.in_buffer;
+            std::memset(f.buffer, 'x', length);
+        } else {
+            ++f.elsewhere;
+        }
+        return kFilterTake;
+    }
+};
+
+TEST_F(RecmanTest, AStepFilterMayChangeTheRecordInItsBuffer) {
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(insert(make("N" + std::to_string(i), i)), 0);
+    for (const uint16_t size : {uint16_t{sizeof(Rec)}, uint16_t{sizeof(Rec) - 1}}) {
+        ScribblingFilter f;
+        StepFilter filter{ScribblingFilter::accept, &f, f.buffer, size};
+        ASSERT_EQ(h.call(kSetStepFilter, &filter, sizeof filter, 0), 0);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 10; ++i) expected.push_back("N" + std::to_string(i));
+        EXPECT_EQ(steps(h), expected) << "buffer of " << size;
+        EXPECT_EQ(size == sizeof(Rec) ? f.in_buffer : f.elsewhere, 10) << "buffer of " << size;
+    }
+}
+
 // Seeks and steps mixed at random over a path with long runs of duplicates,
 // with writes of another block between them, against a sorted model: a seek
 // the read-ahead answers must answer as the file would.

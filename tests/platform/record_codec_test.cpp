@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "platform/recman/record_codec.h"
 #include "tests/platform/recman_client.h"
@@ -16,10 +17,19 @@ using recman::detail::kMaxRecordLength;
 
 namespace {
 
+// Both decoders must give the record back.
 std::string round_trip(const std::string& record) {
     std::string stored, back;
     encode_record(reinterpret_cast<const uint8_t*>(record.data()), record.size(), stored);
     EXPECT_TRUE(decode_record(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), back));
+    std::vector<uint8_t> into(record.size() + 1);
+    const size_t n = recman::detail::decode_record_into(reinterpret_cast<const uint8_t*>(stored.data()),
+                                                        stored.size(), into.data(), into.size());
+    EXPECT_EQ(std::string(into.begin(), into.begin() + static_cast<long>(std::min(n, record.size()))), back);
+    EXPECT_EQ(n, back.size());
+    std::string roomy(record.size() + 40, '?');   // decoded in the room it has
+    EXPECT_TRUE(decode_record(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), roomy));
+    EXPECT_EQ(roomy, back);
     return back;
 }
 
@@ -84,6 +94,25 @@ TEST(RecordCodec, DamagedFormsAreRefused) {
     };
     for (const std::string& s : cases) EXPECT_FALSE(decodes(s)) << testing::PrintToString(s);
     EXPECT_TRUE(decodes(std::string("\xBF\xFF\xFF", 3)));
+}
+
+// Decoding into a buffer of the caller's: the record whole when it fits,
+// refused when it does not or when the form is damaged.
+TEST(RecordCodec, DecodesIntoABufferThatHoldsIt) {
+    using recman::detail::decode_record_into;
+    using recman::detail::kDecodeRefused;
+    const std::string record = std::string("id") + std::string(70, ' ') + "x" + std::string(5, '\0') + "end";
+    const std::string stored = stored_form(record);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stored.data());
+    std::vector<uint8_t> buffer(record.size() + 8, 0xEE);
+    ASSERT_EQ(decode_record_into(bytes, stored.size(), buffer.data(), record.size()), record.size());
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(record.size())), record);
+    EXPECT_EQ(buffer[record.size()], 0xEE) << "nothing written past the record";
+    EXPECT_EQ(decode_record_into(bytes, stored.size(), buffer.data(), record.size() - 1), kDecodeRefused);
+    const std::string cut = stored.substr(0, stored.size() - 1);
+    EXPECT_EQ(decode_record_into(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), buffer.data(),
+                                 buffer.size()),
+              kDecodeRefused);
 }
 
 // A file of padded records takes about what their encoded form needs, and
