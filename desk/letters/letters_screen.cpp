@@ -32,6 +32,7 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
+#include "tasks/taskrun.h"
 
 namespace {
 
@@ -409,6 +410,8 @@ void run_letters_screen(ContactRecord& contact, int code_handle, int control_han
     const int16_t p6_open =
         check_file_error("open p6.dat", 0, open_file(&p6, join_path(rs.definitions_dir, "P6.DAT"), kModeNormal));
     remove_stale_handoff_files();
+    // The word processor's kind and the documents directory, as taskrun takes them.
+    load_word_processor_settings();
 
     LettersScreen s{.contact = contact, .p3 = code_handle, .control = control_handle, .parm = parm, .p5 = p5,
                     .p6 = p6, .kind = screen_kind(rs.word_processor_kind), .dictionary = *dictionary};
