@@ -263,13 +263,17 @@ struct LettersScreen {
             const uint16_t k = ask_on_row_23("Enter the FAX number: ", contact.fax, 20, true, nullptr);
             if (k == keys::kEsc || field_is_blank(contact.fax)) return KeyResult::kStay;
         }
-        if (!std::isdigit(static_cast<unsigned char>(contact.dial_type))) {
+        const char dial_type = contact.dial_type;
+        if (!std::isdigit(static_cast<unsigned char>(dial_type))) {
             char type[2] = " ";
             const uint16_t k = ask_on_row_23("Enter the Call Type: ", type, 1, false, "123456");
             if (k == keys::kEsc || type[0] == ' ') return KeyResult::kStay;
+            // The fax dials by the phone's dial type; the contact keeps its own.
             contact.dial_type = type[0];
         }
-        return send(key, true);
+        const KeyResult r = send(key, true);
+        contact.dial_type = dial_type;
+        return r;
     }
     KeyResult print_shown(uint16_t& key) { return send(key, false); }
 

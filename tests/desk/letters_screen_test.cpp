@@ -234,6 +234,21 @@ TEST_F(LettersScreenTest, TheSentLetterIsRecordedOnceADayAndOnlyWhenSent) {
     EXPECT_EQ(std::string(contact_.last_activity_code, 3), "FXS");
 }
 
+TEST_F(LettersScreenTest, TheFaxAsksForANumberAndACallTypeFirst) {
+    // Esc at the number sends nothing; a number typed stays with the
+    // contact, the call type asked for serves the fax only.
+    std::memset(contact_.fax, ' ', sizeof contact_.fax);
+    contact_.dial_type = ' ';
+    run("\"THANKU\" F8 Esc Esc Esc");
+    EXPECT_TRUE(field_is_blank(contact_.fax));
+    seen_screens().clear();
+    run("\"THANKU\" F8 \"2075550199\" Break \"3\" \"x\" Esc Esc");
+    ASSERT_FALSE(seen_screens().empty());
+    EXPECT_NE(seen_row(0, 23).find("Enter the Call Type:"), std::string::npos);
+    EXPECT_EQ(std::string(contact_.fax, 10), "2075550199");
+    EXPECT_EQ(contact_.dial_type, ' ');
+}
+
 TEST_F(LettersScreenTest, APageIsReadWithinItsOwnRecordAndItsLinksInRange) {
     // No NUL in 300 characters, and a next page that no key can name.
     std::string bytes(15 + 300, 'x');
