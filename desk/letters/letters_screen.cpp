@@ -15,6 +15,7 @@
 #include "desk/desk_settings.h"
 #include "desk/letters/contact_letter_sends.h"
 #include "desk/letters/letter_editor.h"
+#include "desk/letters/letter_pages.h"
 #include "desk/letters/letters_screen_records.h"
 #include "desk/letters/wp_handoff.h"
 #include "lib/dates/value_editors.h"
@@ -240,6 +241,11 @@ struct LettersScreen {
             show_message_box(kMsgFormTooShort);
             return;
         }
+        // A page record holds 99 lines of full width at most.
+        if (form.lines_per_page > kMostPageLines) {
+            show_text_box("The form has more than 99 lines per page: a page of it cannot be stored");
+            return;
+        }
         MacrosSuspended suspended;
         run_letter_editor(letter, p5, p6, control, dictionary, form.lines_per_page);
     }
@@ -279,7 +285,9 @@ struct LettersScreen {
 
     KeyResult send(uint16_t&, bool fax) {
         const RunSettings& rs = run_settings();
-        if (letter.word_processor_kind > '0' && rs.documents_dir[0] != '\0') letter.document[0] = rs.documents_dir[0];
+        // The document's drive follows the documents directory's.
+        if (letter.word_processor_kind > '0' && rs.documents_dir[0] != '\0' && letter.document[0] != '\0')
+            letter.document[0] = rs.documents_dir[0];
         if (!checked_out) store_letter(p5, letter);
         bool sent = false;
         switch (letter.word_processor_kind) {

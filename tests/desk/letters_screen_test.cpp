@@ -38,8 +38,8 @@ protected:
         reset_desk_settings();
         DemoDeskFixture::TearDown();
     }
-    void run(const char* keys) {
-        ASSERT_TRUE(keyboard_use_script(keys));
+    void run(const std::string& keys) {
+        ASSERT_TRUE(keyboard_use_script(keys.c_str()));
         run_letters_screen(contact_, p3_, control_, 0);
     }
     // The stored letter (status of the read).
@@ -247,6 +247,35 @@ TEST_F(LettersScreenTest, TheFaxAsksForANumberAndACallTypeFirst) {
     EXPECT_NE(seen_row(0, 23).find("Enter the Call Type:"), std::string::npos);
     EXPECT_EQ(std::string(contact_.fax, 10), "2075550199");
     EXPECT_EQ(contact_.dial_type, ' ');
+}
+
+TEST_F(LettersScreenTest, TheEditorNeedsAFormOf16To99Lines) {
+    int parm = 0;
+    ASSERT_EQ(open_file(&parm, "PARM.SYS", kModeNormal), 0);
+    for (const auto& [code, lines] : {std::pair{"SHORT1", 10}, std::pair{"LONG99", 120}}) {
+        FormRecord f{};
+        f.length = sizeof f;
+        std::memcpy(f.key, (std::string("F") + code).data(), sizeof f.key);
+        f.lines_per_page = static_cast<int16_t>(lines);
+        ASSERT_EQ(write_record(parm, (std::string("F") + code).c_str(), &f), 0);
+    }
+    close_file(parm);
+    struct Case {
+        const char* form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"SHORT1", "The form must have at least 16 lines per page"},
+        {"LONG99", "The form has more than 99 lines per page"},
+        {"NOFORM", "The form record of this letter is missing"},
+    };
+    for (const Case& c : cases) {
+        seen_screens().clear();
+        run(std::string("\"INTRO1\" Enter \"") + c.form + "\" F3 Break \"x\" Esc Esc");
+        ASSERT_FALSE(seen_screens().empty()) << c.form;
+        EXPECT_NE(seen_row(0, 22).find(c.message), std::string::npos) << c.form;
+    }
+    EXPECT_EQ(pages("INTRO1").size(), 2u);
 }
 
 TEST_F(LettersScreenTest, APageIsReadWithinItsOwnRecordAndItsLinksInRange) {
