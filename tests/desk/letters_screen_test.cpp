@@ -105,19 +105,29 @@ protected:
 };
 
 TEST_F(LettersScreenTest, ANewLetterIsStoredOnlyWhenWritten) {
-    // Esc leaves an unknown code unwritten; F10 writes it with its settings.
-    run("\"NOPE\" Enter Esc Esc");
-    EXPECT_FALSE(exists("NOPE"));
-    run("\"NEWONE\" \"A short note\" F10 Esc");
-    LetterDefinition l{};
-    ASSERT_EQ(stored("NEWONE", l), 0);
-    EXPECT_EQ(std::string(l.title, 12), "A short note");
-    EXPECT_EQ(std::string(l.form_code, 6), "PLAIN ");
-    EXPECT_EQ(l.left_margin, 8);
-    EXPECT_EQ(l.right_margin, 73);
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 1);
-    EXPECT_TRUE(pages("NEWONE").empty());
+    // Alone and among stations (where the new code's lock holds a place
+    // for it until it is written or let go).
+    for (const int16_t mode : {1, 2}) {
+        close_all_files();
+        init_file_table(mode);
+        run_settings().multi_user = mode;
+        ASSERT_EQ(open_file(&control_, "CONTROL.SYS", kModeReadOnly), 0);
+        ASSERT_EQ(open_file(&p3_, "DEMO\\P3.DAT", kModeReadOnly), 0);
+        const std::string code = mode == 1 ? "NEWONE" : "NEWTWO";
+        // Esc leaves an unknown code unwritten; F10 writes it with its settings.
+        run("\"NOPE\" Enter Esc Esc");
+        EXPECT_FALSE(exists("NOPE")) << mode;
+        run("\"" + code + "\" \"A short note\" F10 Esc");
+        LetterDefinition l{};
+        ASSERT_EQ(stored(code.c_str(), l), 0) << mode;
+        EXPECT_EQ(std::string(l.title, 12), "A short note");
+        EXPECT_EQ(std::string(l.form_code, 6), "PLAIN ");
+        EXPECT_EQ(l.left_margin, 8);
+        EXPECT_EQ(l.right_margin, 73);
+        EXPECT_EQ(l.first_page, 1);
+        EXPECT_EQ(l.last_page, 1);
+        EXPECT_TRUE(pages(code.c_str()).empty());
+    }
 }
 
 TEST_F(LettersScreenTest, CopyingMakesTheNewLetterWithItsPagesOrOpensAnExistingOne) {
