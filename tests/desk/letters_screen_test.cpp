@@ -158,7 +158,7 @@ TEST_F(LettersScreenTest, CopyingMakesTheNewLetterWithItsPagesOrOpensAnExistingO
 TEST_F(LettersScreenTest, DeletingTakesTheHeaderAndEveryPage) {
     run("\"INTRO1\" Enter F2 \"n\" Esc Esc");
     EXPECT_TRUE(exists("INTRO1"));
-    // THANKU' pages are the last letter pages of P6.DAT.
+    // THANKU's pages are the last letter pages of P6.DAT.
     run("\"THANKU\" Enter F2 \"y\" Esc");
     EXPECT_FALSE(exists("THANKU"));
     EXPECT_TRUE(pages("THANKU").empty());
@@ -179,13 +179,15 @@ TEST_F(LettersScreenTest, ACheckedOutLetterIsNeitherDeletedNorEditedNorWritten) 
     ASSERT_EQ(stored("FOLL02", l), 0);
     EXPECT_EQ(std::string(l.title, 24), "Follow-up: second letter");
 
-    // Another user's letter stays checked out; one held by NNN is let go.
+    // Another user's letter stays checked out; one held by NNN or by nobody is let go.
     struct Case {
         const char* holder;
         const char* message;
         char after;
     };
-    const Case cases[] = {{"BOB", "This letter is checked out to BOB", 'Y'}, {"NNN", "The letter is checked in", 'N'}};
+    const Case cases[] = {{"BOB", "This letter is checked out to BOB", 'Y'},
+                          {"NNN", "The letter is checked in", 'N'},
+                          {"   ", "The letter is checked in", 'N'}};
     for (const Case& c : cases) {
         std::memcpy(l.holder, c.holder, 3);
         l.checked_out = 'Y';
