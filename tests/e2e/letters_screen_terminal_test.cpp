@@ -60,6 +60,8 @@ TEST_F(LettersInTmux, ALetterHeldOrCheckedOutAtAnotherStationIsNotChanged) {
     ASSERT_TRUE(cat.wait_for_screen("The letter is now checked out to you")) << cat.capture();
     cat.send("Enter");
     cat.send("F10");
+    // Written and let go: Cat's form is empty again.
+    ASSERT_TRUE(cat.wait_for_screen("Letter code              ______")) << cat.capture();
 
     type(bob, "THANKU");
     ASSERT_TRUE(bob.wait_for_screen("This letter is checked out to CAT")) << bob.capture();
