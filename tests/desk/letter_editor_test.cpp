@@ -156,8 +156,8 @@ TEST_F(LetterEditorRun, ANewLetterIsTypedWithAWrapAndAFieldReference) {
     EXPECT_EQ(s.previous, 0);
     EXPECT_EQ(s.next, 0);
     const LetterDefinition l = letter("NOTE01");
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 1);
+    EXPECT_EQ(+l.first_page, 1);
+    EXPECT_EQ(+l.last_page, 1);
 }
 
 TEST_F(LetterEditorRun, PagesAreAddedInsertedAndDeletedInTheChain) {
@@ -171,8 +171,8 @@ TEST_F(LetterEditorRun, PagesAreAddedInsertedAndDeletedInTheChain) {
     EXPECT_EQ(p4.next, 0);
     EXPECT_EQ(p4.lines[0], "Fourth");
     const LetterDefinition l = letter("INTRO1");
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 4);
+    EXPECT_EQ(+l.first_page, 1);
+    EXPECT_EQ(+l.last_page, 4);
 
     // Esc, answered Y, leaves the page as it was stored.
     run("\"INTRO1\" F3 \"Changed\" Esc \"y\" Esc Esc");

@@ -122,10 +122,10 @@ TEST_F(LettersScreenTest, ANewLetterIsStoredOnlyWhenWritten) {
         ASSERT_EQ(stored(code.c_str(), l), 0) << mode;
         EXPECT_EQ(std::string(l.title, 12), "A short note");
         EXPECT_EQ(std::string(l.form_code, 6), "PLAIN ");
-        EXPECT_EQ(l.left_margin, 8);
-        EXPECT_EQ(l.right_margin, 73);
-        EXPECT_EQ(l.first_page, 1);
-        EXPECT_EQ(l.last_page, 1);
+        EXPECT_EQ(+l.left_margin, 8);
+        EXPECT_EQ(+l.right_margin, 73);
+        EXPECT_EQ(+l.first_page, 1);
+        EXPECT_EQ(+l.last_page, 1);
         EXPECT_TRUE(pages(code.c_str()).empty());
     }
 }
@@ -313,8 +313,8 @@ TEST_F(LettersScreenTest, APageIsReadWithinItsOwnRecordAndItsLinksInRange) {
     ASSERT_EQ(store_page_lines(p6, "LDAMAGE", 1, lines.data(), 3, PageLinks{0, 2}), 0);
     LetterPage page;
     ASSERT_EQ(read_letter_page(p6, "LDAMAGE", 1, page), 0);
-    EXPECT_EQ(page.length, 15 + kPageLineChars + 1 + 2);
-    EXPECT_EQ(page.next_page, 2);
+    EXPECT_EQ(+page.length, 15 + kPageLineChars + 1 + 2);
+    EXPECT_EQ(+page.next_page, 2);
 
     // A length word beyond the bytes stored: said, and the page left alone.
     length_word = 13310;
