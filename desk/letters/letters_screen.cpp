@@ -15,6 +15,7 @@
 #include "desk/desk_settings.h"
 #include "desk/letters/contact_letter_sends.h"
 #include "desk/letters/letter_editor.h"
+#include "desk/letters/letter_pages.h"
 #include "desk/letters/letters_screen_records.h"
 #include "desk/letters/wp_handoff.h"
 #include "lib/dates/value_editors.h"
@@ -32,6 +33,7 @@
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
+#include "tasks/taskrun.h"
 
 namespace {
 
@@ -239,6 +241,11 @@ struct LettersScreen {
             show_message_box(kMsgFormTooShort);
             return;
         }
+        // A page record holds 99 lines of full width at most.
+        if (form.lines_per_page > kMostPageLines) {
+            show_text_box("The form has more than 99 lines per page: a page of it cannot be stored");
+            return;
+        }
         MacrosSuspended suspended;
         run_letter_editor(letter, p5, p6, control, dictionary, form.lines_per_page);
     }
@@ -262,19 +269,25 @@ struct LettersScreen {
             const uint16_t k = ask_on_row_23("Enter the FAX number: ", contact.fax, 20, true, nullptr);
             if (k == keys::kEsc || field_is_blank(contact.fax)) return KeyResult::kStay;
         }
-        if (!std::isdigit(static_cast<unsigned char>(contact.dial_type))) {
+        const char dial_type = contact.dial_type;
+        if (!std::isdigit(static_cast<unsigned char>(dial_type))) {
             char type[2] = " ";
             const uint16_t k = ask_on_row_23("Enter the Call Type: ", type, 1, false, "123456");
             if (k == keys::kEsc || type[0] == ' ') return KeyResult::kStay;
+            // The fax dials by the phone's dial type; the contact keeps its own.
             contact.dial_type = type[0];
         }
-        return send(key, true);
+        const KeyResult r = send(key, true);
+        contact.dial_type = dial_type;
+        return r;
     }
     KeyResult print_shown(uint16_t& key) { return send(key, false); }
 
     KeyResult send(uint16_t&, bool fax) {
         const RunSettings& rs = run_settings();
-        if (letter.word_processor_kind > '0' && rs.documents_dir[0] != '\0') letter.document[0] = rs.documents_dir[0];
+        // The document's drive follows the documents directory's.
+        if (letter.word_processor_kind > '0' && rs.documents_dir[0] != '\0' && letter.document[0] != '\0')
+            letter.document[0] = rs.documents_dir[0];
         if (!checked_out) store_letter(p5, letter);
         bool sent = false;
         switch (letter.word_processor_kind) {
@@ -409,6 +422,8 @@ void run_letters_screen(ContactRecord& contact, int code_handle, int control_han
     const int16_t p6_open =
         check_file_error("open p6.dat", 0, open_file(&p6, join_path(rs.definitions_dir, "P6.DAT"), kModeNormal));
     remove_stale_handoff_files();
+    // The word processor's kind and the documents directory, as taskrun takes them.
+    load_word_processor_settings();
 
     LettersScreen s{.contact = contact, .p3 = code_handle, .control = control_handle, .parm = parm, .p5 = p5,
                     .p6 = p6, .kind = screen_kind(rs.word_processor_kind), .dictionary = *dictionary};

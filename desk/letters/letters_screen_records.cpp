@@ -89,13 +89,20 @@ void preset_new_letter(LetterDefinition& letter, char system_kind) {
     letter.word_processor_kind = system_kind;
 }
 
-void set_letter_document(LetterDefinition& letter) {
+bool set_letter_document(LetterDefinition& letter) {
     char code[7] = {};
     std::memcpy(code, letter.code, 6);
     char path[kLetterFilePathSize];
     build_letter_file_path(code, path, sizeof path);
     std::memset(letter.document, 0, sizeof letter.document);
-    std::memcpy(letter.document, path, std::min(std::strlen(path), sizeof letter.document - 1));
+    // Cut short, the path would name another file.
+    if (std::strlen(path) > sizeof letter.document - 1) {
+        std::string text = std::string("The letter's document path is longer than 40 characters: ") + path;
+        show_text_box_and_tell(text.substr(0, 78).c_str());
+        return false;
+    }
+    std::memcpy(letter.document, path, std::strlen(path));
+    return true;
 }
 
 int16_t store_letter(int p5, const LetterDefinition& letter) {
@@ -110,10 +117,10 @@ void copy_letter(int p5, int p6, LetterDefinition& letter, const char* new_code,
     put_text(letter.code, sizeof letter.code, std::string_view(new_code, strnlen(new_code, 6)));
     std::memset(&letter.checked_out, 0, 4);
     const bool outside = outside_word_processor(system_kind);
-    if (outside) set_letter_document(letter);
+    const bool has_document = outside && set_letter_document(letter);
     store_letter(p5, letter);
     if (outside) {
-        if (!old_document.empty()) copy_whole_file(old_document, document_of(letter));
+        if (has_document && !old_document.empty()) copy_whole_file(old_document, document_of(letter));
         return;
     }
     const KeyText new_key = letter_key(std::string_view(letter.code, 6));

@@ -26,8 +26,9 @@ bool outside_word_processor(char system_kind);
 // last, the system's kind. The form's defaults are set before this.
 void preset_new_letter(LetterDefinition& letter, char system_kind);
 
-// The document path rebuilt from the code (outside word processor).
-void set_letter_document(LetterDefinition& letter);
+// The document path rebuilt from the code (outside word processor); a
+// path longer than the field's 40 characters is said and left empty.
+bool set_letter_document(LetterDefinition& letter);
 
 // Writes the letter header to P5.DAT.
 int16_t store_letter(int p5, const LetterDefinition& letter);

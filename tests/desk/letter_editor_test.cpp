@@ -156,8 +156,8 @@ TEST_F(LetterEditorRun, ANewLetterIsTypedWithAWrapAndAFieldReference) {
     EXPECT_EQ(s.previous, 0);
     EXPECT_EQ(s.next, 0);
     const LetterDefinition l = letter("NOTE01");
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 1);
+    EXPECT_EQ(+l.first_page, 1);
+    EXPECT_EQ(+l.last_page, 1);
 }
 
 TEST_F(LetterEditorRun, PagesAreAddedInsertedAndDeletedInTheChain) {
@@ -171,12 +171,29 @@ TEST_F(LetterEditorRun, PagesAreAddedInsertedAndDeletedInTheChain) {
     EXPECT_EQ(p4.next, 0);
     EXPECT_EQ(p4.lines[0], "Fourth");
     const LetterDefinition l = letter("INTRO1");
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 4);
+    EXPECT_EQ(+l.first_page, 1);
+    EXPECT_EQ(+l.last_page, 4);
 
     // Esc, answered Y, leaves the page as it was stored.
     run("\"INTRO1\" F3 \"Changed\" Esc \"y\" Esc Esc");
     EXPECT_EQ(page("INTRO1", 1).lines[0], "[1]");
+}
+
+TEST_F(LetterEditorRun, AChainThatLoopsIsNotFollowedPastTheLetterLimit) {
+    // Page 1 and page 2 name each other as their next page.
+    int p6 = 0;
+    ASSERT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeNormal), 0);
+    std::vector<char> lines(66 * kPageLineStride, ' ');
+    const KeyText key = letter_key("INTRO1");
+    ASSERT_EQ(store_page_lines(p6, key.c_str(), 1, lines.data(), 66, PageLinks{2, 2}), 0);
+    ASSERT_EQ(store_page_lines(p6, key.c_str(), 2, lines.data(), 66, PageLinks{1, 1}), 0);
+    close_file(p6);
+    std::string keys = "\"INTRO1\" F3";
+    for (int n = 0; n < 99; ++n) keys += " F9";
+    keys += " Break \"x\" F10 Esc Esc";
+    run(keys);
+    ASSERT_FALSE(seen_screens().empty());
+    EXPECT_NE(seen_screens()[0][22].find("The pages of this letter run past 99"), std::string::npos);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ protected:
         reset_desk_settings();
         DemoDeskFixture::TearDown();
     }
-    void run(const char* keys) {
-        ASSERT_TRUE(keyboard_use_script(keys));
+    void run(const std::string& keys) {
+        ASSERT_TRUE(keyboard_use_script(keys.c_str()));
         run_letters_screen(contact_, p3_, control_, 0);
     }
     // The stored letter (status of the read).
@@ -105,19 +105,29 @@ protected:
 };
 
 TEST_F(LettersScreenTest, ANewLetterIsStoredOnlyWhenWritten) {
-    // Esc leaves an unknown code unwritten; F10 writes it with its settings.
-    run("\"NOPE\" Enter Esc Esc");
-    EXPECT_FALSE(exists("NOPE"));
-    run("\"NEWONE\" \"A short note\" F10 Esc");
-    LetterDefinition l{};
-    ASSERT_EQ(stored("NEWONE", l), 0);
-    EXPECT_EQ(std::string(l.title, 12), "A short note");
-    EXPECT_EQ(std::string(l.form_code, 6), "PLAIN ");
-    EXPECT_EQ(l.left_margin, 8);
-    EXPECT_EQ(l.right_margin, 73);
-    EXPECT_EQ(l.first_page, 1);
-    EXPECT_EQ(l.last_page, 1);
-    EXPECT_TRUE(pages("NEWONE").empty());
+    // Alone and among stations (where the new code's lock holds a place
+    // for it until it is written or let go).
+    for (const int16_t mode : {1, 2}) {
+        close_all_files();
+        init_file_table(mode);
+        run_settings().multi_user = mode;
+        ASSERT_EQ(open_file(&control_, "CONTROL.SYS", kModeReadOnly), 0);
+        ASSERT_EQ(open_file(&p3_, "DEMO\\P3.DAT", kModeReadOnly), 0);
+        const std::string code = mode == 1 ? "NEWONE" : "NEWTWO";
+        // Esc leaves an unknown code unwritten; F10 writes it with its settings.
+        run("\"NOPE\" Enter Esc Esc");
+        EXPECT_FALSE(exists("NOPE")) << mode;
+        run("\"" + code + "\" \"A short note\" F10 Esc");
+        LetterDefinition l{};
+        ASSERT_EQ(stored(code.c_str(), l), 0) << mode;
+        EXPECT_EQ(std::string(l.title, 12), "A short note");
+        EXPECT_EQ(std::string(l.form_code, 6), "PLAIN ");
+        EXPECT_EQ(+l.left_margin, 8);
+        EXPECT_EQ(+l.right_margin, 73);
+        EXPECT_EQ(+l.first_page, 1);
+        EXPECT_EQ(+l.last_page, 1);
+        EXPECT_TRUE(pages(code.c_str()).empty());
+    }
 }
 
 TEST_F(LettersScreenTest, CopyingMakesTheNewLetterWithItsPagesOrOpensAnExistingOne) {
@@ -148,7 +158,7 @@ TEST_F(LettersScreenTest, CopyingMakesTheNewLetterWithItsPagesOrOpensAnExistingO
 TEST_F(LettersScreenTest, DeletingTakesTheHeaderAndEveryPage) {
     run("\"INTRO1\" Enter F2 \"n\" Esc Esc");
     EXPECT_TRUE(exists("INTRO1"));
-    // THANKU' pages are the last letter pages of P6.DAT.
+    // THANKU's pages are the last letter pages of P6.DAT.
     run("\"THANKU\" Enter F2 \"y\" Esc");
     EXPECT_FALSE(exists("THANKU"));
     EXPECT_TRUE(pages("THANKU").empty());
@@ -169,13 +179,15 @@ TEST_F(LettersScreenTest, ACheckedOutLetterIsNeitherDeletedNorEditedNorWritten) 
     ASSERT_EQ(stored("FOLL02", l), 0);
     EXPECT_EQ(std::string(l.title, 24), "Follow-up: second letter");
 
-    // Another user's letter stays checked out; one held by NNN is let go.
+    // Another user's letter stays checked out; one held by NNN or by nobody is let go.
     struct Case {
         const char* holder;
         const char* message;
         char after;
     };
-    const Case cases[] = {{"BOB", "This letter is checked out to BOB", 'Y'}, {"NNN", "The letter is checked in", 'N'}};
+    const Case cases[] = {{"BOB", "This letter is checked out to BOB", 'Y'},
+                          {"NNN", "The letter is checked in", 'N'},
+                          {"   ", "The letter is checked in", 'N'}};
     for (const Case& c : cases) {
         std::memcpy(l.holder, c.holder, 3);
         l.checked_out = 'Y';
@@ -234,6 +246,50 @@ TEST_F(LettersScreenTest, TheSentLetterIsRecordedOnceADayAndOnlyWhenSent) {
     EXPECT_EQ(std::string(contact_.last_activity_code, 3), "FXS");
 }
 
+TEST_F(LettersScreenTest, TheFaxAsksForANumberAndACallTypeFirst) {
+    // Esc at the number sends nothing; a number typed stays with the
+    // contact, the call type asked for serves the fax only.
+    std::memset(contact_.fax, ' ', sizeof contact_.fax);
+    contact_.dial_type = ' ';
+    run("\"THANKU\" F8 Esc Esc Esc");
+    EXPECT_TRUE(field_is_blank(contact_.fax));
+    seen_screens().clear();
+    run("\"THANKU\" F8 \"2075550199\" Break \"3\" \"x\" Esc Esc");
+    ASSERT_FALSE(seen_screens().empty());
+    EXPECT_NE(seen_row(0, 23).find("Enter the Call Type:"), std::string::npos);
+    EXPECT_EQ(std::string(contact_.fax, 10), "2075550199");
+    EXPECT_EQ(contact_.dial_type, ' ');
+}
+
+TEST_F(LettersScreenTest, TheEditorNeedsAFormOf16To99Lines) {
+    int parm = 0;
+    ASSERT_EQ(open_file(&parm, "PARM.SYS", kModeNormal), 0);
+    for (const auto& [code, lines] : {std::pair{"SHORT1", 10}, std::pair{"LONG99", 120}}) {
+        FormRecord f{};
+        f.length = sizeof f;
+        std::memcpy(f.key, (std::string("F") + code).data(), sizeof f.key);
+        f.lines_per_page = static_cast<int16_t>(lines);
+        ASSERT_EQ(write_record(parm, (std::string("F") + code).c_str(), &f), 0);
+    }
+    close_file(parm);
+    struct Case {
+        const char* form;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"SHORT1", "The form must have at least 16 lines per page"},
+        {"LONG99", "The form has more than 99 lines per page"},
+        {"NOFORM", "The form record of this letter is missing"},
+    };
+    for (const Case& c : cases) {
+        seen_screens().clear();
+        run(std::string("\"INTRO1\" Enter \"") + c.form + "\" F3 Break \"x\" Esc Esc");
+        ASSERT_FALSE(seen_screens().empty()) << c.form;
+        EXPECT_NE(seen_row(0, 22).find(c.message), std::string::npos) << c.form;
+    }
+    EXPECT_EQ(pages("INTRO1").size(), 2u);
+}
+
 TEST_F(LettersScreenTest, APageIsReadWithinItsOwnRecordAndItsLinksInRange) {
     // No NUL in 300 characters, and a next page that no key can name.
     std::string bytes(15 + 300, 'x');
@@ -257,8 +313,8 @@ TEST_F(LettersScreenTest, APageIsReadWithinItsOwnRecordAndItsLinksInRange) {
     ASSERT_EQ(store_page_lines(p6, "LDAMAGE", 1, lines.data(), 3, PageLinks{0, 2}), 0);
     LetterPage page;
     ASSERT_EQ(read_letter_page(p6, "LDAMAGE", 1, page), 0);
-    EXPECT_EQ(page.length, 15 + kPageLineChars + 1 + 2);
-    EXPECT_EQ(page.next_page, 2);
+    EXPECT_EQ(+page.length, 15 + kPageLineChars + 1 + 2);
+    EXPECT_EQ(+page.next_page, 2);
 
     // A length word beyond the bytes stored: said, and the page left alone.
     length_word = 13310;
