@@ -228,8 +228,8 @@ TEST_F(LettersScreenTest, ALetterHeldAtAnotherStationIsNotOpened) {
 TEST_F(LettersScreenTest, TheSentLetterIsRecordedOnceADayAndOnlyWhenSent) {
     desk_settings().option_words[kOptionLetters] = 1;
     run_settings().output.destination = kToFile;
-    // The sends say they are not available and send nothing: nothing recorded.
-    run("\"THANKU\" Enter F9 \"x\" Esc Esc");
+    // A print left on the printer set-up (Esc) sends nothing: nothing recorded.
+    run("\"THANKU\" Enter F9 Esc Esc Esc");
     EXPECT_TRUE(sent_activities().empty());
 
     LetterDefinition thanks{}, intro{};
