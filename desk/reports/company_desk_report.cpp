@@ -10,6 +10,7 @@
 
 #include "desk/reports/report_criteria.h"
 #include "lib/dates/calendar.h"
+#include "lib/dates/relative_dates.h"
 #include "lib/dictionary/field_dictionary.h"
 #include "lib/dos/path_building.h"
 #include "lib/fatal/file_error.h"
@@ -99,6 +100,10 @@ void print_company_report(const CompanyRecord& company, int code_handle) {
     std::memcpy(g_range.codes, params->activity_codes, sizeof g_range.codes);
     std::memcpy(params->from_date, g_range.from_date, sizeof params->from_date);
     std::memcpy(params->to_date, g_range.to_date, sizeof params->to_date);
+    // A relative date typed on the form lists from the day it stands for
+    // today; the form keeps it as typed for the next report.
+    resolve_default_date(params->from_date);
+    resolve_default_date(params->to_date);
 
     ReportCriteria criteria{};
     int cp6 = 0;

@@ -17,6 +17,8 @@
 #include "lib/keyboard/key_table.h"
 #include "lib/settings/national_style.h"
 #include "lib/records/output_records.h"
+#include "lib/records/record_io.h"
+#include "lib/records/record_text.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
 #include "platform/keyboard/key_codes.h"
@@ -42,9 +44,10 @@ unsigned char* settings_of(ReportCriteria& c) { return reinterpret_cast<unsigned
 bool no_printer_device(char d) { return d == ' ' || d == '\0' || d == kToScreen || d == kToMail; }
 
 // PARM.SYS holds the record (a device's "x" record, a printer's "P").
+// Only its being there counts, so a longer one is read for its head.
 bool parm_has(int parm, const char* operation, const char* key) {
     PrinterRecord record{};
-    return check_file_error(operation, parm, read_record(parm, key, &record, sizeof record)) == 0;
+    return check_file_error(operation, parm, read_stored(parm, KeyText(key), &record, sizeof record, true)) == 0;
 }
 
 struct CriteriaForm {

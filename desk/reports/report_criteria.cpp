@@ -11,6 +11,8 @@
 #include "lib/files/file_table.h"
 #include "lib/messages/message_numbers.h"
 #include "lib/messages/messages.h"
+#include "lib/records/record_io.h"
+#include "lib/records/record_text.h"
 #include "tasks/selection/condition_compiler.h"
 
 namespace {
@@ -64,7 +66,9 @@ void preset_report_criteria(ReportCriteria& criteria, const char* code) {
 
 int16_t read_report_criteria(int handle, const char* code, ReportCriteria& criteria) {
     preset_report_criteria(criteria, code);
-    return read_record(handle, report_criteria_key(code).text, &criteria, sizeof criteria);
+    // Only the fields are read: a record stored longer than they are (a
+    // damaged length) is taken for them and never ends the program.
+    return read_stored(handle, KeyText(report_criteria_key(code).text), &criteria, sizeof criteria, true);
 }
 
 bool criteria_at_defaults(const ReportCriteria& criteria) {

@@ -50,7 +50,8 @@ CriteriaKey report_criteria_key(const char* code);
 
 // The defaults with the key of `code`: order 'A', copies 1, the rest clear.
 void preset_report_criteria(ReportCriteria& criteria, const char* code);
-// The stored record over the defaults; a missing one leaves them. The
+// The stored record over the defaults; a missing one leaves them, and of
+// one stored at another length only its own 916 bytes (at most) count. The
 // status of the read (4 when missing).
 int16_t read_report_criteria(int handle, const char* code, ReportCriteria& criteria);
 // True when the n bytes are all blanks or zeros.

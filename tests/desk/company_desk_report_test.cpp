@@ -105,6 +105,20 @@ TEST_F(CompanyDeskReportTest, TheCompanysActivitiesOfTwoCodesAndTheRangeKeptForT
     EXPECT_EQ(file_text("COMPANY.TXT"), expected);
 }
 
+TEST_F(CompanyDeskReportTest, ARelativeDateOfTheRangeCountsFromToday) {
+    // Five months before 3 March 1995: from 3 October 1994, so the
+    // September meeting is left out.
+    // (The codes an earlier report of this run kept may leave out others.)
+    ASSERT_TRUE(keyboard_use_script("\"-5\" \"~~\" \"~~~~\" F9"));
+    print_company_report(company_, 0);
+    std::istringstream text(file_text("COMPANY.TXT"));
+    std::string activities;
+    for (std::string line; std::getline(text, line);)
+        if (line.find("Activity: ") != std::string::npos) activities += line.substr(16, 10) + ";";
+    EXPECT_NE(activities.find("10/03/1994"), std::string::npos) << activities;
+    EXPECT_EQ(activities.find("09/15/1994"), std::string::npos) << activities;
+}
+
 TEST_F(CompanyDeskReportTest, PromptsForeignPhonesAndTheCompanyReportsAddressTemplates) {
     store_german_template();
     store_master("[HEADER]\nRegion [P1:REGION]             Page [2]\n[COMPANY]\n"

@@ -106,6 +106,29 @@ TEST_F(QuickReportTest, TheDemoCriteriaPrintOnlyThePhoneCalls) {
     EXPECT_EQ(file_text("HISTRY.TXT"), std::string(kHead) + kCall + "\f");
 }
 
+TEST_F(QuickReportTest, ACriteriaRecordStoredAtAnotherLengthIsReadForItsFields) {
+    // Damaged lengths: cut short after the output file, or stored longer
+    // than the record is; either prints to the file it names.
+    for (const size_t length : {size_t{60}, size_t{2000}}) {
+        std::vector<unsigned char> bytes(length, 'Z');
+        ReportCriteria c{};
+        preset_report_criteria(c, "HISTRY");
+        c.length = static_cast<uint16_t>(length);
+        c.output_device = 'F';
+        std::memcpy(c.printer_code, "TEXT  ", 6);
+        std::memset(c.output_file, ' ', sizeof c.output_file);
+        std::memcpy(c.output_file, "Q.TXT", 5);
+        std::memcpy(bytes.data(), &c, std::min(length, sizeof c));
+        int p6 = 0;
+        ASSERT_EQ(open_file(&p6, "DEMO\\P6.DAT", kModeNormal), 0);
+        ASSERT_EQ(write_record_bytes(p6, "RHISTRY02", bytes.data(), length), 0);
+        close_file(p6);
+        std::filesystem::remove("Q.TXT");
+        run("\"HISTRY\" F9");
+        EXPECT_EQ(file_text("Q.TXT"), std::string(kHead) + kCall + kLetter + kQuote + "\f") << length;
+    }
+}
+
 TEST_F(QuickReportTest, ABandTheQuickReportCannotPrintIsRefused) {
     store_criteria("CALLS ", 'A', "Q.TXT");
     run("\"CALLS\" F9 Break \"x\"");

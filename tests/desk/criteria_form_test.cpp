@@ -80,6 +80,19 @@ TEST_F(CriteriaFormTest, GoingBackOverAClearedPrinterCodeDoesNotHoldTheCursor) {
     EXPECT_EQ(std::string(c.printer_code, 6), "      ");
 }
 
+TEST_F(CriteriaFormTest, AnOverlongPortRecordStillMarksThePort) {
+    // Only that PARM.SYS holds the port's record counts, whatever its length.
+    std::vector<unsigned char> marker(900, 0);
+    marker[0] = 0x84;
+    marker[1] = 0x03;
+    std::memcpy(marker.data() + 2, "x1", 2);
+    ASSERT_EQ(write_record_bytes(parm_, "x1", marker.data(), marker.size()), 0);
+    ReportCriteria c{};
+    ASSERT_EQ(edit("\"D\" \"1\" Enter Enter Enter F10", c), 0);
+    EXPECT_EQ(c.output_device, '1');
+    EXPECT_EQ(c.activity_order, 'D');
+}
+
 TEST_F(CriteriaFormTest, DefaultsDeleteTheStoredRecord) {
     ReportCriteria c{};
     ASSERT_EQ(edit("Esc", c), 0);
