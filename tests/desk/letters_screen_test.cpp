@@ -254,7 +254,7 @@ TEST_F(LettersScreenTest, TheFaxAsksForANumberAndACallTypeFirst) {
     run("\"THANKU\" F8 Esc Esc Esc");
     EXPECT_TRUE(field_is_blank(contact_.fax));
     seen_screens().clear();
-    run("\"THANKU\" F8 \"2075550199\" Break \"3\" \"x\" Esc Esc");
+    run("\"THANKU\" F8 \"2075550199\" Break \"3\" \"x\" Esc Esc Esc");
     ASSERT_FALSE(seen_screens().empty());
     EXPECT_NE(seen_row(0, 23).find("Enter the Call Type:"), std::string::npos);
     EXPECT_EQ(std::string(contact_.fax, 10), "2075550199");
