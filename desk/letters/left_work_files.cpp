@@ -4,6 +4,7 @@
 #include "desk/letters/left_work_files.h"
 
 #include "desk/letters/letter_view_file.h"
+#include "desk/letters/wp_handoff.h"
 #include "letters/fax_batch.h"
 #include "letters/merge_work_files.h"
 
@@ -14,4 +15,5 @@ void remove_left_letter_work_files() {
         for (const std::string* path : {&work.data, &work.document, &work.macro, &work.batch})
             remove_left_work_file(*path);
     remove_left_work_file(fax_batch_path());
+    remove_stale_handoff_files();
 }

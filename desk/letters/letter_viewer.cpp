@@ -197,8 +197,11 @@ void run_viewer(const LetterDefinition& letter, char kind, int page_file, int li
 }
 
 // The system's kind as the viewer reads it: '2' is viewed as '3'; a kind
-// that names no word processor is the built-in formatter's pages.
-char viewing_kind(int parm) {
+// that names no word processor is the built-in formatter's pages. A letter
+// of the built-in formatter (its own kind names no word processor) was
+// sent from its pages and is shown from them whatever the system's kind.
+char viewing_kind(int parm, const LetterDefinition& letter) {
+    if (letter.word_processor_kind < '1' || letter.word_processor_kind > '5') return kBuiltinKind;
     SystemParameters parameters{};
     if (check_file_error("read", parm, read_system_parameters(parm, parameters)) != 0) return kBuiltinKind;
     const char kind = parameters.word_processor_kind;
@@ -247,7 +250,7 @@ void view_letter(const ActivityRecord& activity) {
     }
     StepFile parm;
     if (!open_step_file(parm, nullptr, "PARM.SYS", kModeReadOnly, "open parm.sys")) return;
-    const char kind = viewing_kind(parm.handle);
+    const char kind = viewing_kind(parm.handle, *letter);
     const int lines_per_page = letter_lines_per_page(parm.handle, *letter);
     close_step_file(parm);
     StepFile pages;

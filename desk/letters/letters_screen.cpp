@@ -421,7 +421,6 @@ void run_letters_screen(ContactRecord& contact, int code_handle, int control_han
         check_file_error("open p5.dat", 0, open_file(&p5, join_path(rs.definitions_dir, "P5.DAT"), kModeNormal));
     const int16_t p6_open =
         check_file_error("open p6.dat", 0, open_file(&p6, join_path(rs.definitions_dir, "P6.DAT"), kModeNormal));
-    remove_stale_handoff_files();
     // The word processor's kind and the documents directory, as taskrun takes them.
     load_word_processor_settings();
 

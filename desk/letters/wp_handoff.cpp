@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "desk/letters/letter_view_file.h"
 #include "letters/fax_batch.h"
 #include "letters/merge_work_files.h"
 #include "letters/work_files.h"
@@ -162,10 +163,6 @@ void hand_letter_to_word_processor(const LetterDefinition& letter) {
 }
 
 void remove_stale_handoff_files() {
-    for (const std::string& name : {field_list_name(), batch_name()}) {
-        if (!dos::path_exists(name)) continue;
-        // Only a plain file of this user is taken over, and then removed.
-        WorkFile stale;
-        if (stale.create(name, true) >= 0) stale.remove();
-    }
+    remove_left_work_file(field_list_name());
+    remove_left_work_file(batch_name());
 }

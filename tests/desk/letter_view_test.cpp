@@ -184,7 +184,7 @@ letters:
       - lines: ["First page, line one", "First page, line two", "[end]", "after the end"]
       - lines: ["Second page with a paragraph that is much longer than one line of the viewer can hold, so it flows on.", "Next line", "[End]"]
   - {code: LOOP, title: "Loops", form: PLAIN, pages: [{lines: ["x"]}]}
-  - {code: DOCLTR, title: "A document", form: PLAIN, pages: [{lines: ["[end]"]}]}
+  - {code: DOCLTR, title: "A document", form: PLAIN, word_processor: "3", pages: [{lines: ["[end]"]}]}
 records:
   - file: P6.DAT
     length: 21

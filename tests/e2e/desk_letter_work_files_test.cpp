@@ -22,7 +22,7 @@ TEST(DeskLetterWorkFiles, WhatAKilledDeskLeftGoesAtItsNextStart) {
         << (errors.empty() ? "" : errors[0]);
     const std::string db = tmp.file("db");
     const std::vector<std::string> ours = {"DEMO/VIEW-LTR.ANN", "MERGEANN.DAT", "MERGEANN.DOC", "MERGEANN.MAC",
-                                           "MERGEANN.BAT"};
+                                           "MERGEANN.BAT", "KV3-FLDS.ANN", "KV3-ANN.BAT"};
     for (const std::string& f : ours) write_file(db + "/" + f, "left by a killed desk");
     write_file(db + "/MERGEBOB.DAT", "Bob's");
     write_file(db + "/kept.txt", "a link's target");

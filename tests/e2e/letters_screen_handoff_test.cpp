@@ -2,8 +2,8 @@
 // recording stand-in on PATH): F3 on a new letter copies the standard
 // document to the letter's document and hands it over with the field list
 // and batch, both private and gone afterwards; a desk killed while the
-// word processor runs leaves them, and the next letters screen removes
-// them.
+// word processor runs leaves them, and the desk removes them when it
+// starts again.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -89,7 +89,7 @@ TEST_F(LettersHandoff, TheWordProcessorGetsTheDocumentWithTheFieldListAndBatch) 
     EXPECT_FALSE(exists("KV3-ANN.BAT"));
 }
 
-TEST_F(LettersHandoff, FilesOfADeskKilledMeanwhileGoAtTheNextLettersScreen) {
+TEST_F(LettersHandoff, FilesOfADeskKilledMeanwhileGoWhenItStartsAgain) {
     write_file(db() + "/HOLD", "");
     RunRequest r = desk("\"930\" Enter F3 F9 F7 \"WPNEW2\" \"Quote\" F3 Esc Esc Esc Esc Esc Esc");
     r.kill_when = [this] { return exists("MODES"); };
@@ -99,7 +99,7 @@ TEST_F(LettersHandoff, FilesOfADeskKilledMeanwhileGoAtTheNextLettersScreen) {
     ASSERT_TRUE(exists("KV3-FLDS.ANN"));
     ASSERT_TRUE(exists("KV3-ANN.BAT"));
     // The killed run's task list is not resumed; the desk starts afresh.
-    const RunResult again = run_program(desk("\"n\" \"930\" Enter F3 F9 F7 Esc Esc Esc Esc Esc Esc"));
+    const RunResult again = run_program(desk("\"n\" Esc Esc Esc Esc"));
     ASSERT_EQ(again.exit_code, 0) << again.describe();
     EXPECT_FALSE(exists("KV3-FLDS.ANN")) << again.describe();
     EXPECT_FALSE(exists("KV3-ANN.BAT"));
