@@ -332,33 +332,60 @@ int FileStore::open(const std::string& path) {
     return prepare_all();
 }
 
+namespace {
+
+// A statement to make, unless made already.
+struct ToPrepare {
+    sqlite3_stmt** st;
+    std::string sql;
+};
+
+// In order, each once: a set that failed half way is finished on the next use.
+template <size_t N>
+int prepare_missing(sqlite3* db, const ToPrepare (&all)[N]) {
+    int rc = SQLITE_OK;
+    for (const ToPrepare& m : all)
+        if (rc == SQLITE_OK && *m.st == nullptr) rc = prepare(db, m.sql, m.st);
+    return status_of(rc);
+}
+
+}  // namespace
+
+// A key's statements, and those of the physical walk, are made when first
+// used: most opens use one key or none.
+int FileStore::path_statements(int path, PathStatements*& out) {
+    PathStatements& p = paths_[static_cast<size_t>(path)];
+    out = &p;
+    if (p.count != nullptr) return kOk;   // made last
+    const std::string k = column(path);
+    const std::string from =
+        "SELECT addr, " + k + ", data, " + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
+    return prepare_missing(db_, {
+        {&p.run_forward, from + k + " = ?1 AND addr > ?2 ORDER BY addr LIMIT ?3"},
+        {&p.run_backward, from + k + " = ?1 AND addr < ?2 ORDER BY addr DESC LIMIT ?3"},
+        {&p.after, from + k + " > ?1 ORDER BY " + k + ", addr LIMIT ?2"},
+        {&p.before, from + k + " < ?1 ORDER BY " + k + " DESC, addr DESC LIMIT ?2"},
+        {&p.count, "SELECT count(" + k + ") FROM records"},
+    });
+}
+
+int FileStore::step_statements() {
+    if (steps_.before_filtered != nullptr) return kOk;   // made last
+    const std::string from =
+        std::string("SELECT addr, NULL, data, ") + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
+    const std::string filtered = " AND pm_accept(?3, addr, data)";
+    return prepare_missing(db_, {
+        {&steps_.after, from + "addr > ?1 ORDER BY addr LIMIT ?2"},
+        {&steps_.before, from + "addr < ?1 ORDER BY addr DESC LIMIT ?2"},
+        {&steps_.after_filtered, from + "addr > ?1" + filtered + " ORDER BY addr LIMIT ?2"},
+        {&steps_.before_filtered, from + "addr < ?1" + filtered + " ORDER BY addr DESC LIMIT ?2"},
+    });
+}
+
 int FileStore::prepare_all() {
     const int n = static_cast<int>(shape_.paths.size());
     paths_.resize(static_cast<size_t>(n));
     int rc = SQLITE_OK;
-    for (int i = 0; i < n && rc == SQLITE_OK; ++i) {
-        const std::string k = column(i);
-        PathStatements& p = paths_[static_cast<size_t>(i)];
-        const std::string from =
-            "SELECT addr, " + k + ", data, " + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
-        rc = prepare(db_, from + k + " = ?1 AND addr > ?2 ORDER BY addr LIMIT ?3", &p.run_forward);
-        if (rc == SQLITE_OK)
-            rc = prepare(db_, from + k + " = ?1 AND addr < ?2 ORDER BY addr DESC LIMIT ?3", &p.run_backward);
-        if (rc == SQLITE_OK)
-            rc = prepare(db_, from + k + " > ?1 ORDER BY " + k + ", addr LIMIT ?2", &p.after);
-        if (rc == SQLITE_OK)
-            rc = prepare(db_, from + k + " < ?1 ORDER BY " + k + " DESC, addr DESC LIMIT ?2", &p.before);
-        if (rc == SQLITE_OK) rc = prepare(db_, "SELECT count(" + k + ") FROM records", &p.count);
-    }
-    const std::string step_from =
-        std::string("SELECT addr, NULL, data, ") + (marks_placeholders_ ? "placeholder" : "0") + " FROM records WHERE ";
-    const std::string filtered = " AND pm_accept(?3, addr, data)";
-    if (rc == SQLITE_OK) rc = prepare(db_, step_from + "addr > ?1 ORDER BY addr LIMIT ?2", &steps_.after);
-    if (rc == SQLITE_OK) rc = prepare(db_, step_from + "addr < ?1 ORDER BY addr DESC LIMIT ?2", &steps_.before);
-    if (rc == SQLITE_OK)
-        rc = prepare(db_, step_from + "addr > ?1" + filtered + " ORDER BY addr LIMIT ?2", &steps_.after_filtered);
-    if (rc == SQLITE_OK)
-        rc = prepare(db_, step_from + "addr < ?1" + filtered + " ORDER BY addr DESC LIMIT ?2", &steps_.before_filtered);
     std::string columns, values, sets;
     for (int i = 0; i < n; ++i) {
         columns += ", " + column(i);
@@ -467,6 +494,7 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
     begin_read();
     if (stopped) *stopped = false;
     if (path == kPhysicalPath) {
+        if (int s = step_statements(); s != kOk) return s;
         FilterRun run{filter, watch_changes ? &counter_ : nullptr, version, false, false,
                       encoded_ ? &filter_scratch_ : nullptr, false};
         sqlite3_stmt* st = filter ? (forward ? steps_.after_filtered : steps_.before_filtered)
@@ -491,7 +519,9 @@ int FileStore::fetch(int path, bool forward, const std::string* key, int64_t add
         if (!whole || run.damaged) return kIoError;
         return rc == SQLITE_DONE || rc == SQLITE_ROW ? kOk : status_of(rc);
     }
-    PathStatements& p = paths_[static_cast<size_t>(path)];
+    PathStatements* made = nullptr;
+    if (int s = path_statements(path, made); s != kOk) return s;
+    PathStatements& p = *made;
     const size_t start = count;
     auto take = [&](sqlite3_stmt* st) {
         Using use{st};
@@ -701,7 +731,9 @@ int FileStore::count_records(uint32_t& count) {
 
 int FileStore::count_keys(int path, uint32_t& count) {
     begin_read();
-    sqlite3_stmt* st = paths_[static_cast<size_t>(path)].count;
+    PathStatements* p = nullptr;
+    if (int s = path_statements(path, p); s != kOk) return s;
+    sqlite3_stmt* st = p->count;
     Using use{st};
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) return status_of(rc);

@@ -120,6 +120,8 @@ private:
         sqlite3_stmt* before_filtered = nullptr;
     };
     int prepare_all();
+    int path_statements(int path, PathStatements*& out);
+    int step_statements();
     void bind_record(sqlite3_stmt* st, const uint8_t* data, size_t length);
     int bind_keys(sqlite3_stmt* st, int first, const uint8_t* data, size_t length);
     bool keeps_keys(uint32_t address, const uint8_t* data, size_t length);

@@ -66,27 +66,52 @@ bool read_slot(const std::string& path, const KeptMark& mark, uint64_t stamp, st
     return ok;
 }
 
-bool write_slot(const std::string& path, const std::string& like, const KeptMark& mark, uint64_t stamp,
-                const std::vector<unsigned char>& body) {
-    std::string reason;
-    const int fd = dos::open_block_file_like(path, like, &reason);
-    if (fd < 0) return false;
+// Written in place over what the file held: the head tells the body's
+// length, so bytes left past it are never read; the file is cut only when
+// the new state is shorter, to keep it tidy.
+bool write_slot(KeptFiles& files, int slot, const std::string& path, const std::string& like, const KeptMark& mark,
+                uint64_t stamp, const std::vector<unsigned char>& body) {
+    int& fd = files.fds[slot];
+    if (fd < 0) {
+        std::string reason;
+        fd = dos::open_block_file_like(path, like, &reason);
+        if (fd < 0) return false;
+        files.lengths[slot] = dos::block_file_length(fd);
+    }
     KeptHead head{};
     std::memcpy(head.mark, mark, sizeof head.mark);
     head.version = kVersion;
     head.stamp = stamp;
     head.body_length = static_cast<uint32_t>(body.size());
     head.body_check = fnv(body.data(), body.size());
-    std::vector<unsigned char> bytes(sizeof head + body.size());
+    std::vector<unsigned char>& bytes = files.buffer;
+    bytes.resize(sizeof head + body.size());
     std::memcpy(bytes.data(), &head, sizeof head);
     if (!body.empty()) std::memcpy(bytes.data() + sizeof head, body.data(), body.size());
-    const bool ok = dos::write_block(fd, 0, bytes.data(), bytes.size(), false) == static_cast<long>(bytes.size()) &&
-                    dos::truncate_block_file(fd, static_cast<long>(bytes.size()));
-    dos::close_block_file(fd);
+    const long length = static_cast<long>(bytes.size());
+    bool ok = dos::write_block(fd, 0, bytes.data(), bytes.size(), false) == length;
+    if (ok && files.lengths[slot] != length) {
+        if (files.lengths[slot] < 0 || files.lengths[slot] > length) ok = dos::truncate_block_file(fd, length);
+        if (ok) files.lengths[slot] = length;
+    }
+    if (!ok) {
+        // opened afresh next time, its length read again
+        dos::close_block_file(fd);
+        fd = -1;
+    }
     return ok;
 }
 
 }  // namespace
+
+KeptFiles::~KeptFiles() { close_all(); }
+
+void KeptFiles::close_all() {
+    for (int& fd : fds) {
+        if (fd >= 0) dos::close_block_file(fd);
+        fd = -1;
+    }
+}
 
 void StateReader::raw(void* p, size_t n) {
     if (n == 0) return;   // an empty block may have no storage at all
@@ -142,13 +167,15 @@ bool keep_state_in_slot(KeptSlots& kept, const KeptMark& mark, TaskRestart& rest
     if (kept.paths[0].empty()) return true;
     const int slot = 1 - kept.slot;
     const uint64_t stamp = new_stamp();
-    if (!write_slot(kept.paths[slot], kept.like, mark, stamp, body)) return false;
+    if (!kept.files) kept.files = std::make_shared<KeptFiles>();
+    if (!write_slot(*kept.files, slot, kept.paths[slot], kept.like, mark, stamp, body)) return false;
     kept.slot = slot;
     store_output_stamp(restart, stamp);
     return true;
 }
 
 void forget_kept_slots(const KeptSlots& kept) {
+    if (kept.files) kept.files->close_all();
     for (const std::string& path : kept.paths)
         if (!path.empty()) dos::remove_file(path);
 }

@@ -13,17 +13,32 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tasks/step_type.h"
 #include "tasks/records/task_list_records.h"
 
+// The slot files held open for a step, so that each keep is one write in
+// place; closed when the last copy of the slots goes.
+struct KeptFiles {
+    int fds[2] = {-1, -1};
+    long lengths[2] = {0, 0};  // the bytes each file holds
+    std::vector<unsigned char> buffer;   // the last slot written, reused
+    KeptFiles() = default;
+    KeptFiles(const KeptFiles&) = delete;
+    KeptFiles& operator=(const KeptFiles&) = delete;
+    ~KeptFiles();
+    void close_all();
+};
+
 // The slots of one task list.
 struct KeptSlots {
     std::string paths[2];      // DOS paths; empty: the run keeps none (no restart record)
     std::string like;          // the task file, whose mode and group they take
     int slot = 1;              // the slot the restart record names; the next state goes to the other
+    std::shared_ptr<KeptFiles> files = std::make_shared<KeptFiles>();
 };
 
 // An 8-byte mark that tells whose state a slot holds.

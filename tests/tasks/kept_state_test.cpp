@@ -82,6 +82,21 @@ TEST_F(KeptState, OnlyTheStateTheRestartRecordNamesIsReadBack) {
     EXPECT_EQ(read_back(kMine), "(none)");
 }
 
+// The slot files stay open across keeps: a shorter state over a longer one
+// reads back alone, and a keep after the slots were removed makes them anew.
+TEST_F(KeptState, KeepsInPlaceAndAfterTheSlotsWereRemoved) {
+    ASSERT_TRUE(keep_state_in_slot(slots_, kMine, restart_, body("a long first state")));
+    ASSERT_TRUE(keep_state_in_slot(slots_, kMine, restart_, body("second")));
+    ASSERT_TRUE(keep_state_in_slot(slots_, kMine, restart_, body("3")));
+    EXPECT_EQ(read_back(kMine), "3");
+    const std::string& dos = slots_.paths[slots_.slot];
+    EXPECT_EQ(read_file(dir_.file("DEFS/" + dos.substr(dos.find_last_of("\\/") + 1))).size(), 30u + 1u);
+
+    forget_kept_slots(slots_);
+    ASSERT_TRUE(keep_state_in_slot(slots_, kMine, restart_, body("after")));
+    EXPECT_EQ(read_back(kMine), "after");
+}
+
 TEST_F(KeptState, ARunWithoutARestartRecordKeepsNothing) {
     context_.restart_key = nullptr;
     KeptSlots none;
