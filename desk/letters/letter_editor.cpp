@@ -154,8 +154,10 @@ struct LetterEditor {
         }
         const int old_last = is_page_number(letter.last_page) ? letter.last_page : page;
         const PageLinks last_links = stored_page_links(p6, key7.c_str(), old_last);
-        relink(old_last, last_links.previous, n);
+        // A page is stored before a link names it: a desk killed between the
+        // writes leaves an unlinked page, never a chain cut short.
         store_empty(n, PageLinks{old_last, 0});
+        relink(old_last, last_links.previous, n);
         letter.last_page = static_cast<int16_t>(n);
         store_letter(p5, letter);
         page = n;
@@ -168,14 +170,14 @@ struct LetterEditor {
             return;
         }
         const int previous = links.previous;
-        relink(page, n, links.next);
+        store_empty(n, PageLinks{previous, page});
         if (previous != 0) {
             relink(previous, stored_page_links(p6, key7.c_str(), previous).previous, n);
         } else {
             letter.first_page = static_cast<int16_t>(n);
             store_letter(p5, letter);
         }
-        store_empty(n, PageLinks{previous, page});
+        relink(page, n, links.next);
         page = n;
     }
     void delete_page() {
@@ -185,7 +187,6 @@ struct LetterEditor {
             store_page_lines(p6, key7.c_str(), page, buffer.data(), lines, PageLinks{});
             return;
         }
-        check_file_error("delete", p6, delete_record(p6, letter_page_key(key7.c_str(), page).c_str()));
         bool letter_changed = false;
         if (links.previous != 0) {
             relink(links.previous, stored_page_links(p6, key7.c_str(), links.previous).previous, links.next);
@@ -203,6 +204,8 @@ struct LetterEditor {
             }
         }
         if (letter_changed) store_letter(p5, letter);
+        // Removed only once no link names it.
+        check_file_error("delete", p6, delete_record(p6, letter_page_key(key7.c_str(), page).c_str()));
         page = links.next != 0 ? links.next : links.previous;
     }
     void page_menu() {
