@@ -81,6 +81,18 @@ protected:
         r.faketime = kToday;
         return run_program(r);
     }
+    // A run with drive A on the folder "disk" and a key script.
+    RunResult taskrun_with_disk(const std::string& list, const std::string& keys) {
+        std::filesystem::create_directories(tmp_.file("disk"));
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = ann_runs(list, {});
+        r.directory = tmp_.file("db");
+        r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
+        r.faketime = kToday;
+        r.keys = keys;
+        return run_program(r);
+    }
     ContactRecord contact(const char* number) {
         ContactRecord c{};
         EXPECT_TRUE(read_stored_contact(tmp_.file("db/DEMO"), number, &c)) << number;
@@ -484,18 +496,12 @@ task_lists:
     std::filesystem::create_directories(tmp_.file("disk"));
     std::ofstream(tmp_.file("disk/VOLA.ACD"), std::ios::binary) << "R,99201,,XE,One\r\nR,992";
     std::ofstream(tmp_.file("disk/VOLB.ACD"), std::ios::binary) << "02,,XE,Two\r\nE\r\n";
-    RunRequest req;
-    req.program = "taskrun";
-    req.args = ann_runs("XDISK", {});
-    req.directory = tmp_.file("db");
-    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
-    req.faketime = kToday;
     // Volume 1; a waiting key at the first line and its question; volume
     // 2, a name that is not there, its message, volume 2 again and the
     // name typed again; the question at the second line; the closing
     // message.
-    req.keys = "Enter  Enter Enter  Enter \"A:VOLX.ACD\" Enter Enter  Enter \"A:VOLB.ACD\" Enter  Enter Enter  Enter";
-    RunResult r = run_program(req);
+    RunResult r = taskrun_with_disk(
+        "XDISK", "Enter  Enter Enter  Enter \"A:VOLX.ACD\" Enter Enter  Enter \"A:VOLB.ACD\" Enter  Enter Enter  Enter");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_EQ(std::string(contact("99201").last_name, 3), "One");
     EXPECT_EQ(std::string(contact("99202").last_name, 3), "Two");
@@ -537,19 +543,12 @@ task_lists:
     const std::string open_quote = "R,99211,\"Open,XE,Open\r\n";
     const std::string tag_alone = "R\r\n";
     std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary) << open_quote << tag_alone;
-    RunRequest req;
-    req.program = "taskrun";
-    req.args = ann_runs("XDISK", {});
-    req.directory = tmp_.file("db");
-    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
-    req.faketime = kToday;
-    req.keys = "Enter";
-    RunResult cut = run_program(req);
+    RunResult cut = taskrun_with_disk("XDISK", "Enter");
     ASSERT_EQ(cut.exit_code, 66) << cut.describe();
     EXPECT_EQ(reject_file(), open_quote);
 
     std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary | std::ios::app) << "R,99212,,XE,Good\r\nE\r\n";
-    RunResult again = run_program(req);
+    RunResult again = taskrun_with_disk("XDISK", "Enter");
     ASSERT_EQ(again.exit_code, 0) << again.describe();
     EXPECT_EQ(std::string(contact("99212").last_name, 4), "Good");
     EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
