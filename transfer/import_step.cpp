@@ -114,6 +114,9 @@ struct FileState {
     uint64_t frames_run = 0;
     uint64_t frame_number = 0;
     bool frames_named = false;
+    FileState() = default;
+    FileState(const FileState&) = delete;
+    FileState& operator=(const FileState&) = delete;
     ~FileState() {
         if (frames_fd >= 0) dos::close_block_file(frames_fd);
     }
