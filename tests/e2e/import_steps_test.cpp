@@ -4,7 +4,9 @@
 // a file written by the export read back unchanged; wildcard files in
 // sorted order; a record held by a second station; and the company import
 // with the contacts that follow a company's address.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "lib/files/file_table.h"
 #include "lib/records/code_record.h"
 #include "lib/records/contact_record.h"
+#include "platform/dos/region_lock.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
@@ -170,6 +173,20 @@ imports:
     ASSERT_EQ(taskrun("XIMPORT").exit_code, 0);
     EXPECT_EQ(reject_file('1'), dos_lines({"R,9101,,XE,Again", "E"}));
     EXPECT_EQ(reject_file('2'), "(none)");
+}
+
+// Another station importing the same day holds its reject file, empty as
+// yet: this run rejects into the next name and leaves that file alone.
+TEST_F(ImportSteps, ARejectFileAnotherStationWritesIsLeftToIt) {
+    input("XIMP1.TXT", dos_lines({"R,99165,\"Open,XE,Open", "E"}));
+    const int other = ::open(tmp_.file("db/DEMO/IMP03060.REJ").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(dos::try_lock_region(other, int64_t{1} << 40, 1), 0);
+    RunResult r = taskrun("XIMPORT");
+    ::close(other);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(reject_file('0'), "");
+    EXPECT_EQ(reject_file('1'), dos_lines({"R,99165,\"Open,XE,Open", "E"}));
 }
 
 // A line that cannot be read whole is refused into no record: a quote
