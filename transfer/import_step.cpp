@@ -47,6 +47,7 @@
 #include "platform/dos/file_search.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/plain_file.h"
+#include "platform/dos/region_lock.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/run_progress.h"
@@ -88,6 +89,9 @@ struct Resume {
     uint64_t digest = 0;
     LineDecision decision = LineDecision::kNone;
     int32_t matches_done = 0;
+    // Read from the progress file's frames: their run and the frame's number.
+    uint64_t frames_run = 0;
+    uint64_t frame_number = 0;
 };
 
 // The state of the running file that the progress notes carry.
@@ -110,6 +114,9 @@ struct FileState {
     uint64_t frames_run = 0;
     uint64_t frame_number = 0;
     bool frames_named = false;
+    FileState() = default;
+    FileState(const FileState&) = delete;
+    FileState& operator=(const FileState&) = delete;
     ~FileState() {
         if (frames_fd >= 0) dos::close_block_file(frames_fd);
     }
@@ -146,10 +153,15 @@ bool write_frame(FileState& s, const std::vector<unsigned char>& body) {
         std::string reason;
         s.frames_fd = dos::open_block_file_like(frames_path(s.kept), s.kept.like, &reason);
         if (s.frames_fd < 0) return false;
-        std::random_device source;
-        s.frames_run = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
-        s.frame_number = 0;
-        s.frames_named = false;
+        // A resumed file goes on with the frames of its run, which the
+        // kept state names: a new run's first frame could take the place
+        // of that run's last one before the kept state named the new run.
+        if (s.frames_run == 0) {
+            std::random_device source;
+            s.frames_run = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
+            s.frame_number = 0;
+            s.frames_named = false;
+        }
     }
     unsigned char frame[kFrameSize] = {};
     unsigned char* note = frame + sizeof(FrameHead);
@@ -169,8 +181,8 @@ bool write_frame(FileState& s, const std::vector<unsigned char>& body) {
     return true;
 }
 
-// The note of the highest whole frame of run `run`.
-bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>* body) {
+// The note of the highest whole frame of run `run`, and its number.
+bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>* body, uint64_t* number) {
     int error = 0;
     const int fd = dos::open_existing_block_file(frames_path(kept), &error);
     if (fd < 0) return false;
@@ -192,6 +204,7 @@ bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>
         body->assign(note + sizeof length, note + length);
     }
     dos::close_block_file(fd);
+    *number = best;
     return best != 0;
 }
 
@@ -231,6 +244,7 @@ void keep_progress(FileState& s, char phase, const char* number, uint64_t digest
         // The kept state no longer names the frames' run: a new run next.
         if (s.frames_fd >= 0) dos::close_block_file(s.frames_fd);
         s.frames_fd = -1;
+        s.frames_run = 0;
         s.frames_named = false;
     }
 }
@@ -245,10 +259,11 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     std::vector<unsigned char> body;
     if (restart == nullptr || restart->resume_key[0] != 'I' || !read_kept_state(kept, kMark, *restart, &body))
         return r;
+    uint64_t frames_run = 0;
+    uint64_t frame_number = 0;
     if (body.size() == 1 + sizeof(uint64_t) && body[0] == static_cast<unsigned char>(kFramesPhase)) {
-        uint64_t run = 0;
-        std::memcpy(&run, body.data() + 1, sizeof run);
-        if (!read_frames(kept, run, &body)) return r;
+        std::memcpy(&frames_run, body.data() + 1, sizeof frames_run);
+        if (!read_frames(kept, frames_run, &body, &frame_number)) return r;
     }
     StateReader in{body};
     Resume got;
@@ -262,49 +277,60 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     got.digest = in.get<uint64_t>();
     got.decision = static_cast<LineDecision>(in.get<char>());
     got.matches_done = in.get<int32_t>();
+    got.frames_run = frames_run;
+    got.frame_number = frame_number;
     if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase || got.phase == kDonePhase)) r = got;
     return r;
 }
 
-// Whether the file is there and holds nothing: what a run cut off before
-// it kept its first line leaves (a finished import removes an unused
-// reject file, and a kept one holds at least its refused lines).
-bool empty_file(const std::string& path) {
-    int error = 0;
-    const int fd = dos::open_existing_block_file(path, &error);
-    if (fd < 0) return false;
-    const long length = dos::block_file_length(fd);
-    dos::close_block_file(fd);
-    return length == 0;
+// A byte far past the end of any reject file, held by the station that
+// writes the file: two stations importing on the same day never take the
+// same name, an empty file included.
+constexpr int64_t kClaimByte = int64_t{1} << 40;
+
+// The reject file opened (made when it is not there) with its claim held;
+// -1 when it cannot be opened or another station holds it.
+int open_claimed(const std::string& path) {
+    std::string reason;
+    const int fd = dos::open_block_file_like(path, join_path(run_settings().definitions_dir, "P5.DAT"), &reason);
+    if (fd < 0) return -1;
+    if (dos::try_lock_region(fd, kClaimByte, 1) != 0) {
+        dos::close_block_file(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The reject file "IMPddmm0.REJ" beside the definitions, its eighth
-// character counted up while a file of that name is there; an empty one
-// is taken again, so a run cut off at its start and run again rejects
-// into the one file.
-std::string new_reject_path(const char* today) {
-    const RunSettings& rs = run_settings();
-    char name[16];
-    for (char c = '0'; c <= '9'; ++c) {
-        std::snprintf(name, sizeof name, "IMP%.2s%.2s%c.REJ", today + 4, today + 6, c);
-        const std::string path = join_path(rs.definitions_dir, name);
-        if (!dos::path_exists(path) || empty_file(path)) return path;
-    }
-    return std::string();
-}
-
-bool open_reject(FileState& s, bool resumed, int64_t length) {
-    std::string reason;
-    const std::string like = join_path(run_settings().definitions_dir, "P5.DAT");
-    s.reject_fd = dos::open_block_file_like(s.reject_path, like, &reason);
-    if (s.reject_fd < 0) return false;
-    s.reject_length = 0;
-    if (resumed) {
+// character counted up while a file of that name holds lines or another
+// station writes it; an empty one is taken again, so a run cut off at its
+// start and run again rejects into the one file. A resumed file takes its
+// own again, cut back to the length noted.
+bool open_reject(FileState& s, const char* today, const Resume* resume) {
+    if (resume != nullptr) {
+        s.reject_path = resume->reject_path;
+        s.reject_fd = open_claimed(s.reject_path);
+        if (s.reject_fd < 0) return false;
         const long have = dos::block_file_length(s.reject_fd);
-        s.reject_length = have < length ? have : length;
+        s.reject_length = have < resume->reject_length ? have : resume->reject_length;
+        return dos::truncate_block_file(s.reject_fd, static_cast<long>(s.reject_length));
     }
-    dos::truncate_block_file(s.reject_fd, static_cast<long>(s.reject_length));
-    return true;
+    for (char c = '0'; c <= '9'; ++c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "IMP%.2s%.2s%c.REJ", today + 4, today + 6, c);
+        const std::string path = join_path(run_settings().definitions_dir, name);
+        const int fd = open_claimed(path);
+        if (fd < 0) continue;
+        if (dos::block_file_length(fd) != 0) {
+            dos::close_block_file(fd);
+            continue;
+        }
+        s.reject_path = path;
+        s.reject_fd = fd;
+        s.reject_length = 0;
+        return true;
+    }
+    return false;
 }
 
 // Adds text to the reject file; a short write (a full disk) ends the
@@ -831,8 +857,12 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     s.call = &call;
     s.kept = kept;
     s.path = path;
-    s.reject_path = resume != nullptr ? resume->reject_path : new_reject_path(run.today);
-    if (s.reject_path.empty() || !open_reject(s, resume != nullptr, resume != nullptr ? resume->reject_length : 0)) {
+    if (resume != nullptr && resume->frames_run != 0) {
+        s.frames_run = resume->frames_run;
+        s.frame_number = resume->frame_number;
+        s.frames_named = true;
+    }
+    if (!open_reject(s, run.today, resume)) {
         show_text_box_and_tell("The import's reject file cannot be made in the definitions directory");
         return FileEnd::kFailed;
     }
@@ -863,9 +893,11 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     if (end != FileEnd::kFailed && !run.tags[5].empty() && !reject(s, run.tags[5] + "\r\n")) end = FileEnd::kFailed;
     kept = s.kept;
     const bool keep = run.counters.refused != 0 || s.keep_reject || s.reject_failed;
+    // Removed while its claim is held: no other station takes the empty
+    // file in between.
+    if (!keep) dos::remove_file(s.reject_path);
     dos::close_block_file(s.reject_fd);
     show_counters(run.counters);
-    if (!keep) dos::remove_file(s.reject_path);
     s.line_offset = 0;
     if (end != FileEnd::kFailed) keep_progress(s, kFilePhase, nullptr, 0, LineDecision::kNone, 0);
     kept = s.kept;

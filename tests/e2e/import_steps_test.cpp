@@ -4,7 +4,9 @@
 // a file written by the export read back unchanged; wildcard files in
 // sorted order; a record held by a second station; and the company import
 // with the contacts that follow a company's address.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "lib/files/file_table.h"
 #include "lib/records/code_record.h"
 #include "lib/records/contact_record.h"
+#include "platform/dos/region_lock.h"
 #include "tests/support/demo_office.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/second_station.h"
@@ -79,6 +82,18 @@ protected:
         r.directory = tmp_.file("db");
         r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}};
         r.faketime = kToday;
+        return run_program(r);
+    }
+    // A run with drive A on the folder "disk" and a key script.
+    RunResult taskrun_with_disk(const std::string& list, const std::string& keys) {
+        std::filesystem::create_directories(tmp_.file("disk"));
+        RunRequest r;
+        r.program = "taskrun";
+        r.args = ann_runs(list, {});
+        r.directory = tmp_.file("db");
+        r.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
+        r.faketime = kToday;
+        r.keys = keys;
         return run_program(r);
     }
     ContactRecord contact(const char* number) {
@@ -158,6 +173,20 @@ imports:
     ASSERT_EQ(taskrun("XIMPORT").exit_code, 0);
     EXPECT_EQ(reject_file('1'), dos_lines({"R,9101,,XE,Again", "E"}));
     EXPECT_EQ(reject_file('2'), "(none)");
+}
+
+// Another station importing the same day holds its reject file, empty as
+// yet: this run rejects into the next name and leaves that file alone.
+TEST_F(ImportSteps, ARejectFileAnotherStationWritesIsLeftToIt) {
+    input("XIMP1.TXT", dos_lines({"R,99165,\"Open,XE,Open", "E"}));
+    const int other = ::open(tmp_.file("db/DEMO/IMP03060.REJ").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(dos::try_lock_region(other, int64_t{1} << 40, 1), 0);
+    RunResult r = taskrun("XIMPORT");
+    ::close(other);
+    ASSERT_EQ(r.exit_code, 0) << r.describe();
+    EXPECT_EQ(reject_file('0'), "");
+    EXPECT_EQ(reject_file('1'), dos_lines({"R,99165,\"Open,XE,Open", "E"}));
 }
 
 // A line that cannot be read whole is refused into no record: a quote
@@ -484,18 +513,12 @@ task_lists:
     std::filesystem::create_directories(tmp_.file("disk"));
     std::ofstream(tmp_.file("disk/VOLA.ACD"), std::ios::binary) << "R,99201,,XE,One\r\nR,992";
     std::ofstream(tmp_.file("disk/VOLB.ACD"), std::ios::binary) << "02,,XE,Two\r\nE\r\n";
-    RunRequest req;
-    req.program = "taskrun";
-    req.args = ann_runs("XDISK", {});
-    req.directory = tmp_.file("db");
-    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
-    req.faketime = kToday;
     // Volume 1; a waiting key at the first line and its question; volume
     // 2, a name that is not there, its message, volume 2 again and the
     // name typed again; the question at the second line; the closing
     // message.
-    req.keys = "Enter  Enter Enter  Enter \"A:VOLX.ACD\" Enter Enter  Enter \"A:VOLB.ACD\" Enter  Enter Enter  Enter";
-    RunResult r = run_program(req);
+    RunResult r = taskrun_with_disk(
+        "XDISK", "Enter  Enter Enter  Enter \"A:VOLX.ACD\" Enter Enter  Enter \"A:VOLB.ACD\" Enter  Enter Enter  Enter");
     ASSERT_EQ(r.exit_code, 0) << r.describe();
     EXPECT_EQ(std::string(contact("99201").last_name, 3), "One");
     EXPECT_EQ(std::string(contact("99202").last_name, 3), "Two");
@@ -537,19 +560,12 @@ task_lists:
     const std::string open_quote = "R,99211,\"Open,XE,Open\r\n";
     const std::string tag_alone = "R\r\n";
     std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary) << open_quote << tag_alone;
-    RunRequest req;
-    req.program = "taskrun";
-    req.args = ann_runs("XDISK", {});
-    req.directory = tmp_.file("db");
-    req.env = {{"PELLMARK_DRIVE_C", tmp_.file("db")}, {"PELLMARK_DRIVE_A", tmp_.file("disk")}};
-    req.faketime = kToday;
-    req.keys = "Enter";
-    RunResult cut = run_program(req);
+    RunResult cut = taskrun_with_disk("XDISK", "Enter");
     ASSERT_EQ(cut.exit_code, 66) << cut.describe();
     EXPECT_EQ(reject_file(), open_quote);
 
     std::ofstream(tmp_.file("disk/CUT.ACD"), std::ios::binary | std::ios::app) << "R,99212,,XE,Good\r\nE\r\n";
-    RunResult again = run_program(req);
+    RunResult again = taskrun_with_disk("XDISK", "Enter");
     ASSERT_EQ(again.exit_code, 0) << again.describe();
     EXPECT_EQ(std::string(contact("99212").last_name, 4), "Good");
     EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
