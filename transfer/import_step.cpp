@@ -21,8 +21,22 @@
 // record) only names the progress file's run, once per input file. A
 // frame cut off by a kill fails its check, and the other frame, one line
 // earlier, still holds.
+//
+// Lines are written in groups: from one record line to a later one (a few
+// hundred lines, or some milliseconds), every file's writes are one commit
+// of that file, which no other station sees before it, and the records
+// written stay locked to its end. The notes of a group's lines stay in
+// memory; at its end one frame keeps both where the group began and where
+// it ended, then the files commit, the data file last, with a mark of the
+// group in it. (New numbers are drawn outside the groups, as a desk draws
+// them: a station drawing one never waits for a group, nor a group for it.) A resumed run goes on from the end
+// when the data file has the mark, else from the beginning: the other
+// files may hold the group already, and their lines are taken again as
+// after a line in flight. Before the program waits (a message, a key, a
+// lock) the group ends where it stands, so no station waits on it.
 #include "transfer/import_step.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstddef>
@@ -44,10 +58,12 @@
 #include "lib/records/record_io.h"
 #include "lib/screen/screen_output.h"
 #include "lib/settings/run_settings.h"
+#include "platform/clock/clock.h"
 #include "platform/dos/file_search.h"
 #include "platform/dos/file_system.h"
 #include "platform/dos/plain_file.h"
 #include "platform/dos/region_lock.h"
+#include "platform/dos/stop_point.h"
 #include "platform/keyboard/key_codes.h"
 #include "platform/recman/recman.h"
 #include "tasks/run_progress.h"
@@ -92,6 +108,12 @@ struct Resume {
     // Read from the progress file's frames: their run and the frame's number.
     uint64_t frames_run = 0;
     uint64_t frame_number = 0;
+    // Kept at a group's end: its owner and number in the data file's marks,
+    // and where the group began, which holds when the mark is not there.
+    uint64_t group_owner = 0;
+    uint64_t group = 0;
+    std::shared_ptr<Resume> before;
+    std::vector<unsigned char> note;   // the note as kept
 };
 
 // The state of the running file that the progress notes carry.
@@ -114,6 +136,21 @@ struct FileState {
     uint64_t frames_run = 0;
     uint64_t frame_number = 0;
     bool frames_named = false;
+    // The group under way: its files in commit order (the data file last)
+    // and in the order they are taken (by name, the same for every step
+    // and station, so two groups never wait on each other), this file's
+    // owner name in the data file's marks, the last group's number, and
+    // the notes of where the group began (as last kept) and where it stands.
+    std::vector<int> group_files;
+    std::vector<int> taking_order;
+    int data_handle = 0;
+    bool grouped = false;
+    bool group_failed = false;       // an end could not be made: the file fails
+    uint64_t owner = 0;
+    uint64_t group = 0;
+    int group_lines = 0;
+    int64_t group_started_ms = 0;
+    std::vector<unsigned char> committed, current;
     FileState() = default;
     FileState(const FileState&) = delete;
     FileState& operator=(const FileState&) = delete;
@@ -208,10 +245,11 @@ bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>
     return best != 0;
 }
 
-void keep_progress(FileState& s, char phase, const char* number, uint64_t digest, LineDecision decision,
-                   int matches) {
-    TaskRestart* restart = s.call->context->restart;
-    if (restart == nullptr || s.kept.paths[0].empty()) return;
+// Where the file stands: the line in flight (its number, the digest of
+// its bytes before the write, the decision and the matches done), or the
+// start of the line about to be read (no number).
+std::vector<unsigned char> note_body(const FileState& s, char phase, const char* number, uint64_t digest,
+                                     LineDecision decision, int matches) {
     StateWriter w;
     w.put(phase);
     w.text(s.path);
@@ -225,32 +263,197 @@ void keep_progress(FileState& s, char phase, const char* number, uint64_t digest
     w.put(digest);
     w.put(static_cast<char>(decision));
     w.put(static_cast<int32_t>(matches));
-    if (phase == kLinePhase && write_frame(s, w.bytes)) {
-        if (s.frames_named) return;
+    return std::move(w.bytes);
+}
+
+// Keeps a body: a line's in the progress file's frames (the kept state
+// when it does not fit one), the rest in the kept state. False when it
+// could not be kept; true when the run keeps no state at all.
+bool keep_body(FileState& s, char phase, const std::vector<unsigned char>& body) {
+    TaskRestart* restart = s.call->context->restart;
+    if (restart == nullptr || s.kept.paths[0].empty()) return true;
+    if (phase == kLinePhase && write_frame(s, body)) {
+        if (s.frames_named) return true;
         // The frame is there before the kept state names its run.
         StateWriter named;
         named.put(kFramesPhase);
         named.put(s.frames_run);
-        if (keep_state_in_slot(s.kept, kMark, *restart, named.bytes)) {
-            restart->resume_key[0] = 'I';
-            write_step_restart(*s.call);
-            s.frames_named = true;
-        }
+        if (!keep_state_in_slot(s.kept, kMark, *restart, named.bytes)) return false;
+        restart->resume_key[0] = 'I';
+        write_step_restart(*s.call);
+        s.frames_named = true;
+        return true;
+    }
+    if (!keep_state_in_slot(s.kept, kMark, *restart, body)) return false;
+    restart->resume_key[0] = 'I';   // the step is under way
+    write_step_restart(*s.call);
+    // The kept state no longer names the frames' run: a new run next.
+    if (s.frames_fd >= 0) dos::close_block_file(s.frames_fd);
+    s.frames_fd = -1;
+    s.frames_run = 0;
+    s.frames_named = false;
+    return true;
+}
+
+void keep_progress(FileState& s, char phase, const char* number, uint64_t digest, LineDecision decision,
+                   int matches) {
+    std::vector<unsigned char> body = note_body(s, phase, number, digest, decision, matches);
+    // Inside a group the note waits for the group's end.
+    if (phase == kLinePhase && s.grouped) {
+        s.current = std::move(body);
         return;
     }
-    if (keep_state_in_slot(s.kept, kMark, *restart, w.bytes)) {
-        restart->resume_key[0] = 'I';   // the step is under way
-        write_step_restart(*s.call);
-        // The kept state no longer names the frames' run: a new run next.
-        if (s.frames_fd >= 0) dos::close_block_file(s.frames_fd);
-        s.frames_fd = -1;
-        s.frames_run = 0;
-        s.frames_named = false;
+    if (s.group_failed) return;   // nothing is kept past a group that did not end
+    if (keep_body(s, phase, body) && phase == kLinePhase) s.committed = std::move(body);
+}
+
+recman::GroupMark mark_of(uint64_t owner, uint64_t value) {
+    recman::GroupMark m{};
+    std::memcpy(m.owner, &owner, sizeof owner);
+    m.value = value;
+    return m;
+}
+
+// The file name of a handle's path, without its directory.
+const char* base_name(int handle) {
+    const FileControlBlock* b = file_block(handle);
+    if (b == nullptr) return "";
+    const char* name = b->path;
+    for (const char* p = b->path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
+void abort_groups(FileState& s) {
+    if (!s.grouped) return;
+    for (int h : s.group_files) abort_group(h);
+    s.grouped = false;
+}
+
+// A group from here on; false (nothing begun) when a file could not be
+// taken, and the lines are then written one by one.
+bool begin_groups(FileState& s) {
+    if (s.grouped || s.group_failed || s.taking_order.empty()) return s.grouped;
+    for (size_t i = 0; i < s.taking_order.size(); ++i) {
+        if (begin_group(s.taking_order[i]) != 0) {
+            for (size_t j = 0; j < i; ++j) abort_group(s.taking_order[j]);
+            return false;
+        }
     }
+    s.grouped = true;
+    s.group_lines = 0;
+    s.group_started_ms = monotonic_ms();
+    return true;
+}
+
+// Ends the group where it stands: the frame of its beginning and its end,
+// then each file's commit. False when that could not be done; the group
+// is then taken back, and the file fails.
+bool end_groups(FileState& s) {
+    if (!s.grouped) return !s.group_failed;
+    StateWriter w;
+    w.raw(s.current.data(), s.current.size());
+    w.put(s.owner);
+    w.put(s.group + 1);
+    w.raw(s.committed.data(), s.committed.size());
+    bool ok = keep_body(s, kLinePhase, w.bytes);
+    s.grouped = false;
+    for (int h : s.group_files) {
+        if (!ok) {
+            abort_group(h);
+            continue;
+        }
+        const recman::GroupMark m = mark_of(s.owner, s.group + 1);
+        if (h == s.data_handle) dos::stop_point("import-before-data-commit");
+        const int16_t st = end_group(h, h == s.data_handle ? &m : nullptr);
+        if (h == s.data_handle) dos::stop_point("import-after-data-commit");
+        if (st != 0) {
+            ok = false;
+            if (st == recman::kDiskFull) show_message_box(kMsgDiskFull);
+            else check_file_error("write", h, st);
+        }
+    }
+    if (!ok) {
+        s.group_failed = true;
+        return false;
+    }
+    ++s.group;
+    s.committed = s.current;
+    return true;
+}
+
+// The file whose group the program's waits end, and the hook before it.
+FileState* g_grouped = nullptr;
+IdleHook g_idle_before = nullptr;
+
+void end_group_before_wait() {
+    // A lock's wait inside the record manager must not call it again.
+    if (g_grouped != nullptr && g_grouped->grouped && !recman::engine_in_call()) {
+        if (!end_groups(*g_grouped)) {
+            // Nothing more may reach the files: what follows goes into a
+            // group that is never ended.
+            begin_groups(*g_grouped);
+        }
+    }
+    if (g_idle_before != nullptr) g_idle_before();
+}
+
+// Installs the hook for one file, and ends any group left on the way out
+// (a failed file's is taken back).
+struct GroupedFile {
+    FileState& s;
+    explicit GroupedFile(FileState& state) : s(state) {
+        g_grouped = &s;
+        g_idle_before = set_idle_hook(end_group_before_wait);
+    }
+    ~GroupedFile() {
+        abort_groups(s);
+        set_idle_hook(g_idle_before);
+        g_grouped = nullptr;
+        g_idle_before = nullptr;
+    }
+};
+
+// A record line about to be read, after the group before it was settled:
+// the group ends here when it is big or old enough, and a new one begins.
+// `fresh`: nothing of this line was written before; a resumed line in
+// flight may have been, and its note stays the group's beginning.
+bool clean_point(FileState& s, bool last, bool fresh) {
+    constexpr int kGroupLines = 256;
+    constexpr int64_t kGroupMs = 25;
+    std::vector<unsigned char> body = note_body(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
+    if (s.group_failed) return false;
+    if (s.grouped) {
+        s.current = body;
+        if (last || ++s.group_lines >= kGroupLines || monotonic_ms() - s.group_started_ms >= kGroupMs)
+            if (!end_groups(s)) return false;
+    }
+    if (last || s.grouped) return true;
+    if (begin_groups(s)) {
+        // Nothing is written since the last note: here is as good a start.
+        if (fresh) s.committed = std::move(body);
+        s.current = s.committed;
+    }
+    return true;
 }
 
 void note_line(void* context, const char* number, uint64_t digest, LineDecision decision, int matches) {
     keep_progress(*static_cast<FileState*>(context), kLinePhase, number, digest, decision, matches);
+}
+
+void read_note(StateReader& in, Resume& got) {
+    const size_t from = in.at;
+    got.phase = in.get<char>();
+    got.path = in.text();
+    got.offset = in.get<int64_t>();
+    got.counters = in.get<ImportCounters>();
+    got.reject_path = in.text();
+    got.reject_length = in.get<int64_t>();
+    in.raw(got.number, sizeof got.number);
+    got.digest = in.get<uint64_t>();
+    got.decision = static_cast<LineDecision>(in.get<char>());
+    got.matches_done = in.get<int32_t>();
+    if (in.ok) got.note.assign(in.bytes.begin() + static_cast<long>(from), in.bytes.begin() + static_cast<long>(in.at));
 }
 
 Resume read_resume(KeptSlots& kept, const StepCall& call) {
@@ -267,18 +470,20 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
     }
     StateReader in{body};
     Resume got;
-    got.phase = in.get<char>();
-    got.path = in.text();
-    got.offset = in.get<int64_t>();
-    got.counters = in.get<ImportCounters>();
-    got.reject_path = in.text();
-    got.reject_length = in.get<int64_t>();
-    in.raw(got.number, sizeof got.number);
-    got.digest = in.get<uint64_t>();
-    got.decision = static_cast<LineDecision>(in.get<char>());
-    got.matches_done = in.get<int32_t>();
+    read_note(in, got);
     got.frames_run = frames_run;
     got.frame_number = frame_number;
+    if (!in.at_end() && got.phase == kLinePhase) {
+        // A group's end: where it began follows.
+        got.group_owner = in.get<uint64_t>();
+        got.group = in.get<uint64_t>();
+        auto before = std::make_shared<Resume>();
+        read_note(in, *before);
+        before->frames_run = frames_run;
+        before->frame_number = frame_number;
+        if (!in.at_end() || before->phase != kLinePhase || before->path != got.path) return r;
+        got.before = std::move(before);
+    }
     if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase || got.phase == kDonePhase)) r = got;
     return r;
 }
@@ -567,6 +772,7 @@ bool FileImport::record_line(Line& l) {
     s_.line_offset = in_.position() - static_cast<int64_t>(l.raw.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
+    if (!clean_point(s_, false, !run_.resuming_line)) return false;
     run_.group = l.raw;
     in_group_ = true;
     std::vector<std::string> values;
@@ -747,6 +953,11 @@ FileEnd FileImport::run(const Resume* resume) {
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
     if (!settle()) return FileEnd::kFailed;
+    // The last group ends before that rest: a resumed run reads it again.
+    s_.line_offset = in_.position() - static_cast<int64_t>(stopped_at.size());
+    s_.line_counters = run_.counters;
+    s_.line_reject_length = s_.reject_length;
+    if (!clean_point(s_, true, true)) return FileEnd::kFailed;
     if (!whole) {
         s_.keep_reject = true;
         bool written = reject(s_, stopped_at);
@@ -845,6 +1056,17 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     read_field_map(run, details);
     Files files;
     if (!open_files(run, kind, files)) return FileEnd::kFailed;
+    // A resumed run goes on after its last group when the data file has
+    // the group's mark, else from where that group began.
+    Resume chosen;
+    if (resume != nullptr && resume->before) {
+        recman::GroupMark m = mark_of(resume->group_owner, 0);
+        const bool reached = read_group_mark(run.data, &m) == 0 && m.value == resume->group;
+        if (!reached) {
+            chosen = *resume->before;
+            resume = &chosen;
+        }
+    }
     const ImportDefinition& d = run.definition;
     const char (*tags[6])[kImportTagSize] = {&d.tag_descriptions, &d.tag_codes, &d.tag_record,
                                             &d.tag_activity, &d.tag_comment, &d.tag_end};
@@ -866,6 +1088,20 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
         show_text_box_and_tell("The import's reject file cannot be made in the definitions directory");
         return FileEnd::kFailed;
     }
+    // Lines rejected before the cut-off are there: the file is kept.
+    if (resume != nullptr && s.reject_length > 0) s.keep_reject = true;
+    for (int h : {run.activities, run.codes, run.companies, run.data})
+        if (h != 0) s.group_files.push_back(h);
+    s.taking_order = s.group_files;
+    std::sort(s.taking_order.begin(), s.taking_order.end(),
+              [](int a, int b) { return std::strcmp(base_name(a), base_name(b)) < 0; });
+    s.data_handle = run.data;
+    {
+        std::random_device source;
+        s.owner = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
+    }
+    if (resume != nullptr) s.committed = resume->note;
+    GroupedFile grouped(s);
     run.counters = ImportCounters{};
     run.last_written = false;
     run.activity_pending = false;
@@ -899,7 +1135,15 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     dos::close_block_file(s.reject_fd);
     show_counters(run.counters);
     s.line_offset = 0;
-    if (end != FileEnd::kFailed) keep_progress(s, kFilePhase, nullptr, 0, LineDecision::kNone, 0);
+    if (end != FileEnd::kFailed) {
+        keep_progress(s, kFilePhase, nullptr, 0, LineDecision::kNone, 0);
+        // No frame names a group of this file any more: its marks go.
+        for (uint64_t owner : {s.group != 0 ? s.owner : 0, resume != nullptr ? resume->group_owner : 0}) {
+            if (owner == 0 || begin_group(run.data) != 0) continue;
+            const recman::GroupMark m = mark_of(owner, 0);
+            end_group(run.data, &m);
+        }
+    }
     kept = s.kept;
     if (call.context->header != nullptr && call.context->header->unattended != 'Y') show_message_box(kMsgPressAnyKey);
     return end;

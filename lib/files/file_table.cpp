@@ -657,6 +657,29 @@ int16_t set_step_filter(int handle, const recman::StepFilter* filter) {
     return rm(recman::kSetStepFilter, fcb, filter ? &copy : nullptr, &len, 0);
 }
 
+namespace {
+
+int16_t group_call(uint16_t op, int handle, recman::GroupMark* mark) {
+    FileControlBlock* fcb = file_block(handle);
+    if (fcb == nullptr) return valid_handle(handle) ? static_cast<int16_t>(recman::kFileNotOpen) : kBadHandle;
+    uint16_t len = mark != nullptr ? static_cast<uint16_t>(sizeof *mark) : 0;
+    return rm(op, fcb, mark, &len, 0);
+}
+
+}  // namespace
+
+int16_t begin_group(int handle) { return group_call(recman::kBeginGroup, handle, nullptr); }
+
+int16_t end_group(int handle, const recman::GroupMark* mark) {
+    recman::GroupMark copy{};
+    if (mark != nullptr) copy = *mark;
+    return group_call(recman::kEndGroup, handle, mark != nullptr ? &copy : nullptr);
+}
+
+int16_t abort_group(int handle) { return group_call(recman::kAbortGroup, handle, nullptr); }
+
+int16_t read_group_mark(int handle, recman::GroupMark* mark) { return group_call(recman::kReadGroupMark, handle, mark); }
+
 int16_t path_holds_every_record(int handle, int16_t path, bool* every) {
     *every = false;
     FileControlBlock* fcb = file_block(handle);

@@ -149,6 +149,15 @@ int16_t set_step_filter(int handle, const recman::StepFilter* filter);
 // Whether every record of the file has a key on `path` (a path with null
 // keys leaves records out of its order), as the file's statistics tell.
 int16_t path_holds_every_record(int handle, int16_t path, bool* every);
+// A group of writes to the handle's file (every handle of it in this
+// program): one commit at end_group, which may store `mark` with it; other
+// stations see none of it before, a kill or abort_group takes it back, and
+// the record locks let go meanwhile are held to its end. read_group_mark
+// answers the value an end stored under mark->owner (0: none).
+int16_t begin_group(int handle);
+int16_t end_group(int handle, const recman::GroupMark* mark);
+int16_t abort_group(int handle);
+int16_t read_group_mark(int handle, recman::GroupMark* mark);
 int16_t lock_name(int handle, const char* key);
 // The lock of a record a step or a screen is about to change: lock_name,
 // with 84 (another station holds it) counted in *passed_over. 0 when it

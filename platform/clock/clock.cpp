@@ -86,7 +86,11 @@ int64_t monotonic_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void set_idle_hook(IdleHook hook) { g_idle = hook; }
+IdleHook set_idle_hook(IdleHook hook) {
+    const IdleHook before = g_idle;
+    g_idle = hook;
+    return before;
+}
 
 void before_idle() {
     if (g_idle) g_idle();

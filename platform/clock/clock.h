@@ -37,7 +37,8 @@ void sleep_ms(int64_t ms);
 
 // Runs before the program sleeps (sleep_ms, or a wait for the terminal).
 using IdleHook = void (*)();
-void set_idle_hook(IdleHook hook);
+// Answers the hook it replaces, for a caller who puts it back.
+IdleHook set_idle_hook(IdleHook hook);
 void before_idle();
 
 // Test hooks: a replacement for the time of day (local broken-down time

@@ -66,10 +66,15 @@ struct Block {
     bool accelerated = false;
     uint32_t single_lock = 0;
     std::vector<uint32_t> multi_locks;
+    // Let go while the file's group was open: held until the group ends, so
+    // no station changes a record on what it read before the group's
+    // writes reached the file.
+    std::vector<uint32_t> deferred;
 
     bool holds(uint32_t address) const {
         return address != 0 && (single_lock == address ||
-                                std::find(multi_locks.begin(), multi_locks.end(), address) != multi_locks.end());
+                                std::find(multi_locks.begin(), multi_locks.end(), address) != multi_locks.end() ||
+                                std::find(deferred.begin(), deferred.end(), address) != deferred.end());
     }
 };
 
@@ -190,13 +195,35 @@ int deliver(const Call& c, Block& b, int path, const Row& row) {
     return size > room ? kDataBufferTooShort : kOk;
 }
 
+// A record lock let go: at once, or when the file's group ends.
+void let_go(Block& b, uint32_t address) {
+    if (b.file && b.file->store.grouped()) {
+        if (std::find(b.deferred.begin(), b.deferred.end(), address) == b.deferred.end())
+            b.deferred.push_back(address);
+        return;
+    }
+    b.locks.unlock(address);
+}
+
+// The group of file `f` ended: the locks its blocks let go meanwhile go now.
+void release_deferred(const OpenFile* f) {
+    for (auto& other : engine().blocks) {
+        if (!other || other->file.get() != f) continue;
+        Block& b = *other;
+        std::vector<uint32_t> held = std::move(b.deferred);
+        b.deferred.clear();
+        for (uint32_t a : held)
+            if (!b.holds(a)) b.locks.unlock(a);
+    }
+}
+
 // Takes the lock a get asked for on the record it found.
 bool take_lock(Block& b, uint16_t lock, uint32_t address) {
     if (!b.holds(address) && !b.locks.lock(address)) return false;
     if (lock == kSingleWaitLock || lock == kSingleNoWaitLock) {
         if (b.single_lock != 0 && b.single_lock != address &&
             std::find(b.multi_locks.begin(), b.multi_locks.end(), b.single_lock) == b.multi_locks.end())
-            b.locks.unlock(b.single_lock);
+            let_go(b, b.single_lock);
         b.single_lock = address;
     } else if (std::find(b.multi_locks.begin(), b.multi_locks.end(), address) == b.multi_locks.end()) {
         b.multi_locks.push_back(address);
@@ -208,12 +235,12 @@ void release_lock(Block& b, uint32_t address) {
     if (!b.holds(address)) return;
     if (b.single_lock == address) b.single_lock = 0;
     b.multi_locks.erase(std::remove(b.multi_locks.begin(), b.multi_locks.end(), address), b.multi_locks.end());
-    b.locks.unlock(address);
+    if (std::find(b.deferred.begin(), b.deferred.end(), address) == b.deferred.end()) let_go(b, address);
 }
 
 void release_all_locks(Block& b) {
-    if (b.single_lock) b.locks.unlock(b.single_lock);
-    for (uint32_t a : b.multi_locks) b.locks.unlock(a);
+    if (b.single_lock) let_go(b, b.single_lock);
+    for (uint32_t a : b.multi_locks) let_go(b, a);
     b.single_lock = 0;
     b.multi_locks.clear();
 }
@@ -374,7 +401,7 @@ bool remove_if_dead_placeholder(Block& b, const Row& row) {
     const uint32_t address = row.address;
     if (!b.locks.lock(address)) return false;   // its station still holds it
     const int s = b.file->store.erase(address);
-    b.locks.unlock(address);
+    let_go(b, address);
     return s == kOk;
 }
 
@@ -456,7 +483,7 @@ int do_write_by_key(const Call& c, Block& b) {
     uint32_t address = 0;
     bool inserted = false;
     const int s = b.file->store.write_by_key0(c.data, c.r.data_length, may_update, address, inserted);
-    if (taken != 0) b.locks.unlock(taken);
+    if (taken != 0) let_go(b, taken);
     if (s != kOk) return s;
     place_on(c, b, 0, address);
     return kOk;
@@ -487,7 +514,7 @@ int change_current(Block& b, Write write) {
     const bool own = b.holds(address);
     if (!own && !b.locks.lock(address)) return kRecordLocked;
     int s = write(address);
-    if (!own) b.locks.unlock(address);
+    if (!own) let_go(b, address);
     return s;
 }
 
@@ -525,6 +552,41 @@ int do_unlock(const Call& c, Block& b) {
         release_all_locks(b);
     }
     return kOk;
+}
+
+int do_group(const Call& c, Block& b) {
+    FileStore& store = b.file->store;
+    switch (c.base) {
+    case kBeginGroup:
+        return b.read_only ? static_cast<int>(kAccessDenied) : store.begin_group();
+    case kEndGroup: {
+        std::string owner;
+        GroupMark mark{};
+        const bool marked = c.data != nullptr && c.r.data_length == sizeof mark;
+        if (marked) {
+            std::memcpy(&mark, c.data, sizeof mark);
+            owner.assign(mark.owner, sizeof mark.owner);
+        }
+        const int s = store.end_group(marked ? &owner : nullptr, mark.value);
+        release_deferred(b.file.get());
+        return s;
+    }
+    case kAbortGroup:
+        store.abort_group();
+        release_deferred(b.file.get());
+        return kOk;
+    default: {   // kReadGroupMark
+        GroupMark mark{};
+        if (c.data == nullptr || c.r.data_length < sizeof mark) return kDataBufferTooShort;
+        std::memcpy(&mark, c.data, sizeof mark);
+        uint64_t value = 0;
+        const int s = store.read_mark(std::string(mark.owner, sizeof mark.owner), value);
+        mark.value = value;
+        std::memcpy(c.data, &mark, sizeof mark);
+        c.r.data_length = sizeof mark;
+        return s;
+    }
+    }
 }
 
 int do_set_filter(const Call& c, Block& b) {
@@ -608,9 +670,12 @@ int perform(Call& c) {
     case kGetPosition: return do_position(c, *b);
     case kUnlock: return do_unlock(c, *b);
     case kSetStepFilter: return do_set_filter(c, *b);
+    case kBeginGroup: case kEndGroup: case kAbortGroup: case kReadGroupMark: return do_group(c, *b);
     default: return kInvalidOperation;
     }
 }
+
+int g_calls_open = 0;   // an operation is under way (a lock's wait sleeps inside one)
 
 RecordManagerRequest* request_of(void* block) {
     auto* ext = static_cast<RecordManagerClientExtension*>(block);
@@ -656,13 +721,17 @@ void raise_interrupt(void* block) {
                static_cast<uint8_t*>(dos::near_pointer(r->data_buffer)),
                static_cast<uint8_t*>(dos::near_pointer(r->key_buffer)),
                static_cast<unsigned char*>(dos::near_pointer(r->position_block))};
+        ++g_calls_open;
         status = lock > kMultiNoWaitLock ? static_cast<int16_t>(kInvalidOperation)
                                          : static_cast<int16_t>(perform(c));
+        --g_calls_open;
     }
     if (status_word) std::memcpy(status_word, &status, sizeof status);
 }
 
 bool engine_stopped() { return engine().stopped; }
+
+bool engine_in_call() { return g_calls_open > 0; }
 
 void reload_engine() { engine().stopped = false; }
 

@@ -170,6 +170,8 @@ bool append_row(std::vector<Row>& rows, size_t& count, uint32_t address, const v
 FileStore::~FileStore() {
     auto& stores = open_stores();
     stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+    // A group never ended is not written, as if its program had been killed.
+    if (grouped_) abort_group();
     commit_batch();
     for (PathStatements& p : paths_)
         for (sqlite3_stmt* st : {p.run_forward, p.run_backward, p.after, p.before, p.count}) sqlite3_finalize(st);
@@ -423,6 +425,7 @@ int FileStore::prepare_all() {
 }
 
 void FileStore::relax_durability(bool relaxed) {
+    if (grouped_) return;   // an open group keeps its own settings to its end
     end_read();
     if (!relaxed) commit_batch();
     batching_ = relaxed;
@@ -432,6 +435,7 @@ void FileStore::relax_durability(bool relaxed) {
 }
 
 int FileStore::commit_batch(bool closing) {
+    if (grouped_) return kOk;   // a group ends only when its caller says so
     int status = kOk;
     if (db_ && !bulk_.empty()) {
         if (int s = write_held_back(!closing); s != kOk) status = s;
@@ -454,6 +458,72 @@ int FileStore::commit_batch(bool closing) {
     batch_writes_ = 0;
     reading_ = false;
     return status;
+}
+
+int FileStore::begin_group() {
+    if (grouped_) return kOk;
+    if (int s = commit_batch(); s != kOk) return s;   // held-back inserts, a kept read
+    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    grouped_ = true;
+    return kOk;
+}
+
+int FileStore::end_group(const std::string* owner, uint64_t value) {
+    if (!grouped_) return kOk;
+    grouped_ = false;
+    int rc = SQLITE_OK;
+    if (owner != nullptr) {
+        if (!marks_made_)
+            rc = exec(db_, "CREATE TABLE IF NOT EXISTS group_marks(owner BLOB PRIMARY KEY, value INTEGER NOT NULL)"
+                           " WITHOUT ROWID");
+        marks_made_ = rc == SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db_,
+                                    value == 0 ? "DELETE FROM group_marks WHERE owner = ?1"
+                                               : "INSERT OR REPLACE INTO group_marks VALUES(?1, ?2)",
+                                    -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_blob(st, 1, owner->data(), static_cast<int>(owner->size()), SQLITE_STATIC);
+            if (value != 0) sqlite3_bind_int64(st, 2, static_cast<int64_t>(value));
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        exec(db_, "ROLLBACK");
+        marks_made_ = false;
+    }
+    // Readers that took a snapshot while the group was open look again.
+    counter_.bump();
+    note_own_change();
+    // Not "locked": the group is gone, and a caller must not try it again.
+    const int status = status_of(rc);
+    return status == kFileLocked ? kIoError : status;
+}
+
+void FileStore::abort_group() {
+    if (!grouped_) return;
+    grouped_ = false;
+    marks_made_ = false;   // the table may have been made inside the group
+    exec(db_, "ROLLBACK");
+    counter_.bump();
+    note_own_change();
+}
+
+int FileStore::read_mark(const std::string& owner, uint64_t& value) {
+    value = 0;
+    begin_read();
+    sqlite3_stmt* st = nullptr;
+    // No table: no group has marked this file.
+    if (sqlite3_prepare_v2(db_, "SELECT value FROM group_marks WHERE owner = ?1", -1, &st, nullptr) != SQLITE_OK)
+        return kOk;
+    sqlite3_bind_blob(st, 1, owner.data(), static_cast<int>(owner.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) value = static_cast<uint64_t>(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : status_of(rc);
 }
 
 // Each statement on its own would take and drop a read snapshot with its

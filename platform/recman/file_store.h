@@ -84,6 +84,19 @@ public:
     int count_records(uint32_t& count);
     int count_keys(int path, uint32_t& count);
 
+    // A group: every write from begin_group to end_group in one write
+    // transaction, taken at once (so a caller who groups several files
+    // takes them in its own order) and seen by no other station before it
+    // ends. A kill, abort_group or a close first takes it all back.
+    // end_group can store, in the same commit, a mark under an owner's name
+    // (value 0 removes it), which read_mark answers later: it tells a
+    // resumed caller whether its group reached this file.
+    int begin_group();
+    int end_group(const std::string* owner, uint64_t value);
+    void abort_group();
+    bool grouped() const { return grouped_; }
+    int read_mark(const std::string& owner, uint64_t& value);
+
     // Inserts an accelerated file with one unique key holds back: they are
     // written, sorted by key, when the batch is full and before anything
     // else is done with the file, and take their addresses then (insert
@@ -159,6 +172,8 @@ private:
     std::string open_end_;   // the bound above every key of the longest path
     bool batching_ = false;
     int batch_writes_ = 0;
+    bool grouped_ = false;            // a group's transaction is open
+    bool marks_made_ = false;         // the table of group marks is known to be there
     bool reading_ = false;            // a read transaction of our own is open
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;

@@ -74,6 +74,10 @@ enum Operation : uint16_t {
     kGetGreaterOrEqual = 9, kGetLess = 10, kGetLessOrEqual = 11,
     kGetFirst = 12, kGetLast = 13, kCreate = 14, kStat = 15,
     kGetPosition = 22, kGetDirect = 23, kStepNext = 24, kStop = 25, kVersion = 26,
+    // This engine's own: a group of writes to the position block's file
+    // (see FileStore::begin_group). End takes an optional GroupMark in the
+    // data buffer; reading a mark answers its value (0: none) in it.
+    kBeginGroup = 19, kEndGroup = 20, kAbortGroup = 21, kReadGroupMark = 45,
     kUnlock = 27, kReset = 28, kStepFirst = 33, kStepLast = 34, kStepPrevious = 35,
     // This engine's own: the record filter of this position block's step
     // operations. The data buffer holds a StepFilter (data length its size),
@@ -118,6 +122,16 @@ struct StepFilter {
 constexpr int kFilterPass = 0;
 constexpr int kFilterTake = 1;
 constexpr int kFilterTakeAndStop = 2;
+
+#pragma pack(push, 1)
+// The mark a group's end stores in its file under the owner's name, in the
+// same commit as the group's writes (value 0 removes it).
+struct GroupMark {
+    char owner[16];
+    uint64_t value;
+};
+#pragma pack(pop)
+static_assert(sizeof(GroupMark) == 24);
 
 // Statuses the engine itself answers (the record manager's numbers).
 enum Status : int16_t {
@@ -215,6 +229,10 @@ void raise_interrupt(void* block);
 // After operation 25 (stop) every call answers 20 until the loader has run.
 bool engine_stopped();
 void reload_engine();
+
+// An operation is under way: an idle hook run from a lock's wait inside
+// it must not call the record manager.
+bool engine_in_call();
 
 // Open position blocks of this process; tests use it to check for leaks.
 int open_file_count();

@@ -549,4 +549,29 @@ TEST_F(ImportResumeAfterKill, ARunKilledAsTheImportEndsTakesNoLineAgain) {
     EXPECT_FALSE(restart_left(dir));
 }
 
+// Killed while a group of lines is being committed file by file: before
+// the contacts' commit (the activities are in, the contacts are not) and
+// just after it. Run again, every line is taken once.
+TEST_F(ImportResumeAfterKill, ARunKilledBetweenTheFilesOfAGroupTakesEachLineOnce) {
+    const std::string reference = copy_of_base("reference");
+    ASSERT_EQ(chain(reference).exit_code, 0);
+    int trial = 0;
+    for (const char* point : {"import-before-data-commit", "import-after-data-commit"}) {
+        SCOPED_TRACE(point);
+        const std::string dir = copy_of_base("trial" + std::to_string(++trial));
+        const RunResult killed = chain(dir, 0, point);
+        ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.describe();
+        const RunResult again = chain(dir);
+        ASSERT_EQ(again.exit_code, 0) << again.describe();
+        for (const char* file : {"P1.DAT", "P4.DAT"}) {
+            const std::vector<std::string> want = records(reference, file);
+            const std::vector<std::string> got = records(dir, file);
+            ASSERT_EQ(got.size(), want.size()) << file;
+            for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(got[i] == want[i]) << file << " record " << i;
+        }
+        EXPECT_EQ(read_file(dir + "/" + kImportReject), read_file(reference + "/" + kImportReject));
+        EXPECT_FALSE(restart_left(dir));
+    }
+}
+
 }  // namespace

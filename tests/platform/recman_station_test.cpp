@@ -362,3 +362,103 @@ TEST_F(RecmanStations, TheLockFileTakesTheModeAndGroupOfItsDataFile) {
 }
 
 }  // namespace
+
+namespace {
+
+GroupMark mark_named(const char* owner, uint64_t value) {
+    GroupMark m{};
+    std::memcpy(m.owner, owner, std::min(sizeof m.owner, std::strlen(owner)));
+    m.value = value;
+    return m;
+}
+
+uint64_t mark_value(Handle& h, const char* owner) {
+    GroupMark m = mark_named(owner, 0);
+    EXPECT_EQ(h.call(kReadGroupMark, &m, sizeof m, 0), 0);
+    return m.value;
+}
+
+}  // namespace
+
+// A group's writes reach the other station only at its end, together with
+// its mark; a record written and let go inside the group stays locked to
+// the end; an aborted group, and one whose process is killed, leave
+// nothing, not even a mark.
+TEST_F(RecmanStations, AGroupIsSeenWholeAtItsEndAndNotAtAllWhenCutOff) {
+    Pipe go, written, end_now, ended, abort_now, aborted;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        if (h.open("S.DAT") != 0) return 1;
+        go.receive();
+        if (h.call(kBeginGroup, nullptr, 0, 0) != 0) return 2;
+        Rec a{};
+        if (get_equal(h, "A", &a, kGetEqual + kSingleNoWaitLock) != 0) return 3;
+        a.number = 5;
+        if (h.call(kUpdate, &a, sizeof a, 0) != 0) return 4;
+        if (h.call(kUnlock, nullptr, 0, -2) != 0) return 5;
+        Rec d = make("D", 6);
+        if (h.call(kInsert, &d, sizeof d, 0) != 0) return 6;
+        written.send();
+        end_now.receive();
+        GroupMark m = mark_named("RUN1", 7);
+        if (h.call(kEndGroup, &m, sizeof m, 0) != 0) return 7;
+        ended.send();
+        abort_now.receive();
+        if (h.call(kBeginGroup, nullptr, 0, 0) != 0) return 8;
+        Rec e = make("E", 8);
+        if (h.call(kInsert, &e, sizeof e, 0) != 0) return 9;
+        if (h.call(kAbortGroup, nullptr, 0, 0) != 0) return 10;
+        if (h.call(kBeginGroup, nullptr, 0, 0) != 0) return 11;
+        Rec f = make("F", 9);
+        if (h.call(kInsert, &f, sizeof f, 0) != 0) return 12;
+        aborted.send();
+        pause();   // killed with its group open
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    go.send();
+    ASSERT_EQ(written.receive(), 'x');
+    Rec r{};
+    ASSERT_EQ(get_equal(h, "A", &r), 0);
+    EXPECT_EQ(+r.number, 0);
+    EXPECT_EQ(get_equal(h, "D", &r), kKeyNotFound);
+    EXPECT_EQ(get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock), kRecordLocked);
+    EXPECT_EQ(mark_value(h, "RUN1"), 0u);
+    end_now.send();
+    ASSERT_EQ(ended.receive(), 'x');
+    ASSERT_EQ(get_equal(h, "A", &r, kGetEqual + kSingleNoWaitLock), 0);
+    EXPECT_EQ(+r.number, 5);
+    ASSERT_EQ(h.call(kUnlock, nullptr, 0, -2), 0);
+    ASSERT_EQ(get_equal(h, "D", &r), 0);
+    EXPECT_EQ(+r.number, 6);
+    EXPECT_EQ(mark_value(h, "RUN1"), 7u);
+    EXPECT_EQ(mark_value(h, "RUN2"), 0u);
+    abort_now.send();
+    ASSERT_EQ(aborted.receive(), 'x');
+    kill(child, SIGKILL);
+    rmtest::wait_exit(child);
+    EXPECT_EQ(get_equal(h, "E", &r), kKeyNotFound);
+    EXPECT_EQ(get_equal(h, "F", &r), kKeyNotFound);
+    // A mark of value 0 removes it, with the group's writes.
+    ASSERT_EQ(h.call(kBeginGroup, nullptr, 0, 0), 0);
+    GroupMark gone = mark_named("RUN1", 0);
+    ASSERT_EQ(h.call(kEndGroup, &gone, sizeof gone, 0), 0);
+    EXPECT_EQ(mark_value(h, "RUN1"), 0u);
+}
+
+// A file closed with its group open takes the group back, as a kill would.
+TEST_F(RecmanStations, AGroupLeftOpenAtCloseIsNotWritten) {
+    {
+        Handle h;
+        ASSERT_EQ(h.open("S.DAT"), 0);
+        ASSERT_EQ(h.call(kBeginGroup, nullptr, 0, 0), 0);
+        Rec d = make("D", 1);
+        ASSERT_EQ(h.call(kInsert, &d, sizeof d, 0), 0);
+        ASSERT_EQ(h.close(), 0);
+    }
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    Rec r{};
+    EXPECT_EQ(get_equal(h, "D", &r), kKeyNotFound);
+}
