@@ -419,8 +419,8 @@ struct GroupedFile {
 // `fresh`: nothing of this line was written before; a resumed line in
 // flight may have been, and its note stays the group's beginning.
 bool clean_point(FileState& s, bool last, bool fresh) {
-    constexpr int kGroupLines = 256;
-    constexpr int64_t kGroupMs = 25;
+    constexpr int kGroupLines = 4096;
+    constexpr int64_t kGroupMs = 250;
     std::vector<unsigned char> body = note_body(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     if (s.group_failed) return false;
     if (s.grouped) {
@@ -898,6 +898,7 @@ FileEnd FileImport::run(const Resume* resume) {
     }
     std::string line, raw;
     std::string stopped_at;          // the line the file stopped at, not taken
+    int64_t end_tag_at = -1;         // where the end tag's line begins
     bool stop = false;
     bool whole = true;
     while (!stop) {
@@ -946,6 +947,7 @@ FileEnd FileImport::run(const Resume* resume) {
             whole = false;
             break;
         }
+        if (kind == LineKind::kEnd) end_tag_at = in_.position() - static_cast<int64_t>(raw.size());
         // The end tag is written once, after the last group; lines before
         // the first record line belong to no record.
         if (kind != LineKind::kEnd && in_group_) run_.group += raw;
@@ -953,8 +955,9 @@ FileEnd FileImport::run(const Resume* resume) {
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
     if (!settle()) return FileEnd::kFailed;
-    // The last group ends before that rest: a resumed run reads it again.
-    s_.line_offset = in_.position() - static_cast<int64_t>(stopped_at.size());
+    // The last group ends before that rest (or the end tag): a resumed run
+    // reads it again.
+    s_.line_offset = end_tag_at >= 0 ? end_tag_at : in_.position() - static_cast<int64_t>(stopped_at.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
     if (!clean_point(s_, true, true)) return FileEnd::kFailed;

@@ -173,7 +173,8 @@ private:
     bool batching_ = false;
     int batch_writes_ = 0;
     bool grouped_ = false;            // a group's transaction is open
-    bool marks_made_ = false;         // the table of group marks is known to be there
+    bool marks_made_ = false;
+    bool group_cache_ = false;         // the table of group marks is known to be there
     bool reading_ = false;            // a read transaction of our own is open
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;

@@ -15,10 +15,39 @@ constexpr size_t kShortRuns = 0x3F;           // counts 3..65 fit the control by
 constexpr size_t kLongestLiteral = 0x80;
 constexpr uint8_t kBlankRun = 0x80, kZeroRun = 0xC0, kLongRun = 0x3F;
 
+// Records are mostly long runs and short literals: both are scanned eight
+// bytes at a time.
+inline uint64_t word_at(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// A byte of the word that is zero.
+inline bool has_zero_byte(uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; }
+
 size_t run_at(const uint8_t* data, size_t length, size_t at) {
+    const uint8_t b = data[at];
+    const uint64_t pattern = kOnes * b;
     size_t end = at + 1;
-    while (end < length && data[end] == data[at]) ++end;
+    while (end + 8 <= length && word_at(data + end) == pattern) end += 8;
+    while (end < length && data[end] == b) ++end;
     return end - at;
+}
+
+// The first blank or zero byte at or after `at`, or `length`.
+size_t next_blank_or_zero(const uint8_t* data, size_t length, size_t at) {
+    constexpr uint64_t kBlanks = kOnes * ' ';
+    while (at + 8 <= length) {
+        const uint64_t w = word_at(data + at);
+        if (has_zero_byte(w) || has_zero_byte(w ^ kBlanks)) break;
+        at += 8;
+    }
+    while (at < length && data[at] != ' ' && data[at] != 0) ++at;
+    return at;
 }
 
 void put_literal(const uint8_t* data, size_t length, std::string& out) {
@@ -51,7 +80,7 @@ void encode_record(const uint8_t* data, size_t length, std::string& out) {
     while (at < length) {
         const uint8_t b = data[at];
         if (b != ' ' && b != 0) {
-            ++at;
+            at = next_blank_or_zero(data, length, at + 1);
             continue;
         }
         const size_t run = run_at(data, length, at);

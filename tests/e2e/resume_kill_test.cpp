@@ -562,7 +562,7 @@ TEST_F(ImportResumeAfterKill, ARunKilledBetweenTheFilesOfAGroupTakesEachLineOnce
         const RunResult killed = chain(dir, 0, point);
         ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.describe();
         const RunResult again = chain(dir);
-        ASSERT_EQ(again.exit_code, 0) << again.describe();
+        ASSERT_EQ(again.exit_code, 0) << again.describe() << again.last_screen().text();
         for (const char* file : {"P1.DAT", "P4.DAT"}) {
             const std::vector<std::string> want = records(reference, file);
             const std::vector<std::string> got = records(dir, file);
