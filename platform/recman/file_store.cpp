@@ -179,7 +179,7 @@ FileStore::~FileStore() {
     for (sqlite3_stmt* st : {steps_.after, steps_.before, steps_.after_filtered, steps_.before_filtered})
         sqlite3_finalize(st);
     for (sqlite3_stmt* st :
-         {read_, insert_, insert_placeholder_, update_, update_data_, read_keys_, erase_, count_, find_key0_,
+         {read_, insert_, insert_new_, insert_placeholder_, update_, update_data_, read_keys_, erase_, count_, find_key0_,
           write_batch_})
         sqlite3_finalize(st);
     // An accelerated file is left with its log as it is (a sort file's next
@@ -399,6 +399,12 @@ int FileStore::prepare_all() {
     if (rc == SQLITE_OK) rc = prepare(db_, "SELECT data, " + mark + " FROM records WHERE addr = ?1", &read_);
     if (rc == SQLITE_OK)
         rc = prepare(db_, "INSERT INTO records(data" + columns + ") VALUES(?1" + values + ")", &insert_);
+    // A write by key 0 on a file whose key 0 is unique tries the insert
+    // first: a new record then takes one statement, not a lookup and an insert.
+    if (rc == SQLITE_OK && n > 0 && !shape_.paths[0].duplicates && !shape_.paths[0].nullable)
+        rc = prepare(db_, "INSERT INTO records(data" + columns + ") VALUES(?1" + values + ") ON CONFLICT(" + column(0) +
+                              ") DO NOTHING",
+                     &insert_new_);
     if (rc == SQLITE_OK && marks_placeholders_)
         rc = prepare(db_, "INSERT INTO records(data" + columns + ", placeholder) VALUES(?1" + values + ", 1)",
                      &insert_placeholder_);
@@ -717,6 +723,18 @@ void FileStore::end_write(bool commit) {
     // Readers that took a snapshot between the write and its commit look again.
     counter_.bump();
     note_own_change();
+}
+
+int FileStore::insert_if_new(const uint8_t* data, size_t length, uint32_t& address, bool& taken) {
+    taken = true;
+    if (insert_new_ == nullptr || !record_key(0, data, length, scratch_)) return kOk;
+    bind_record(insert_new_, data, length);
+    bind_keys(insert_new_, 2, data, length);
+    const int s = write(insert_new_);
+    if (s != kOk) return s;
+    taken = sqlite3_changes(db_) == 0;
+    if (!taken) address = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    return kOk;
 }
 
 int FileStore::first_with_key0(const uint8_t* data, size_t length, uint32_t& address) {

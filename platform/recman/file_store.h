@@ -143,6 +143,10 @@ private:
     int begin_write();
     void end_write(bool commit);
     int first_with_key0(const uint8_t* data, size_t length, uint32_t& address);
+    // The insert of write_by_key0 when key 0 is unique: *taken tells that a
+    // record has that key already (or that it could not be tried), and
+    // nothing was written.
+    int insert_if_new(const uint8_t* data, size_t length, uint32_t& address, bool& taken);
     int insert_now(const uint8_t* data, size_t length, uint32_t& address, bool placeholder);
     bool loads_in_bulk() const;
     int hold_back(const uint8_t* data, size_t length);
@@ -160,6 +164,7 @@ private:
     StepStatements steps_;
     sqlite3_stmt* read_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* insert_new_ = nullptr;   // insert unless key 0 is taken
     sqlite3_stmt* insert_placeholder_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* update_data_ = nullptr;   // an update that keeps every key
@@ -193,6 +198,12 @@ template <typename MayUpdate>
 int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_update, uint32_t& address,
                              bool& inserted) {
     if (int s = begin_write(); s != kOk) return s;
+    bool taken = true;
+    if (int s = insert_if_new(data, length, address, taken); s != kOk || !taken) {
+        inserted = s == kOk;
+        end_write(s == kOk);
+        return s;
+    }
     uint32_t found = 0;
     int s = first_with_key0(data, length, found);
     if (s == kOk && found != 0 && !may_update(found)) s = kRecordLocked;
