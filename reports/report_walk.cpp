@@ -37,7 +37,10 @@ void start_copy(ReportRun& run) {
 int end_copy(ReportRun& run) {
     if (run.kind == ReportKind::kListing) return run.copy_printed ? flush_labels(run) : 0;
     std::memset(run.own.record, '~', kRecordBufferSize);
-    if (run.kind == ReportKind::kContact) std::memset(&run.activity, '~', sizeof run.activity);
+    if (run.kind == ReportKind::kContact) {
+        std::memset(&run.activity, '~', sizeof run.activity);
+        run.activity_clear = false;
+    }
     const int stopped = check_total_breaks(run, true);
     if (stopped == 0 && flush_labels(run) != 0) return 1;
     reset_breaks(run);
