@@ -82,6 +82,7 @@ int print_activity(ReportRun& run) {
 // The activity of an activity-sorted row: the last nine bytes of its sort
 // key are its date and its sequence plus one.
 bool read_row_activity(ContactPrint& p, const char* walk_key) {
+    p.run.activity_clear = false;
     const int at = p.sort_key_length - kActivitySortPart;
     if (at < 0) return false;
     const auto sequence = static_cast<uint8_t>(static_cast<uint8_t>(walk_key[at + 8]) - 1);
@@ -95,7 +96,11 @@ int print_record(ContactPrint& p, const char* walk_key) {
     if (run.uses_address)
         build_address_block(run.values.address, run.own.refs, run.own.dictionary.fields, run.own.record,
                             run.keep_field_37 ? 1 : 0, p.codes.handle, run.own.country_offset);
-    std::memset(&run.activity, 0, sizeof run.activity);
+    // Zeroed only when something wrote it: most reports read no activity.
+    if (!run.activity_clear) {
+        std::memset(&run.activity, 0, sizeof run.activity);
+        run.activity_clear = true;
+    }
     bool row_found = true;
     if (p.activity_sorted) {
         row_found = read_row_activity(p, walk_key);
@@ -120,6 +125,7 @@ int print_contact_activities(ReportRun& run, int p4, OutputStepParams& params, c
                              int (*print)(ReportRun& run)) {
     const char order = params.activity_order;
     const bool backwards = order == kNewestFirst || order == kNewestOnly;
+    run.activity_clear = false;
     KeyText start;
     start.add(run.contact.record_number, kRecordIdSize);
     if (backwards) start.add("999999");

@@ -121,6 +121,7 @@ struct ReportRun {
     ContactRecord contact{};
     CompanyRecord company_record{};
     ActivityRecord activity{};
+    bool activity_clear = false;       // the activity holds zeros: no read or end of copy wrote it since
     CalcState calcs[kCalcFields];
     SystemValues values;
     PageState page;

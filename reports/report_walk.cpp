@@ -37,7 +37,10 @@ void start_copy(ReportRun& run) {
 int end_copy(ReportRun& run) {
     if (run.kind == ReportKind::kListing) return run.copy_printed ? flush_labels(run) : 0;
     std::memset(run.own.record, '~', kRecordBufferSize);
-    if (run.kind == ReportKind::kContact) std::memset(&run.activity, '~', sizeof run.activity);
+    if (run.kind == ReportKind::kContact) {
+        std::memset(&run.activity, '~', sizeof run.activity);
+        run.activity_clear = false;
+    }
     const int stopped = check_total_breaks(run, true);
     if (stopped == 0 && flush_labels(run) != 0) return 1;
     reset_breaks(run);
@@ -62,7 +65,9 @@ bool layout_uses_address(const ReportRun& run) {
 
 }  // namespace
 
-bool report_output_out() { return flush_report_output() == 0; }
+bool report_keeps_progress(long done, long since) {
+    return since >= std::clamp(done / 10, static_cast<long>(kReportProgressEvery), kReportProgressMost);
+}
 
 bool has_band(const ReportRun& run, int band) { return band_code(run.layout.code, band) != nullptr; }
 
@@ -118,7 +123,6 @@ StepWalkForm report_walk_form(ListSide side, const ScanForm& scan) {
         .progress = WalkProgress::kKept,
         .progress_line = ProgressLine::kStep,
         .progress_every = kReportProgressEvery,
-        .before_progress = report_output_out,
     };
 }
 
@@ -142,11 +146,19 @@ StepOutcome print_copies(ReportRun& run, StepCall& call, const StepWalkForm& for
         ReportRun& run;
         TaskRestart& restart;
         int copy;
+        long done = 0;    // records looked at since the walk began
+        long since = 0;   // of them, since the last keep
     } keeping{run, restart, first};
     int& copy = keeping.copy;
     StepWalkForm walk = form;
     walk.keep_state = [](void* context) {
         Keeping& k = *static_cast<Keeping*>(context);
+        k.done += kReportProgressEvery;
+        k.since += kReportProgressEvery;
+        // Not a keep: the records since the last one are not marked done
+        // yet. A keep writes the held lines out first.
+        if (!report_keeps_progress(k.done, k.since)) return false;
+        k.since = 0;
         return keep_report_state(k.run, k.restart, k.copy);
     };
     walk.state_context = &keeping;

@@ -10,14 +10,20 @@
 
 bool has_band(const ReportRun& run, int band);
 
-// The records a report prints between two writes of its progress, and
-// the hook that writes its held lines out before each (print_copies sets
-// its own, which also keeps the report's state with the progress).
+// The records a report prints between two looks at its progress (the
+// walk's; print_copies keeps the report's state with it). A long report
+// keeps its progress less often as it goes on: every kReportProgressEvery
+// records at first, then every tenth of what it printed, at most every
+// kReportProgressMost records, so that a kill costs it little to print
+// again and the keeping costs it little on the way.
 constexpr int kReportProgressEvery = 100;
-bool report_output_out();
+constexpr long kReportProgressMost = 1000;
+// Whether a report that printed `done` records, `since` of them after its
+// last keep, keeps its progress now.
+bool report_keeps_progress(long done, long since);
 // How a report walks the selection: the report's key question, its own
-// progress line, and the progress kept every kReportProgressEvery records
-// once the held output is out.
+// progress line, and the progress looked at every kReportProgressEvery
+// records.
 StepWalkForm report_walk_form(ListSide side, const ScanForm& scan = ScanForm{});
 
 // The run asks its questions (alignment test, warnings) in compdesk's

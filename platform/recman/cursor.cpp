@@ -187,7 +187,9 @@ int Cursor::direct(FileStore& store, int path, uint32_t address, const Row*& row
             }
     }
     const uint64_t version = store.counter().value();
-    std::string data;
+    // Read into a buffer kept from the last direct read (the row's old one,
+    // swapped out below), so that a walk of gets by address allocates nothing.
+    static std::string data;
     bool placeholder = false;
     if (int s = store.read(address, data, placeholder); s != kOk) return s;
     path_ = path;
@@ -197,7 +199,7 @@ int Cursor::direct(FileStore& store, int path, uint32_t address, const Row*& row
     start_known_ = end_known_ = low_known_ = false;
     if (rows_.empty()) rows_.emplace_back();
     Row& r = rows_[0];
-    r.data = std::move(data);
+    r.data.swap(data);
     r.address = address;
     r.placeholder = placeholder;
     row = &r;
