@@ -165,6 +165,7 @@ private:
     sqlite3_stmt* read_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* insert_new_ = nullptr;   // insert unless key 0 is taken
+    bool last_write_inserted_ = false;     // the last write by key 0 inserted its record
     sqlite3_stmt* insert_placeholder_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* update_data_ = nullptr;   // an update that keeps every key
@@ -198,11 +199,15 @@ template <typename MayUpdate>
 int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_update, uint32_t& address,
                              bool& inserted) {
     if (int s = begin_write(); s != kOk) return s;
+    // After an insert the next write is likely one too (a run of new
+    // records): it is tried first, which spares the lookup.
     bool taken = true;
-    if (int s = insert_if_new(data, length, address, taken); s != kOk || !taken) {
-        inserted = s == kOk;
-        end_write(s == kOk);
-        return s;
+    if (last_write_inserted_) {
+        if (int s = insert_if_new(data, length, address, taken); s != kOk || !taken) {
+            inserted = s == kOk;
+            end_write(s == kOk);
+            return s;
+        }
     }
     uint32_t found = 0;
     int s = first_with_key0(data, length, found);
@@ -212,6 +217,7 @@ int FileStore::write_by_key0(const uint8_t* data, size_t length, MayUpdate may_u
         address = found;
         s = inserted ? insert_now(data, length, address, false) : update(found, data, length);
     }
+    last_write_inserted_ = s == kOk && inserted;
     end_write(s == kOk);
     return s;
 }

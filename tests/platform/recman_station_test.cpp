@@ -462,3 +462,37 @@ TEST_F(RecmanStations, AGroupLeftOpenAtCloseIsNotWritten) {
     Rec r{};
     EXPECT_EQ(get_equal(h, "D", &r), kKeyNotFound);
 }
+
+// A write by key right after one that inserted still finds a record that
+// is there: a locked one answers 84, a free one is updated, not doubled.
+TEST_F(RecmanStations, AWriteByKeyAfterAnInsertFindsTheRecordThatIsThere) {
+    Pipe locked;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        Rec r{};
+        if (h.open("S.DAT") != 0 || get_equal(h, "B", &r, kGetEqual + kSingleNoWaitLock) != 0) return 1;
+        locked.send();
+        pause();
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    ASSERT_EQ(locked.receive(), 'x');
+    Rec z = make("Z", 1);
+    ASSERT_EQ(h.call(kWriteByKey, &z, sizeof z, 0), 0);
+    Rec b = make("B", 2);
+    EXPECT_EQ(h.call(kWriteByKey, &b, sizeof b, 0), kRecordLocked);
+    ASSERT_EQ(h.call(kWriteByKey, &z, sizeof z, 0), 0);
+    Rec c = make("C", 3);
+    ASSERT_EQ(h.call(kWriteByKey, &c, sizeof c, 0), 0);
+    kill(child, SIGKILL);
+    rmtest::wait_exit(child);
+    Rec r{};
+    ASSERT_EQ(get_equal(h, "C", &r), 0);
+    EXPECT_EQ(+r.number, 3);
+    unsigned char stat[512] = {};
+    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    uint32_t records = 0;
+    std::memcpy(&records, stat + 6, sizeof records);
+    EXPECT_EQ(records, 4u);
+}
