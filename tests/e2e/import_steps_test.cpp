@@ -24,6 +24,7 @@
 #include "tests/support/second_station.h"
 #include "tests/support/stored_records.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -571,3 +572,53 @@ task_lists:
     EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
     EXPECT_EQ(reject_file('1'), "(none)");
 }
+
+namespace {
+
+// On a real terminal (tmux): an import that stops at a question in the
+// middle of a file has written every line before it where other stations
+// see it, and holds none of their records meanwhile; the lines after it
+// follow once the question is answered.
+TEST_F(ImportSteps, AQuestionMidFileLeavesTheLinesBeforeItWrittenAndNothingHeld) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500) lines.push_back("Q,an unknown tag");
+        lines.push_back("R," + std::to_string(95001 + i) + ",,XE,Last" + std::to_string(i) + ",First,1");
+    }
+    lines.push_back("E");
+    input("XIMP1.TXT", dos_lines(lines));
+    const std::string db = tmp_.file("db");
+    std::string command = "cd " + shell_quote(db) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN PELLMARK_DRIVE_C=" +
+                          shell_quote(db) + " TERM=xterm LC_ALL=C.UTF-8 " + shell_quote(program_path("taskrun"));
+    for (const std::string& a : ann_runs("XIMPORT")) command += " " + shell_quote(a);
+    TmuxSession run(command);
+    ASSERT_TRUE(run.wait_for_screen("unknown tag")) << run.capture();
+    // Seen by another station: every line before the question.
+    const std::vector<std::string> before = read_stored_records(db + "/DEMO/P1.DAT");
+    int imported = 0;
+    for (const std::string& r : before)
+        if (r.size() > 12 && std::atoi(r.substr(2, 10).c_str()) >= 95001) ++imported;
+    EXPECT_EQ(imported, 1500);
+    // Nothing held: another station takes a record the import wrote and
+    // writes the file.
+    {
+        close_all_files();
+        init_file_table(2);
+        int h = 0;
+        ASSERT_EQ(open_file(&h, (db + "/DEMO/P1.DAT").c_str(), kModeNormal), 0);
+        const std::string key = stored_record_number("95001");
+        EXPECT_EQ(lock_name(h, key.c_str()), 0);
+        EXPECT_EQ(unlock_name(h, key.c_str()), 0);
+        close_all_files();
+    }
+    run.send("Enter");
+    ASSERT_TRUE(run.wait_for_screen("Records added   :   3000")) << run.capture();
+    ASSERT_TRUE(run.wait_for_screen("Press any key to continue")) << run.capture();
+    run.send("Enter");
+    ASSERT_EQ(run.wait_for_exit(), 0) << run.capture();
+    ContactRecord last{};
+    EXPECT_TRUE(read_stored_contact(db + "/DEMO", "98000", &last));
+}
+
+}  // namespace
