@@ -594,11 +594,15 @@ TEST_F(ImportSteps, AQuestionMidFileLeavesTheLinesBeforeItWrittenAndNothingHeld)
     for (const std::string& a : ann_runs("XIMPORT")) command += " " + shell_quote(a);
     TmuxSession run(command);
     ASSERT_TRUE(run.wait_for_screen("unknown tag")) << run.capture();
-    // Seen by another station: every line before the question.
-    const std::vector<std::string> before = read_stored_records(db + "/DEMO/P1.DAT");
+    // Seen by another station once the import waits for the answer (the
+    // question is drawn just before): every line before the question.
     int imported = 0;
-    for (const std::string& r : before)
-        if (r.size() > 12 && std::atoi(r.substr(2, 10).c_str()) >= 95001) ++imported;
+    for (int tries = 0; tries < 200 && imported != 1500; ++tries) {
+        if (tries > 0) usleep(50 * 1000);
+        imported = 0;
+        for (const std::string& r : read_stored_records(db + "/DEMO/P1.DAT"))
+            if (r.size() > 12 && std::atoi(r.substr(2, 10).c_str()) >= 95001) ++imported;
+    }
     EXPECT_EQ(imported, 1500);
     // Nothing held: another station takes a record the import wrote and
     // writes the file.
