@@ -41,10 +41,12 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/dates/calendar.h"
@@ -81,7 +83,7 @@ constexpr char kLinePhase = 'L';
 constexpr char kFilePhase = 'F';
 constexpr char kDonePhase = 'D';     // every file taken
 constexpr char kFramesPhase = 'P';   // the line notes are in the progress file's frames
-constexpr long kFrameSize = 1024;    // room for a note with two paths; a longer one goes the slow way
+constexpr long kFrameSize = 8192;    // room for a group's notes and numbers; a longer one goes the slow way
 
 struct Kind {
     bool company;
@@ -92,6 +94,8 @@ struct Kind {
 };
 constexpr Kind kContacts{false, "P5.DAT", "P6.DAT", "P1.DAT", "01"};
 constexpr Kind kCompanies{true, "CP5.DAT", "CP6.DAT", "P2.DAT", "30"};
+
+using DrawnNumbers = std::map<std::pair<int64_t, char>, std::string>;
 
 // Where a run that was cut off stood.
 struct Resume {
@@ -113,6 +117,7 @@ struct Resume {
     uint64_t group_owner = 0;
     uint64_t group = 0;
     std::shared_ptr<Resume> before;
+    DrawnNumbers drawn;                // the numbers its lines drew, by line
     std::vector<unsigned char> note;   // the note as kept
 };
 
@@ -151,6 +156,9 @@ struct FileState {
     int group_lines = 0;
     int64_t group_started_ms = 0;
     std::vector<unsigned char> committed, current;
+    // The numbers drawn by the group's lines and by those of a group that
+    // was lost, which the next frames carry until the data file has them.
+    DrawnNumbers* drawn = nullptr;
     FileState() = default;
     FileState(const FileState&) = delete;
     FileState& operator=(const FileState&) = delete;
@@ -356,6 +364,14 @@ bool end_groups(FileState& s) {
     w.put(s.owner);
     w.put(s.group + 1);
     w.raw(s.committed.data(), s.committed.size());
+    if (s.drawn != nullptr) {
+        w.put(static_cast<uint32_t>(s.drawn->size()));
+        for (const auto& [at, number] : *s.drawn) {
+            w.put(at.first);
+            w.put(at.second);
+            w.raw(number.data(), kRecordIdSize);
+        }
+    }
     bool ok = keep_body(s, kLinePhase, w.bytes);
     s.grouped = false;
     for (int h : s.group_files) {
@@ -428,6 +444,9 @@ bool clean_point(FileState& s, bool last, bool fresh) {
         if (last || ++s.group_lines >= kGroupLines || monotonic_ms() - s.group_started_ms >= kGroupMs)
             if (!end_groups(s)) return false;
     }
+    // The lines before here are in the data file: their numbers are kept there.
+    if (!s.grouped && s.drawn != nullptr)
+        s.drawn->erase(s.drawn->begin(), s.drawn->lower_bound({s.line_offset, '\0'}));
     if (last || s.grouped) return true;
     if (begin_groups(s)) {
         // Nothing is written since the last note: here is as good a start.
@@ -481,7 +500,15 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
         read_note(in, *before);
         before->frames_run = frames_run;
         before->frame_number = frame_number;
-        if (!in.at_end() || before->phase != kLinePhase || before->path != got.path) return r;
+        const uint32_t drawn = in.at_end() ? 0 : in.get<uint32_t>();
+        for (uint32_t i = 0; i < drawn && in.ok; ++i) {
+            const int64_t offset = in.get<int64_t>();
+            const char file = in.get<char>();
+            std::string number(kRecordIdSize, ' ');
+            in.raw(number.data(), kRecordIdSize);
+            got.drawn[{offset, file}] = number;
+        }
+        if (!in.ok || !in.at_end() || before->phase != kLinePhase || before->path != got.path) return r;
         got.before = std::move(before);
     }
     if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase || got.phase == kDonePhase)) r = got;
@@ -772,6 +799,7 @@ bool FileImport::record_line(Line& l) {
     s_.line_offset = in_.position() - static_cast<int64_t>(l.raw.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
+    run_.line_offset = s_.line_offset;
     if (!clean_point(s_, false, !run_.resuming_line)) return false;
     run_.group = l.raw;
     in_group_ = true;
@@ -1059,6 +1087,8 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     // A resumed run goes on after its last group when the data file has
     // the group's mark, else from where that group began.
     Resume chosen;
+    run.drawn.clear();
+    if (resume != nullptr) run.drawn = resume->drawn;
     if (resume != nullptr && resume->before) {
         recman::GroupMark m = mark_of(resume->group_owner, 0);
         const bool reached = read_group_mark(run.data, &m) == 0 && m.value == resume->group;
@@ -1101,6 +1131,7 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
         s.owner = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
     }
     if (resume != nullptr) s.committed = resume->note;
+    s.drawn = &run.drawn;
     GroupedFile grouped(s);
     run.counters = ImportCounters{};
     run.last_written = false;
