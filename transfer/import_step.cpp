@@ -926,6 +926,7 @@ FileEnd FileImport::run(const Resume* resume) {
     }
     std::string line, raw;
     std::string stopped_at;          // the line the file stopped at, not taken
+    std::string end_line;            // the end tag's line, when the file ended at it
     bool stop = false;
     bool whole = true;
     while (!stop) {
@@ -968,6 +969,7 @@ FileEnd FileImport::run(const Resume* resume) {
             }
             continue;
         }
+        if (kind == LineKind::kEnd) end_line = raw;
         if (!other_line(l, kind, &stop)) {
             // The line that stopped the file is not taken: it goes with the rest.
             stopped_at = raw;
@@ -981,8 +983,10 @@ FileEnd FileImport::run(const Resume* resume) {
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
     if (!settle()) return FileEnd::kFailed;
-    // The last group ends before that rest: a resumed run reads it again.
-    s_.line_offset = in_.position() - static_cast<int64_t>(stopped_at.size());
+    // The last group ends before that rest, or before the end tag: a
+    // resumed run reads it again (past the end tag it would ask for the
+    // file's next volume).
+    s_.line_offset = in_.position() - static_cast<int64_t>(stopped_at.size() + end_line.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
     if (!clean_point(s_, true, true)) return FileEnd::kFailed;
@@ -1151,6 +1155,7 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     if (resume == nullptr) keep_progress(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     FileImport file(run, s, in);
     FileEnd end = file.run(resume);
+    dos::stop_point("import-file-read");
     in.close();
     // Esc at a volume's prompt: the file ends there, the run interrupted.
     if (volumes.refused && end == FileEnd::kWhole) {

@@ -562,12 +562,13 @@ TEST_F(ImportResumeAfterKill, ARunKilledAsTheImportEndsTakesNoLineAgain) {
 
 // Killed while a group of lines is being committed file by file: before
 // the contacts' commit (the activities are in, the contacts are not) and
-// just after it. Run again, every line is taken once.
-TEST_F(ImportResumeAfterKill, ARunKilledBetweenTheFilesOfAGroupTakesEachLineOnce) {
+// just after it; and once the file's last group is in, before the step
+// notes the file done. Run again, every line is taken once.
+TEST_F(ImportResumeAfterKill, ARunKilledAtAGroupsCommitOrAtTheFilesEndTakesEachLineOnce) {
     const std::string reference = copy_of_base("reference");
     ASSERT_EQ(chain(reference).exit_code, 0);
     int trial = 0;
-    for (const char* point : {"import-before-data-commit", "import-after-data-commit"}) {
+    for (const char* point : {"import-before-data-commit", "import-after-data-commit", "import-file-read"}) {
         SCOPED_TRACE(point);
         const std::string dir = copy_of_base("trial" + std::to_string(++trial));
         const RunResult killed = chain(dir, 0, point);
