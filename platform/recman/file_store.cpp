@@ -708,8 +708,19 @@ int FileStore::write(sqlite3_stmt* st) {
     }
     Using use{st};
     counter_.bump();
+    // A write on its own reads the file as it stood when the write began: a
+    // station that committed while it waited for the lock leaves it a stale
+    // view, which SQLite refuses at once rather than waiting. It starts
+    // again, saying meanwhile that it waits, until its wait is over.
+    const bool alone = sqlite3_get_autocommit(db_) != 0;
+    const int64_t began = monotonic_ns();
     int rc = sqlite3_step(st);
-    waiting_.withdraw();   // a write on its own waited as a transaction's beginning does
+    while (alone && rc == SQLITE_BUSY && monotonic_ns() - began < int64_t{kBusyWaitMs} * 1'000'000) {
+        waiting_.announce();
+        sqlite3_reset(st);
+        rc = sqlite3_step(st);
+    }
+    waiting_.withdraw();
     counter_.bump();
     note_own_change();
     sqlite3_clear_bindings(st);
