@@ -373,6 +373,7 @@ bool end_groups(FileState& s) {
         }
     }
     bool ok = keep_body(s, kLinePhase, w.bytes);
+    if (!ok) show_text_box_and_tell("The import's progress cannot be kept beside the task file: the import stops");
     s.grouped = false;
     for (int h : s.group_files) {
         if (!ok) {
@@ -1157,6 +1158,13 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     FileEnd end = file.run(resume);
     dos::stop_point("import-file-read");
     in.close();
+    // A group taken back: the counters are those of its beginning.
+    if (s.group_failed) {
+        StateReader kept_note{s.committed};
+        Resume at;
+        read_note(kept_note, at);
+        if (kept_note.ok) run.counters = at.counters;
+    }
     // Esc at a volume's prompt: the file ends there, the run interrupted.
     if (volumes.refused && end == FileEnd::kWhole) {
         end = FileEnd::kStopped;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -570,4 +571,39 @@ task_lists:
     EXPECT_EQ(std::string(contact("99212").last_name, 4), "Good");
     EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
     EXPECT_EQ(reject_file('1'), "(none)");
+}
+
+// Where the import keeps its progress cannot be written (there are
+// directories of those names): the step stops with a message, takes back
+// what it had not noted and counts nothing of it, and fails the run.
+TEST_F(ImportSteps, AnImportWhoseProgressCannotBeKeptStopsAndSaysSo) {
+    input("XIMP1.TXT", dos_lines({"R,99301,,XE,Kept,Ann,1", "R,99302,,XE,Kept,Bea,1", "E"}));
+    // The names of the kept state, from a run cut off at its first commit.
+    const std::string probe = tmp_.file("probe");
+    std::filesystem::copy(tmp_.file("db"), probe, std::filesystem::copy_options::recursive);
+    RunRequest cut;
+    cut.program = "taskrun";
+    cut.args = ann_runs("XIMPORT", {});
+    cut.directory = probe;
+    cut.env = {{"PELLMARK_DRIVE_C", probe}, {"PELLMARK_STOP_AT", "import-before-data-commit"}};
+    cut.faketime = kToday;
+    ASSERT_EQ(run_program(cut).exit_code, 128 + SIGKILL);
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(probe + "/DEMO")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == 12 && name[0] == 'R' && name.compare(8, 3, ".RS") == 0) kept.push_back(name);
+    }
+    ASSERT_FALSE(kept.empty());
+    for (char last : {'1', '2', 'P'}) {
+        const std::string dir = tmp_.file("db/DEMO/" + kept[0].substr(0, 11) + last);
+        std::filesystem::create_directories(dir + "/held");
+    }
+    RunResult r = taskrun("XIMPORT");
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_NE(r.err.find("The import's progress cannot be kept beside the task file: the import stops"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Records read    : 0\nRecords added   : 0\n"), std::string::npos) << r.err;
+    ContactRecord c{};
+    EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), "99301", &c));
 }
