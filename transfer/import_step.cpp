@@ -33,7 +33,8 @@
 // when the data file has the mark, else from the beginning: the other
 // files may hold the group already, and their lines are taken again as
 // after a line in flight. Before the program waits (a message, a key, a
-// lock) the group ends where it stands, so no station waits on it.
+// lock) the group ends where it stands, so no station waits on it; one
+// that cannot end is taken back, and the file then reads no further line.
 #include "transfer/import_step.h"
 
 #include <algorithm>
@@ -358,7 +359,7 @@ bool begin_groups(FileState& s) {
 // then each file's commit. False when that could not be done; the group
 // is then taken back, and the file fails.
 bool end_groups(FileState& s) {
-    if (!s.grouped) return !s.group_failed;
+    if (!s.grouped || s.group_failed) return !s.group_failed;
     StateWriter w;
     w.raw(s.current.data(), s.current.size());
     w.put(s.owner);
@@ -372,8 +373,10 @@ bool end_groups(FileState& s) {
             w.raw(number.data(), kRecordIdSize);
         }
     }
-    bool ok = keep_body(s, kLinePhase, w.bytes);
-    if (!ok) show_text_box_and_tell("The import's progress cannot be kept beside the task file: the import stops");
+    const bool kept = keep_body(s, kLinePhase, w.bytes);
+    bool ok = kept;
+    int16_t failed = 0;
+    int failed_handle = 0;
     s.grouped = false;
     for (int h : s.group_files) {
         if (!ok) {
@@ -386,12 +389,17 @@ bool end_groups(FileState& s) {
         if (h == s.data_handle) dos::stop_point("import-after-data-commit");
         if (st != 0) {
             ok = false;
-            if (st == recman::kDiskFull) show_message_box(kMsgDiskFull);
-            else check_file_error("write", h, st);
+            failed = st;
+            failed_handle = h;
         }
     }
     if (!ok) {
+        // Said once every file's group is gone: no station waits on one
+        // while the message waits for its key.
         s.group_failed = true;
+        if (!kept) show_text_box_and_tell("The import's progress cannot be kept beside the task file: the import stops");
+        else if (failed == recman::kDiskFull) show_message_box(kMsgDiskFull);
+        else check_file_error("write", failed_handle, failed);
         return false;
     }
     ++s.group;
@@ -406,11 +414,9 @@ IdleHook g_idle_before = nullptr;
 void end_group_before_wait() {
     // A lock's wait inside the record manager must not call it again.
     if (g_grouped != nullptr && g_grouped->grouped && !recman::engine_in_call()) {
-        if (!end_groups(*g_grouped)) {
-            // Nothing more may reach the files: what follows goes into a
-            // group that is never ended.
-            begin_groups(*g_grouped);
-        }
+        // Ended or not, no group is held while the program waits; after
+        // one that could not end the file reads no further line.
+        end_groups(*g_grouped);
     }
     if (g_idle_before != nullptr) g_idle_before();
 }
@@ -931,6 +937,8 @@ FileEnd FileImport::run(const Resume* resume) {
     bool stop = false;
     bool whole = true;
     while (!stop) {
+        // A group that could not end (at a wait) took this file's lines back.
+        if (s_.group_failed) return FileEnd::kFailed;
         const LineRead r = in_.next_line(&line, &raw, run_.fixed ? kFixedLineLimit : kDelimitedLineLimit);
         if (r == LineRead::kEnd) break;
         if (r == LineRead::kTooLong) {
@@ -983,7 +991,7 @@ FileEnd FileImport::run(const Resume* resume) {
     }
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
-    if (!settle()) return FileEnd::kFailed;
+    if (s_.group_failed || !settle()) return FileEnd::kFailed;
     // The last group ends before that rest, or before the end tag: a
     // resumed run reads it again (past the end tag it would ask for the
     // file's next volume).
