@@ -29,10 +29,11 @@
 // memory; at its end one frame keeps both where the group began and where
 // it ended, then the files commit, the data file last, with a mark of the
 // group in it. (New numbers are drawn outside the groups, as a desk draws
-// them: a station drawing one never waits for a group, nor a group for it.) A resumed run goes on from the end
-// when the data file has the mark, else from the beginning: the other
-// files may hold the group already, and their lines are taken again as
-// after a line in flight. Before the program waits (a message, a key, a
+// them: a station drawing one never waits for a group, nor a group for it.
+// The frame keeps the numbers the group's lines drew.) A resumed run goes
+// on from the end when the data file has the mark, else from the
+// beginning: the other files may hold the group already, and their lines
+// are taken again as after a line in flight, each with the number it drew. Before the program waits (a message, a key, a
 // lock) the group ends where it stands, so no station waits on it; one
 // that cannot end is taken back, and the file then reads no further line.
 #include "transfer/import_step.h"

@@ -622,7 +622,7 @@ TEST_F(ImportSteps, AfterAGroupThatCouldNotEndNothingMoreIsWritten) {
     ASSERT_TRUE(block_kept_state());
     TmuxSession run("cd " + shell_quote(tmp_.file("db")) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm " +
                     "PELLMARK_DRIVE_C=" + shell_quote(tmp_.file("db")) + " " + shell_quote(program_path("taskrun")) +
-                    " 'UI ANN' 'PW DEMO' 'DB DEMO' 'OP XIMPORT'");
+                    " 'UI ANN' 'PW DEMO' 'DB DEMO' 'OP XIMPORT'; echo $? > " + shell_quote(tmp_.file("status")));
     ASSERT_TRUE(run.wait_for_screen(kNotKept)) << run.capture();
     run.send("Enter");
     ASSERT_TRUE(run.wait_for_screen("This line has an unknown tag")) << run.capture();
@@ -631,7 +631,10 @@ TEST_F(ImportSteps, AfterAGroupThatCouldNotEndNothingMoreIsWritten) {
     run.send("Enter");
     ASSERT_TRUE(run.wait_for_screen("R: stop and run this step again later")) << run.capture();
     run.send("S");
-    EXPECT_EQ(run.wait_for_exit(), 7) << run.capture();
+    // The status from the shell: the pane's own may be gone when its output
+    // ends before the program does.
+    ASSERT_EQ(run.wait_for_exit(), 0) << run.capture();
+    EXPECT_EQ(read_file(tmp_.file("status")), "7\n") << run.capture();
     ContactRecord c{};
     EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), "99301", &c));
     EXPECT_TRUE(read_stored_activities(tmp_.file("db/DEMO"), "99301").empty());
