@@ -366,10 +366,19 @@ std::string counter_key() {
     return key;
 }
 
-// A new number into the record; false when the counter's lock stayed taken.
+// A new number into the record, or the one this line drew before; false
+// when the counter's lock stayed taken.
 bool take_new_number(ImportRun& run, int data, char* number) {
-    return draw_record_number(run.volume, data, counter_key().c_str(), data != run.data ? !run.company : run.company,
-                              "", number) == 0;
+    const std::pair<int64_t, char> at(run.line_offset, data == run.data ? 'D' : 'C');
+    if (const auto it = run.drawn.find(at); it != run.drawn.end()) {
+        std::memcpy(number, it->second.data(), kRecordIdSize);
+        return true;
+    }
+    if (draw_record_number(run.volume, data, counter_key().c_str(), data != run.data ? !run.company : run.company, "",
+                           number) != 0)
+        return false;
+    run.drawn[at] = std::string(number, kRecordIdSize);
+    return true;
 }
 
 // The added contact's company: found by name (and zip), or made from the

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/dictionary/field_dictionary.h"
@@ -86,6 +88,12 @@ struct ImportRun {
     LineDecision resumed_decision = LineDecision::kNone;
     uint64_t resumed_digest = 0;
     int resumed_matches_done = 0;
+    // Numbers the lines drew, by the record line's offset and file ('D' the
+    // data file, 'C' the companies): a line taken again after a group was
+    // lost takes the number it drew, which the files committed before the
+    // data file (the activities, the companies) may name already.
+    int64_t line_offset = 0;
+    std::map<std::pair<int64_t, char>, std::string> drawn;
     // The progress callback: noted before a record's write (number,
     // digest of its bytes before, the decision, matches done before).
     void (*note)(void* context, const char* number, uint64_t digest, LineDecision decision, int matches_done) = nullptr;

@@ -29,11 +29,13 @@
 // memory; at its end one frame keeps both where the group began and where
 // it ended, then the files commit, the data file last, with a mark of the
 // group in it. (New numbers are drawn outside the groups, as a desk draws
-// them: a station drawing one never waits for a group, nor a group for it.) A resumed run goes on from the end
-// when the data file has the mark, else from the beginning: the other
-// files may hold the group already, and their lines are taken again as
-// after a line in flight. Before the program waits (a message, a key, a
-// lock) the group ends where it stands, so no station waits on it.
+// them: a station drawing one never waits for a group, nor a group for it.
+// The frame keeps the numbers the group's lines drew.) A resumed run goes
+// on from the end when the data file has the mark, else from the
+// beginning: the other files may hold the group already, and their lines
+// are taken again as after a line in flight, each with the number it drew. Before the program waits (a message, a key, a
+// lock) the group ends where it stands, so no station waits on it; one
+// that cannot end is taken back, and the file then reads no further line.
 #include "transfer/import_step.h"
 
 #include <algorithm>
@@ -41,10 +43,12 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/dates/calendar.h"
@@ -81,7 +85,7 @@ constexpr char kLinePhase = 'L';
 constexpr char kFilePhase = 'F';
 constexpr char kDonePhase = 'D';     // every file taken
 constexpr char kFramesPhase = 'P';   // the line notes are in the progress file's frames
-constexpr long kFrameSize = 1024;    // room for a note with two paths; a longer one goes the slow way
+constexpr long kFrameSize = 8192;    // room for a group's notes and numbers; a longer one goes the slow way
 
 struct Kind {
     bool company;
@@ -92,6 +96,8 @@ struct Kind {
 };
 constexpr Kind kContacts{false, "P5.DAT", "P6.DAT", "P1.DAT", "01"};
 constexpr Kind kCompanies{true, "CP5.DAT", "CP6.DAT", "P2.DAT", "30"};
+
+using DrawnNumbers = std::map<std::pair<int64_t, char>, std::string>;
 
 // Where a run that was cut off stood.
 struct Resume {
@@ -113,6 +119,7 @@ struct Resume {
     uint64_t group_owner = 0;
     uint64_t group = 0;
     std::shared_ptr<Resume> before;
+    DrawnNumbers drawn;                // the numbers its lines drew, by line
     std::vector<unsigned char> note;   // the note as kept
 };
 
@@ -151,6 +158,9 @@ struct FileState {
     int group_lines = 0;
     int64_t group_started_ms = 0;
     std::vector<unsigned char> committed, current;
+    // The numbers drawn by the group's lines and by those of a group that
+    // was lost, which the next frames carry until the data file has them.
+    DrawnNumbers* drawn = nullptr;
     FileState() = default;
     FileState(const FileState&) = delete;
     FileState& operator=(const FileState&) = delete;
@@ -350,13 +360,24 @@ bool begin_groups(FileState& s) {
 // then each file's commit. False when that could not be done; the group
 // is then taken back, and the file fails.
 bool end_groups(FileState& s) {
-    if (!s.grouped) return !s.group_failed;
+    if (!s.grouped || s.group_failed) return !s.group_failed;
     StateWriter w;
     w.raw(s.current.data(), s.current.size());
     w.put(s.owner);
     w.put(s.group + 1);
     w.raw(s.committed.data(), s.committed.size());
-    bool ok = keep_body(s, kLinePhase, w.bytes);
+    if (s.drawn != nullptr) {
+        w.put(static_cast<uint32_t>(s.drawn->size()));
+        for (const auto& [at, number] : *s.drawn) {
+            w.put(at.first);
+            w.put(at.second);
+            w.raw(number.data(), kRecordIdSize);
+        }
+    }
+    const bool kept = keep_body(s, kLinePhase, w.bytes);
+    bool ok = kept;
+    int16_t failed = 0;
+    int failed_handle = 0;
     s.grouped = false;
     for (int h : s.group_files) {
         if (!ok) {
@@ -369,12 +390,17 @@ bool end_groups(FileState& s) {
         if (h == s.data_handle) dos::stop_point("import-after-data-commit");
         if (st != 0) {
             ok = false;
-            if (st == recman::kDiskFull) show_message_box(kMsgDiskFull);
-            else check_file_error("write", h, st);
+            failed = st;
+            failed_handle = h;
         }
     }
     if (!ok) {
+        // Said once every file's group is gone: no station waits on one
+        // while the message waits for its key.
         s.group_failed = true;
+        if (!kept) show_text_box_and_tell("The import's progress cannot be kept beside the task file: the import stops");
+        else if (failed == recman::kDiskFull) show_message_box(kMsgDiskFull);
+        else check_file_error("write", failed_handle, failed);
         return false;
     }
     ++s.group;
@@ -389,11 +415,9 @@ IdleHook g_idle_before = nullptr;
 void end_group_before_wait() {
     // A lock's wait inside the record manager must not call it again.
     if (g_grouped != nullptr && g_grouped->grouped && !recman::engine_in_call()) {
-        if (!end_groups(*g_grouped)) {
-            // Nothing more may reach the files: what follows goes into a
-            // group that is never ended.
-            begin_groups(*g_grouped);
-        }
+        // Ended or not, no group is held while the program waits; after
+        // one that could not end the file reads no further line.
+        end_groups(*g_grouped);
     }
     if (g_idle_before != nullptr) g_idle_before();
 }
@@ -428,6 +452,9 @@ bool clean_point(FileState& s, bool last, bool fresh) {
         if (last || ++s.group_lines >= kGroupLines || monotonic_ms() - s.group_started_ms >= kGroupMs)
             if (!end_groups(s)) return false;
     }
+    // The lines before here are in the data file: their numbers are kept there.
+    if (!s.grouped && s.drawn != nullptr)
+        s.drawn->erase(s.drawn->begin(), s.drawn->lower_bound({s.line_offset, '\0'}));
     if (last || s.grouped) return true;
     if (begin_groups(s)) {
         // Nothing is written since the last note: here is as good a start.
@@ -481,7 +508,15 @@ Resume read_resume(KeptSlots& kept, const StepCall& call) {
         read_note(in, *before);
         before->frames_run = frames_run;
         before->frame_number = frame_number;
-        if (!in.at_end() || before->phase != kLinePhase || before->path != got.path) return r;
+        const uint32_t drawn = in.at_end() ? 0 : in.get<uint32_t>();
+        for (uint32_t i = 0; i < drawn && in.ok; ++i) {
+            const int64_t offset = in.get<int64_t>();
+            const char file = in.get<char>();
+            std::string number(kRecordIdSize, ' ');
+            in.raw(number.data(), kRecordIdSize);
+            got.drawn[{offset, file}] = number;
+        }
+        if (!in.ok || !in.at_end() || before->phase != kLinePhase || before->path != got.path) return r;
         got.before = std::move(before);
     }
     if (in.at_end() && (got.phase == kLinePhase || got.phase == kFilePhase || got.phase == kDonePhase)) r = got;
@@ -772,6 +807,7 @@ bool FileImport::record_line(Line& l) {
     s_.line_offset = in_.position() - static_cast<int64_t>(l.raw.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
+    run_.line_offset = s_.line_offset;
     if (!clean_point(s_, false, !run_.resuming_line)) return false;
     run_.group = l.raw;
     in_group_ = true;
@@ -898,10 +934,12 @@ FileEnd FileImport::run(const Resume* resume) {
     }
     std::string line, raw;
     std::string stopped_at;          // the line the file stopped at, not taken
-    int64_t end_tag_at = -1;         // where the end tag's line begins
+    std::string end_line;            // the end tag's line, when the file ended at it
     bool stop = false;
     bool whole = true;
     while (!stop) {
+        // A group that could not end (at a wait) took this file's lines back.
+        if (s_.group_failed) return FileEnd::kFailed;
         const LineRead r = in_.next_line(&line, &raw, run_.fixed ? kFixedLineLimit : kDelimitedLineLimit);
         if (r == LineRead::kEnd) break;
         if (r == LineRead::kTooLong) {
@@ -941,23 +979,24 @@ FileEnd FileImport::run(const Resume* resume) {
             }
             continue;
         }
+        if (kind == LineKind::kEnd) end_line = raw;
         if (!other_line(l, kind, &stop)) {
             // The line that stopped the file is not taken: it goes with the rest.
             stopped_at = raw;
             whole = false;
             break;
         }
-        if (kind == LineKind::kEnd) end_tag_at = in_.position() - static_cast<int64_t>(raw.size());
         // The end tag is written once, after the last group; lines before
         // the first record line belong to no record.
         if (kind != LineKind::kEnd && in_group_) run_.group += raw;
     }
     // The rest of a file that was not read to its end goes to the reject
     // file, so that nothing of it is lost.
-    if (!settle()) return FileEnd::kFailed;
-    // The last group ends before that rest (or the end tag): a resumed run
-    // reads it again.
-    s_.line_offset = end_tag_at >= 0 ? end_tag_at : in_.position() - static_cast<int64_t>(stopped_at.size());
+    if (s_.group_failed || !settle()) return FileEnd::kFailed;
+    // The last group ends before that rest, or before the end tag: a
+    // resumed run reads it again (past the end tag it would ask for the
+    // file's next volume).
+    s_.line_offset = in_.position() - static_cast<int64_t>(stopped_at.size() + end_line.size());
     s_.line_counters = run_.counters;
     s_.line_reject_length = s_.reject_length;
     if (!clean_point(s_, true, true)) return FileEnd::kFailed;
@@ -1062,6 +1101,8 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     // A resumed run goes on after its last group when the data file has
     // the group's mark, else from where that group began.
     Resume chosen;
+    run.drawn.clear();
+    if (resume != nullptr) run.drawn = resume->drawn;
     if (resume != nullptr && resume->before) {
         recman::GroupMark m = mark_of(resume->group_owner, 0);
         const bool reached = read_group_mark(run.data, &m) == 0 && m.value == resume->group;
@@ -1104,6 +1145,7 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
         s.owner = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
     }
     if (resume != nullptr) s.committed = resume->note;
+    s.drawn = &run.drawn;
     GroupedFile grouped(s);
     run.counters = ImportCounters{};
     run.last_written = false;
@@ -1123,7 +1165,15 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     if (resume == nullptr) keep_progress(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     FileImport file(run, s, in);
     FileEnd end = file.run(resume);
+    dos::stop_point("import-file-read");
     in.close();
+    // A group taken back: the counters are those of its beginning.
+    if (s.group_failed) {
+        StateReader kept_note{s.committed};
+        Resume at;
+        read_note(kept_note, at);
+        if (kept_note.ok) run.counters = at.counters;
+    }
     // Esc at a volume's prompt: the file ends there, the run interrupted.
     if (volumes.refused && end == FileEnd::kWhole) {
         end = FileEnd::kStopped;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace recman::detail {
 namespace {
@@ -27,6 +28,8 @@ namespace {
 constexpr int kApplicationIdPlain = 0x504D5246;
 constexpr int kApplicationIdEncoded = 0x504D5245;
 constexpr int kBusyWaitMs = 50;
+// How long a group waits, at most, for the stations that wait to write.
+constexpr int kLetInMs = 100;
 // The journal is folded into the file when it holds this many bytes,
 // whatever the file's page size.
 constexpr int64_t kCheckpointBytes = 40'960'000;
@@ -287,7 +290,7 @@ int FileStore::open(const std::string& path) {
         rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return kIoError;
     }
-    sqlite3_busy_timeout(db_, kBusyWaitMs);
+    sqlite3_busy_handler(db_, &FileStore::on_busy, this);
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr);
     int id = 0;
@@ -331,6 +334,7 @@ int FileStore::open(const std::string& path) {
     open_end_.assign(longest + 1u, '\xFF');
     path_ = path;
     counter_.map(lock_path_for(path));
+    waiting_.open(lock_path_for(path));
     open_stores().push_back(this);
     return prepare_all();
 }
@@ -470,7 +474,9 @@ int FileStore::commit_batch(bool closing) {
 int FileStore::begin_group() {
     if (grouped_) return kOk;
     if (int s = commit_batch(); s != kOk) return s;   // held-back inserts, a kept read
-    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    // A group follows a group at once: a station that waits gets in first.
+    waiting_.let_others_first(kLetInMs);
+    if (int rc = begin_immediate(); rc != SQLITE_OK) return status_of(rc);
     grouped_ = true;
     // A group touches every index of the file for each of its many records:
     // measured on 100,000 new contacts, 8 MB of cache took a fifth off.
@@ -479,6 +485,27 @@ int FileStore::begin_group() {
         group_cache_ = true;
     }
     return kOk;
+}
+
+int FileStore::begin_immediate() {
+    const int rc = exec(db_, "BEGIN IMMEDIATE");
+    waiting_.withdraw();
+    return rc;
+}
+
+// SQLite's own wait, looking every millisecond rather than ever less often,
+// so a station comes in soon after a transaction ends.
+int FileStore::on_busy(void* store, int count) {
+    auto* self = static_cast<FileStore*>(store);
+    const int64_t now = monotonic_ns();
+    if (count == 0) {
+        self->busy_since_ns_ = now;
+        self->waiting_.announce();
+    }
+    if (now - self->busy_since_ns_ >= int64_t{kBusyWaitMs} * 1'000'000) return 0;
+    const struct timespec pause = {0, 1'000'000};
+    nanosleep(&pause, nullptr);
+    return 1;
 }
 
 int FileStore::end_group(const std::string* owner, uint64_t value) {
@@ -690,11 +717,23 @@ int FileStore::write(sqlite3_stmt* st) {
     constexpr int kBatchSize = 65536;
     end_read();  // a write starts from the newest state, never an old snapshot
     if (batching_ && sqlite3_get_autocommit(db_)) {
-        if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+        if (int rc = begin_immediate(); rc != SQLITE_OK) return status_of(rc);
     }
     Using use{st};
     counter_.bump();
+    // A write on its own reads the file as it stood when the write began: a
+    // station that committed while it waited for the lock leaves it a stale
+    // view, which SQLite refuses at once rather than waiting. It starts
+    // again, saying meanwhile that it waits, until its wait is over.
+    const bool alone = sqlite3_get_autocommit(db_) != 0;
+    const int64_t began = monotonic_ns();
     int rc = sqlite3_step(st);
+    while (alone && rc == SQLITE_BUSY && monotonic_ns() - began < int64_t{kBusyWaitMs} * 1'000'000) {
+        waiting_.announce();
+        sqlite3_reset(st);
+        rc = sqlite3_step(st);
+    }
+    waiting_.withdraw();
     counter_.bump();
     note_own_change();
     sqlite3_clear_bindings(st);
@@ -711,7 +750,7 @@ int FileStore::begin_write() {
     end_read();
     own_write_ = false;
     if (!sqlite3_get_autocommit(db_)) return kOk;
-    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    if (int rc = begin_immediate(); rc != SQLITE_OK) return status_of(rc);
     own_write_ = true;
     return kOk;
 }
@@ -853,7 +892,7 @@ bool FileStore::loads_in_bulk() const {
 int FileStore::begin_batch() {
     end_read();
     if (!sqlite3_get_autocommit(db_)) return kOk;
-    if (int rc = exec(db_, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return status_of(rc);
+    if (int rc = begin_immediate(); rc != SQLITE_OK) return status_of(rc);
     // Another station wrote since this one last did: keys the filter never saw.
     if (counter_.value() != counter_seen_) bulk_.set_covers_stored(false);
     return kOk;

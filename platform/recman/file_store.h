@@ -141,6 +141,10 @@ private:
     int write(sqlite3_stmt* st);
     // The write transaction of write_by_key0 and the lookup inside it.
     int begin_write();
+    // BEGIN IMMEDIATE. While a write waits for another station's
+    // transaction, that station's next group sees that this one waits.
+    int begin_immediate();
+    static int on_busy(void* store, int count);
     void end_write(bool commit);
     int first_with_key0(const uint8_t* data, size_t length, uint32_t& address);
     // The insert of write_by_key0 when key 0 is unique: *taken tells that a
@@ -160,6 +164,7 @@ private:
     std::string path_;
     FileShape shape_;
     ChangeCounter counter_;
+    WaitingWriters waiting_;
     std::vector<PathStatements> paths_;
     StepStatements steps_;
     sqlite3_stmt* read_ = nullptr;
@@ -179,8 +184,9 @@ private:
     bool batching_ = false;
     int batch_writes_ = 0;
     bool grouped_ = false;            // a group's transaction is open
-    bool marks_made_ = false;
-    bool group_cache_ = false;         // the table of group marks is known to be there
+    int64_t busy_since_ns_ = 0;       // the wait for it began
+    bool marks_made_ = false;         // the table of group marks is known to be there
+    bool group_cache_ = false;        // the page cache was made larger for groups
     bool reading_ = false;            // a read transaction of our own is open
     uint64_t snapshot_version_ = 0;   // the change counter when it began
     int64_t snapshot_started_ns_ = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/recman/recman.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr off_t kPageBytes = 4096;
 constexpr off_t kInUseByte = 8;          // shared while open, exclusive during create
+constexpr off_t kWaitingByte = 9;        // shared by each station waiting to write
 constexpr off_t kRecordBytes = kPageBytes;  // record address A locks byte kRecordBytes + A
 
 constexpr char kLockSuffix[] = "-lock";
@@ -181,6 +183,41 @@ bool BlockLocks::lock(uint32_t address) {
 
 void BlockLocks::unlock(uint32_t address) {
     if (fd_ >= 0) set_lock(fd_, F_UNLCK, kRecordBytes + static_cast<off_t>(address));
+}
+
+void WaitingWriters::open(const std::string& lock_path) {
+    close();
+    fd_ = open_lock_file(lock_path);
+}
+
+void WaitingWriters::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    announced_ = false;
+}
+
+void WaitingWriters::announce() {
+    if (fd_ >= 0 && !announced_) announced_ = set_lock(fd_, F_RDLCK, kWaitingByte);
+}
+
+void WaitingWriters::withdraw() {
+    if (!announced_) return;
+    set_lock(fd_, F_UNLCK, kWaitingByte);
+    announced_ = false;
+}
+
+void WaitingWriters::let_others_first(int longest_ms) const {
+    if (fd_ < 0) return;
+    for (int waited = 0; waited < longest_ms; ++waited) {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kWaitingByte;
+        fl.l_len = 1;
+        if (fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return;
+        const struct timespec pause = {0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 ExclusiveUse::~ExclusiveUse() {

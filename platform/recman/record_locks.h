@@ -61,6 +61,27 @@ private:
     int fd_ = -1;
 };
 
+// A station whose write met another's transaction says so on the lock file
+// while it waits (a shared lock of one byte): a group, which holds the file
+// for many writes, lets such a station in before it takes the file again,
+// so that a desk's save never waits behind group after group.
+class WaitingWriters {
+public:
+    WaitingWriters() = default;
+    ~WaitingWriters() { close(); }
+    WaitingWriters(const WaitingWriters&) = delete;
+    WaitingWriters& operator=(const WaitingWriters&) = delete;
+    void open(const std::string& lock_path);
+    void close();
+    void announce();   // this station waits
+    void withdraw();
+    // Waits while another station says it waits, up to `longest_ms`.
+    void let_others_first(int longest_ms) const;
+private:
+    int fd_ = -1;
+    bool announced_ = false;
+};
+
 // Held by create while it replaces a file: nobody may have it open.
 class ExclusiveUse {
 public:

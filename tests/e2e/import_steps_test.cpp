@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -106,8 +107,32 @@ protected:
         const std::string p = tmp_.file(std::string("db/DEMO/IMP0306") + digit + ".REJ");
         return std::filesystem::exists(p) ? read_file(p) : std::string("(none)");
     }
+    // Directories where the list's kept state goes (their names from a
+    // run of it cut off at its first commit), so that none can be written.
+    ::testing::AssertionResult block_kept_state() {
+        const std::string probe = tmp_.file("probe");
+        std::filesystem::copy(tmp_.file("db"), probe, std::filesystem::copy_options::recursive);
+        RunRequest cut;
+        cut.program = "taskrun";
+        cut.args = ann_runs("XIMPORT", {});
+        cut.directory = probe;
+        cut.env = {{"PELLMARK_DRIVE_C", probe}, {"PELLMARK_STOP_AT", "import-before-data-commit"}};
+        cut.faketime = kToday;
+        const RunResult r = run_program(cut);
+        if (r.exit_code != 128 + SIGKILL) return ::testing::AssertionFailure() << r.describe();
+        for (const auto& e : std::filesystem::directory_iterator(probe + "/DEMO")) {
+            const std::string name = e.path().filename().string();
+            if (name.size() != 12 || name[0] != 'R' || name.compare(8, 3, ".RS") != 0) continue;
+            for (char last : {'1', '2', 'P'})
+                std::filesystem::create_directories(tmp_.file("db/DEMO/" + name.substr(0, 11) + last + "/held"));
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no kept state";
+    }
     TempDir tmp_{true};
 };
+
+constexpr char kNotKept[] = "The import's progress cannot be kept beside the task file: the import stops";
 
 TEST_F(ImportSteps, LinesAddUpdateAndCarryActivitiesAndNotes) {
     input("XIMP1.TXT", dos_lines({
@@ -571,6 +596,48 @@ task_lists:
     EXPECT_EQ(std::string(contact("99212").last_name, 4), "Good");
     EXPECT_EQ(reject_file(), open_quote + tag_alone + "E\r\n");
     EXPECT_EQ(reject_file('1'), "(none)");
+}
+
+// Where the import keeps its progress cannot be written (there are
+// directories of those names): the step stops with a message, takes back
+// what it had not noted and counts nothing of it, and fails the run.
+TEST_F(ImportSteps, AnImportWhoseProgressCannotBeKeptStopsAndSaysSo) {
+    input("XIMP1.TXT", dos_lines({"R,99301,,XE,Kept,Ann,1", "R,99302,,XE,Kept,Bea,1", "E"}));
+    ASSERT_TRUE(block_kept_state());
+    RunResult r = taskrun("XIMPORT");
+    EXPECT_EQ(r.exit_code, 7) << r.describe();
+    EXPECT_NE(r.err.find(kNotKept), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Records read    : 0\nRecords added   : 0\n"), std::string::npos) << r.err;
+    ContactRecord c{};
+    EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), "99301", &c));
+}
+
+// The same at a message that waits for its key, on a terminal: the group
+// ends there and cannot be kept, and nothing the file goes on with reaches
+// the files, not even the activity of the contact that was taken back.
+TEST_F(ImportSteps, AfterAGroupThatCouldNotEndNothingMoreIsWritten) {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    input("XIMP1.TXT", dos_lines({"R,99301,,XE,Kept,Ann,1", "A,03011995,CAL,,,,,,", "X,unknown",
+                                  "A,03021995,CAL,,,,,,", "R,99302,,XE,Kept,Bea,1", "E"}));
+    ASSERT_TRUE(block_kept_state());
+    TmuxSession run("cd " + shell_quote(tmp_.file("db")) + " && env -u PELLMARK_KEYS -u PELLMARK_SCREEN TERM=xterm " +
+                    "PELLMARK_DRIVE_C=" + shell_quote(tmp_.file("db")) + " " + shell_quote(program_path("taskrun")) +
+                    " 'UI ANN' 'PW DEMO' 'DB DEMO' 'OP XIMPORT'; echo $? > " + shell_quote(tmp_.file("status")));
+    ASSERT_TRUE(run.wait_for_screen(kNotKept)) << run.capture();
+    run.send("Enter");
+    ASSERT_TRUE(run.wait_for_screen("This line has an unknown tag")) << run.capture();
+    run.send("Enter");
+    ASSERT_TRUE(run.wait_for_screen("Press any key to continue")) << run.capture();
+    run.send("Enter");
+    ASSERT_TRUE(run.wait_for_screen("R: stop and run this step again later")) << run.capture();
+    run.send("S");
+    // The status from the shell: the pane's own may be gone when its output
+    // ends before the program does.
+    ASSERT_EQ(run.wait_for_exit(), 0) << run.capture();
+    EXPECT_EQ(read_file(tmp_.file("status")), "7\n") << run.capture();
+    ContactRecord c{};
+    EXPECT_FALSE(read_stored_contact(tmp_.file("db/DEMO"), "99301", &c));
+    EXPECT_TRUE(read_stored_activities(tmp_.file("db/DEMO"), "99301").empty());
 }
 
 namespace {

@@ -85,6 +85,17 @@ std::string excerpt(const std::string& text, size_t at) {
 
 bool restart_left(const std::string& dir) { return restart_record_left(dir + "/DEMO/P7.DAT"); }
 
+// P1.DAT and P4.DAT of `dir` record for record as those of `reference`.
+void expect_same_contacts_and_activities(const std::string& reference, const std::string& dir) {
+    for (const char* file : {"P1.DAT", "P4.DAT"}) {
+        const std::vector<std::string> want = records(reference, file);
+        const std::vector<std::string> got = records(dir, file);
+        ASSERT_EQ(got.size(), want.size()) << file;
+        for (size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(got[i] == want[i]) << file << " record " << i << ": " << got[i].substr(2, 10);
+    }
+}
+
 class ResumeAfterKill : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -551,27 +562,72 @@ TEST_F(ImportResumeAfterKill, ARunKilledAsTheImportEndsTakesNoLineAgain) {
 
 // Killed while a group of lines is being committed file by file: before
 // the contacts' commit (the activities are in, the contacts are not) and
-// just after it. Run again, every line is taken once.
-TEST_F(ImportResumeAfterKill, ARunKilledBetweenTheFilesOfAGroupTakesEachLineOnce) {
+// just after it; and once the file's last group is in, before the step
+// notes the file done. Run again, every line is taken once.
+TEST_F(ImportResumeAfterKill, ARunKilledAtAGroupsCommitOrAtTheFilesEndTakesEachLineOnce) {
     const std::string reference = copy_of_base("reference");
     ASSERT_EQ(chain(reference).exit_code, 0);
     int trial = 0;
-    for (const char* point : {"import-before-data-commit", "import-after-data-commit"}) {
+    for (const char* point : {"import-before-data-commit", "import-after-data-commit", "import-file-read"}) {
         SCOPED_TRACE(point);
         const std::string dir = copy_of_base("trial" + std::to_string(++trial));
         const RunResult killed = chain(dir, 0, point);
         ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.describe();
         const RunResult again = chain(dir);
-        ASSERT_EQ(again.exit_code, 0) << again.describe() << again.last_screen().text();
-        for (const char* file : {"P1.DAT", "P4.DAT"}) {
-            const std::vector<std::string> want = records(reference, file);
-            const std::vector<std::string> got = records(dir, file);
-            ASSERT_EQ(got.size(), want.size()) << file;
-            for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(got[i] == want[i]) << file << " record " << i;
-        }
+        ASSERT_EQ(again.exit_code, 0) << again.describe();
+        expect_same_contacts_and_activities(reference, dir);
         EXPECT_EQ(read_file(dir + "/" + kImportReject), read_file(reference + "/" + kImportReject));
         EXPECT_FALSE(restart_left(dir));
     }
+}
+
+
+// New contacts whose numbers are drawn, with an activity each: killed
+// after the activities' commit and before the contacts', the run again
+// gives the lines the numbers they drew, so no activity is left under a
+// number no contact has and the contacts are those of a run never killed.
+const char* kDrawnImportChain = R"(
+imports:
+  - code: KIMP
+    mode: 4
+    file: KILLIMP.TXT
+    format: ACD
+    take_activities: true
+    tags: {record: R, activity: A, end: E}
+    fields:
+      - {field: 21, column: 1, match: P, action: N}
+      - {field: Last Name, column: 2, action: Y}
+task_lists:
+  - name: KILLIMP
+    description: "Leads with new numbers"
+    selection: A
+    steps:
+      - {type: IMPORT, code: KIMP}
+)";
+
+class DrawnImportResumeAfterKill : public ResumeAfterKill {
+protected:
+    void SetUp() override {
+        ResumeAfterKill::SetUp();
+        std::string text;
+        for (int i = 1; i <= 600; ++i)
+            text += "R,,New" + std::to_string(i) + "\r\nA,03011995,CAL,,,1,ANN,,\r\n";
+        text += "E\r\n";
+        std::ofstream(tmp_.file("base/KILLIMP.TXT"), std::ios::binary) << text;
+    }
+    std::string description() const override { return kDrawnImportChain; }
+    const char* head() const override { return "KILLIMP"; }
+};
+
+TEST_F(DrawnImportResumeAfterKill, ALostGroupsLinesTakeTheNumbersTheyDrew) {
+    const std::string reference = copy_of_base("reference");
+    ASSERT_EQ(chain(reference).exit_code, 0);
+    const std::string dir = copy_of_base("trial");
+    const RunResult killed = chain(dir, 0, "import-before-data-commit");
+    ASSERT_EQ(killed.exit_code, 128 + SIGKILL) << killed.describe();
+    const RunResult again = chain(dir);
+    ASSERT_EQ(again.exit_code, 0) << again.describe();
+    expect_same_contacts_and_activities(reference, dir);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/clock/clock.h"
 #include "tests/platform/recman_client.h"
@@ -445,6 +448,38 @@ TEST_F(RecmanStations, AGroupIsSeenWholeAtItsEndAndNotAtAllWhenCutOff) {
     GroupMark gone = mark_named("RUN1", 0);
     ASSERT_EQ(h.call(kEndGroup, &gone, sizeof gone, 0), 0);
     EXPECT_EQ(mark_value(h, "RUN1"), 0u);
+}
+
+// A station whose groups follow each other at once (as an import's do)
+// lets a station that waits to write in between them: each of its writes
+// gets in within one group, rather than being locked out to its timeout.
+TEST_F(RecmanStations, AWriteGetsInBetweenAnotherStationsGroups) {
+    Pipe go, grouping;
+    pid_t child = rmtest::spawn([&] {
+        Handle h;
+        if (h.open("S.DAT") != 0) return 1;
+        go.receive();
+        for (int i = 0; i < 300 && !std::filesystem::exists("STOP"); ++i) {
+            if (h.call(kBeginGroup, nullptr, 0, 0) != 0) return 2;
+            Rec g = make(("G" + std::to_string(i)).c_str(), i);
+            if (h.call(kInsert, &g, sizeof g, 0) != 0) return 3;
+            const struct timespec pause = {0, 20'000'000};
+            nanosleep(&pause, nullptr);
+            if (i == 0) grouping.send();
+            if (h.call(kEndGroup, nullptr, 0, 0) != 0) return 4;
+        }
+        return 0;
+    });
+    Handle h;
+    ASSERT_EQ(h.open("S.DAT"), 0);
+    go.send();
+    ASSERT_EQ(grouping.receive(), 'x');
+    for (int i = 0; i < 5; ++i) {
+        Rec w = make(("W" + std::to_string(i)).c_str(), i);
+        EXPECT_EQ(h.call(kInsert, &w, sizeof w, 0), 0) << "write " << i;
+    }
+    std::ofstream("STOP").put('x');
+    EXPECT_EQ(rmtest::wait_exit(child), 0);
 }
 
 // A file closed with its group open takes the group back, as a kill would.
