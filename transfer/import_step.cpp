@@ -234,9 +234,11 @@ bool read_frames(const KeptSlots& kept, uint64_t run, std::vector<unsigned char>
     const int fd = dos::open_existing_block_file(frames_path(kept), &error);
     if (fd < 0) return false;
     uint64_t best = 0;
-    for (long slot = 0; slot < 2; ++slot) {
+    // The two frames, and where an earlier build of 1 KB frames kept its
+    // second: a run cut off before an upgrade still finds its last note.
+    for (const long at : {0L, kFrameSize, 1024L}) {
         unsigned char frame[kFrameSize] = {};
-        const long got = dos::read_block(fd, slot * kFrameSize, frame, sizeof frame);
+        const long got = dos::read_block(fd, at, frame, sizeof frame);
         if (got < static_cast<long>(sizeof(FrameHead) + sizeof(uint16_t))) continue;
         FrameHead head;
         std::memcpy(&head, frame, sizeof head);
