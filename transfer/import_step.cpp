@@ -33,9 +33,10 @@
 // The frame keeps the numbers the group's lines drew.) A resumed run goes
 // on from the end when the data file has the mark, else from the
 // beginning: the other files may hold the group already, and their lines
-// are taken again as after a line in flight, each with the number it drew. Before the program waits (a message, a key, a
-// lock) the group ends where it stands, so no station waits on it; one
-// that cannot end is taken back, and the file then reads no further line.
+// are taken again as after a line in flight, each with the number it
+// drew. Before the program waits (a message, a key, a lock) the group ends
+// where it stands, so no station waits on it; one that cannot end is
+// taken back, and the file then reads no further line.
 #include "transfer/import_step.h"
 
 #include <algorithm>
@@ -46,7 +47,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,8 +204,7 @@ bool write_frame(FileState& s, const std::vector<unsigned char>& body) {
         // kept state names: a new run's first frame could take the place
         // of that run's last one before the kept state named the new run.
         if (s.frames_run == 0) {
-            std::random_device source;
-            s.frames_run = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
+            s.frames_run = new_stamp();
             s.frame_number = 0;
             s.frames_named = false;
         }
@@ -447,17 +446,18 @@ struct GroupedFile {
 bool clean_point(FileState& s, bool last, bool fresh) {
     constexpr int kGroupLines = 4096;
     constexpr int64_t kGroupMs = 250;
-    std::vector<unsigned char> body = note_body(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     if (s.group_failed) return false;
+    std::vector<unsigned char> body = note_body(s, kLinePhase, nullptr, 0, LineDecision::kNone, 0);
     if (s.grouped) {
-        s.current = body;
-        if (last || ++s.group_lines >= kGroupLines || monotonic_ms() - s.group_started_ms >= kGroupMs)
-            if (!end_groups(s)) return false;
+        s.current = std::move(body);
+        if (!last && ++s.group_lines < kGroupLines && monotonic_ms() - s.group_started_ms < kGroupMs) return true;
+        // Its end (here) is where the next group begins.
+        if (!end_groups(s)) return false;
+        fresh = false;
     }
     // The lines before here are in the data file: their numbers are kept there.
-    if (!s.grouped && s.drawn != nullptr)
-        s.drawn->erase(s.drawn->begin(), s.drawn->lower_bound({s.line_offset, '\0'}));
-    if (last || s.grouped) return true;
+    if (s.drawn != nullptr) s.drawn->erase(s.drawn->begin(), s.drawn->lower_bound({s.line_offset, '\0'}));
+    if (last) return true;
     if (begin_groups(s)) {
         // Nothing is written since the last note: here is as good a start.
         if (fresh) s.committed = std::move(body);
@@ -1142,10 +1142,7 @@ FileEnd import_file(ImportRun& run, const Kind& kind, StepCall& call, KeptSlots&
     std::sort(s.taking_order.begin(), s.taking_order.end(),
               [](int a, int b) { return std::strcmp(base_name(a), base_name(b)) < 0; });
     s.data_handle = run.data;
-    {
-        std::random_device source;
-        s.owner = (static_cast<uint64_t>(source()) << 32 | source()) | 1;
-    }
+    s.owner = new_stamp();
     if (resume != nullptr) s.committed = resume->note;
     s.drawn = &run.drawn;
     GroupedFile grouped(s);

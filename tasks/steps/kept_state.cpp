@@ -41,13 +41,6 @@ uint64_t fnv(const unsigned char* bytes, size_t n, uint64_t h = 1469598103934665
     return h;
 }
 
-// A new stamp: never 0, and never one an earlier run may have left.
-uint64_t new_stamp() {
-    static std::mt19937_64 source{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
-    uint64_t stamp = 0;
-    while (stamp == 0) stamp = source();
-    return stamp;
-}
 
 bool read_slot(const std::string& path, const KeptMark& mark, uint64_t stamp, std::vector<unsigned char>* body) {
     int error = 0;
@@ -103,6 +96,13 @@ bool write_slot(KeptFiles& files, int slot, const std::string& path, const std::
 }
 
 }  // namespace
+
+uint64_t new_stamp() {
+    static std::mt19937_64 source{(static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    uint64_t stamp = 0;
+    while (stamp == 0) stamp = source();
+    return stamp;
+}
 
 KeptFiles::~KeptFiles() { close_all(); }
 

@@ -52,6 +52,10 @@ void name_kept_slots(KeptSlots& kept, const StepCall& call);
 bool read_kept_state(KeptSlots& kept, const KeptMark& mark, const TaskRestart& restart,
                      std::vector<unsigned char>* body);
 
+// A new stamp: never 0, and never one an earlier run may have left (also
+// the name of a step's own runs, such as an import's progress frames).
+uint64_t new_stamp();
+
 // Writes the body to the free slot under a new stamp and stores the stamp
 // in the restart record (which the caller writes next). false when the
 // slot could not be written (the restart record keeps its stamp then).

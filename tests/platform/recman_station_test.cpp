@@ -41,6 +41,15 @@ Rec make(const char* name, int32_t number = 0) {
     return r;
 }
 
+// The record count the file's statistics give.
+uint32_t record_count(Handle& h) {
+    unsigned char stat[512] = {};
+    EXPECT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
+    uint32_t records = 0;
+    std::memcpy(&records, stat + 6, sizeof records);
+    return records;
+}
+
 std::string key_of(const char* name) {
     std::string k(8, ' ');
     k.replace(0, std::strlen(name), name);
@@ -112,11 +121,7 @@ TEST_F(RecmanStations, WritesAreSeenAtOnce) {
     std::memcpy(&direct, &b_address, sizeof b_address);
     ASSERT_EQ(h.call(kGetDirect, &direct, sizeof direct, 0), 0);
     EXPECT_EQ(+direct.number, 77);
-    unsigned char stat[512];
-    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
-    uint32_t records = 0;
-    std::memcpy(&records, stat + 6, sizeof records);
-    EXPECT_EQ(records, 4u);
+    EXPECT_EQ(record_count(h), 4u);
     EXPECT_EQ(rmtest::wait_exit(child), 0);
 }
 
@@ -136,13 +141,6 @@ TEST_F(RecmanStations, WritesHeldBackUntilCloseAreSeenByCountsAndWalks) {
         }
         reset();
     }
-    auto count = [](Handle& x) {
-        unsigned char stat[512];
-        uint32_t n = 0;
-        EXPECT_EQ(x.call(kStat, stat, sizeof stat, 0), 0);
-        std::memcpy(&n, stat + 6, sizeof n);
-        return n;
-    };
     for (const std::string file : {"S.DAT", "D.DAT"}) {
         SCOPED_TRACE(file);
         Pipe go, written, close_now, closed;
@@ -165,7 +163,7 @@ TEST_F(RecmanStations, WritesHeldBackUntilCloseAreSeenByCountsAndWalks) {
         ASSERT_EQ(stepped.open(file), 0);
         go.send();
         ASSERT_EQ(written.receive(), 'x');
-        EXPECT_EQ(count(keyed), 3u);
+        EXPECT_EQ(record_count(keyed), 3u);
         Rec r{};
         ASSERT_EQ(get_equal(keyed, "C", &r), 0);
         ASSERT_EQ(keyed.call(kGetNext, &r, sizeof r, 0), kEndOfFile);
@@ -175,7 +173,7 @@ TEST_F(RecmanStations, WritesHeldBackUntilCloseAreSeenByCountsAndWalks) {
         EXPECT_EQ(std::string(r.name, 1), "C");
         close_now.send();
         ASSERT_EQ(closed.receive(), 'x');
-        EXPECT_EQ(count(keyed), 5u);
+        EXPECT_EQ(record_count(keyed), 5u);
         ASSERT_EQ(keyed.call(kGetNext, &r, sizeof r, 0), 0);
         EXPECT_EQ(std::string(r.name, 1), "D");
         ASSERT_EQ(stepped.call(kStepNext, &r, sizeof r, 0), 0);
@@ -320,11 +318,7 @@ TEST_F(RecmanStations, WritesOfOneKeyAtTheSameMomentNeverCollide) {
     EXPECT_EQ(rmtest::wait_exit(b), 0);
     Handle h;
     ASSERT_EQ(h.open("S.DAT"), 0);
-    unsigned char stat[512] = {};
-    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
-    uint32_t records = 0;
-    std::memcpy(&records, stat + 6, sizeof records);
-    EXPECT_EQ(records, 3u + kKeys);
+    EXPECT_EQ(record_count(h), 3u + kKeys);
 }
 
 // A second Linux user in the data file's group: the lock file made by the
@@ -525,9 +519,5 @@ TEST_F(RecmanStations, AWriteByKeyAfterAnInsertFindsTheRecordThatIsThere) {
     Rec r{};
     ASSERT_EQ(get_equal(h, "C", &r), 0);
     EXPECT_EQ(+r.number, 3);
-    unsigned char stat[512] = {};
-    ASSERT_EQ(h.call(kStat, stat, sizeof stat, 0), 0);
-    uint32_t records = 0;
-    std::memcpy(&records, stat + 6, sizeof records);
-    EXPECT_EQ(records, 4u);
+    EXPECT_EQ(record_count(h), 4u);
 }
